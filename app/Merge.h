@@ -1,0 +1,10 @@
+#pragma once
+
+#include "vcl/Classes.h"
+
+class TMerge : public TObject {
+public:
+    // Returns false when the presentation server could not be started; the user has
+    // then been told, and nothing was written.
+    bool pptmerge(TStringList* MyList, UnicodeString Result);
+};

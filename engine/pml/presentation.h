@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace hapchigi::pml {
+
+// Raised for every failure a user can meet: the message names the file and says,
+// in plain English, what is wrong with it ("deck.pptx: not a presentation package").
+class Error : public std::runtime_error {
+public:
+    Error(std::filesystem::path file, const std::string& what);
+    const std::filesystem::path& file() const noexcept { return file_; }
+
+private:
+    std::filesystem::path file_;
+};
+
+// 1-based, inclusive, in the inserted file's own slide order.
+struct SlideRange {
+    std::size_t first = 1;
+    std::size_t last = 1;
+};
+
+struct InsertOptions {
+    std::optional<SlideRange> slides;  // all slides when empty
+    bool destination_theme = false;    // take the master of the slide the insert follows
+};
+
+// One open presentation. Input files are only ever read; nothing reaches the disk
+// except through save() and save_as(), which replace their target atomically.
+class Presentation {
+public:
+    static Presentation open(const std::filesystem::path& file);
+
+    Presentation(Presentation&&) noexcept;
+    Presentation& operator=(Presentation&&) noexcept;
+    ~Presentation();
+
+    std::size_t slide_count() const;
+
+    // Inserts the slides of `file` after slide number `index` (0: before the first).
+    void insert_from_file(const std::filesystem::path& file, std::size_t index,
+                          const InsertOptions& options = {});
+
+    // Writes the presentation to `file`, which from then on is the file save() writes.
+    void save_as(const std::filesystem::path& file);
+    void save();
+
+    // The file save() writes: the opened one until save_as() names another.
+    const std::filesystem::path& file() const;
+
+private:
+    struct Impl;
+    explicit Presentation(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace hapchigi::pml

@@ -5,6 +5,7 @@
 
 #include "com/bstr.h"
 #include "com/dispatch_object.h"
+#include "dispatch_call.h"
 
 namespace hapchigi::com {
 namespace {
@@ -31,30 +32,9 @@ public:
     bool flag_ = false;
 };
 
-struct Outcome {
-    HRESULT hr;
-    OwnedVariant result;
-    UINT arg_err = ~0u;
-    EXCEPINFO excep{};
-};
-
-Outcome invoke(IDispatch* object, const char16_t* name, WORD flags,
-               std::vector<OwnedVariant> args) {
-    DISPID id = 0;
-    auto* names = const_cast<LPOLESTR>(name);
-    EXPECT_EQ(object->GetIDsOfNames(IID_NULL, &names, 1, LOCALE_USER_DEFAULT, &id), S_OK);
-    std::vector<VARIANT> reversed;
-    for (auto it = args.rbegin(); it != args.rend(); ++it)
-        reversed.push_back(it->raw());
-    DISPID put = DISPID_PROPERTYPUT;
-    const bool is_put = flags & DISPATCH_PROPERTYPUT;
-    DISPPARAMS params{reversed.data(), is_put ? &put : nullptr, static_cast<UINT>(reversed.size()),
-                      is_put ? 1u : 0u};
-    Outcome out;
-    out.hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, out.result.receive(),
-                            &out.excep, &out.arg_err);
-    return out;
-}
+using testing::invoke;
+using testing::kGet;
+using testing::Outcome;
 
 struct Case {
     const char* what;
@@ -65,7 +45,7 @@ struct Case {
     UINT arg_err = ~0u;
 };
 
-class DispatchCases : public testing::TestWithParam<Case> {};
+class DispatchCases : public ::testing::TestWithParam<Case> {};
 
 TEST_P(DispatchCases, invoke_answers_with_the_standard_code) {
     auto object = make_object<Calculator>();
@@ -78,13 +58,12 @@ TEST_P(DispatchCases, invoke_answers_with_the_standard_code) {
     }
 }
 
-constexpr WORD kGet = DISPATCH_METHOD | DISPATCH_PROPERTYGET;
 const auto I = OwnedVariant::integer;
 const auto S = OwnedVariant::string;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DispatchCases,
-    testing::Values(
+    ::testing::Values(
         Case{"method", u"Add", DISPATCH_METHOD, {I(2), I(3)}, S_OK},
         Case{"optional_given", u"Add", DISPATCH_METHOD, {I(2), I(3), I(4)}, S_OK},
         Case{"optional_left_out",
@@ -165,10 +144,8 @@ TEST(DispatchObject, a_server_failure_carries_its_description_and_source) {
     auto object = make_object<Calculator>();
     Outcome out = invoke(object.get(), u"Fail", DISPATCH_METHOD, {});
     ASSERT_EQ(out.hr, DISP_E_EXCEPTION);
-    EXPECT_EQ(bstr_view(out.excep.bstrDescription), u"deck.pptx: not a presentation package");
-    EXPECT_EQ(bstr_view(out.excep.bstrSource), u"Calculator");
-    SysFreeString(out.excep.bstrDescription);
-    SysFreeString(out.excep.bstrSource);
+    EXPECT_EQ(out.description, u"deck.pptx: not a presentation package");
+    EXPECT_EQ(out.source, u"Calculator");
 }
 
 } // namespace

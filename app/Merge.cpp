@@ -1,0 +1,59 @@
+#include "app/Merge.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "vcl/ComObj.h"
+#include "vcl/Dialogs.h"
+
+namespace {
+
+std::filesystem::path resolved(const UnicodeString& file) {
+    std::error_code error;
+    const auto absolute = std::filesystem::absolute(std::filesystem::path(file.u16()), error);
+    const auto real = std::filesystem::weakly_canonical(absolute, error);
+    return error ? absolute.lexically_normal() : real;
+}
+
+// Saving over an input before its slides are read would lose that file.
+bool names_an_input(TStringList* MyList, const UnicodeString& Result) {
+    if (Result.IsEmpty())
+        return false;
+    const auto output = resolved(Result);
+    for (int i = 0; i < MyList->Count; ++i)
+        if (resolved(MyList->Strings[i]) == output)
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool TMerge::pptmerge(TStringList* MyList, UnicodeString Result) {
+    if (names_an_input(MyList, Result)) {
+        ShowMessage(u"저장할 파일이 합칠 파일 중 하나랑 같아여...다른 이름으로 저장해 주세여");
+        return false;
+    }
+
+    Variant App;
+    try {
+        App = CreateOleObject("PowerPoint.Application");
+    } catch (...) {
+        ShowMessage(u"에러발생...아마도 오피스가 안깔려있는거 같아여...");
+        return false;
+    }
+
+    App.OlePropertySet("Visible", true);
+    Variant Pres = App.OlePropertyGet("Presentations").OleFunction("Open", MyList->Strings[0]);
+    Pres.OleProcedure("SaveAs", Result);
+
+    const int n = MyList->Count - 1;
+    for (int i = 1; i <= n; ++i) {
+        Variant count = Pres.OlePropertyGet("Slides").OlePropertyGet("Count");
+        Pres.OlePropertyGet("Slides").OleProcedure("InsertFromFile", MyList->Strings[i], count);
+    }
+
+    Pres.OleProcedure("Save");
+    App.OleProcedure("Quit");
+    App = Unassigned;
+    return true;
+}

@@ -1,0 +1,48 @@
+#include "cli/command_line.h"
+
+namespace hapchigi::cli {
+
+Request parse_command_line(const std::vector<std::string>& arguments) {
+    MergeRequest merge;
+    bool options_ended = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const auto& argument = arguments[i];
+        if (options_ended || argument == "-" || !argument.starts_with("-")) {
+            merge.inputs.emplace_back(argument);
+        } else if (argument == "--") {
+            options_ended = true;
+        } else if (argument == "-h" || argument == "--help") {
+            return HelpRequest{};
+        } else if (argument == "--version") {
+            return VersionRequest{};
+        } else if (argument == "-o" || argument == "--output") {
+            if (i + 1 == arguments.size()) throw UsageError("option " + argument + " needs a file name");
+            merge.output = arguments[++i];
+        } else if (argument.starts_with("--output=")) {
+            merge.output = argument.substr(9);
+        } else if (argument.starts_with("-o")) {
+            merge.output = argument.substr(2);
+        } else {
+            throw UsageError("unknown option " + argument);
+        }
+    }
+    if (merge.output.empty()) throw UsageError("no output file given (-o OUT)");
+    if (merge.inputs.empty()) throw UsageError("no input files given");
+    return merge;
+}
+
+std::string usage_text() {
+    return "Usage: hapchigi-merge -o OUT IN1 [IN2 ...]\n"
+           "Merges presentations (.pptx, .pptm, .ppsx, .potx) into OUT: the slides of IN1,\n"
+           "then those of every further file, in order. Each slide keeps its own design.\n"
+           "The format of OUT follows its extension (.pptx, .pptm, .ppsx, .potx).\n"
+           "\n"
+           "  -o, --output OUT  the merged presentation to write (never one of the inputs)\n"
+           "  -h, --help        show this help and exit\n"
+           "      --version     show the version and exit\n"
+           "  --                end of options: every later argument is an input file\n"
+           "\n"
+           "Exit status: 0 on success, 1 when the merge failed, 2 on a usage error.\n";
+}
+
+}  // namespace hapchigi::cli

@@ -1,0 +1,80 @@
+#include "engine/opc/content_types.h"
+
+#include "engine/opc/xml_text.h"
+
+namespace hapchigi::opc {
+namespace {
+
+constexpr const char* types_namespace =
+    "http://schemas.openxmlformats.org/package/2006/content-types";
+
+
+}  // namespace
+
+std::optional<ContentTypes> ContentTypes::parse(std::string_view xml) {
+    pugi::xml_document document;
+    if (!parse_xml(document, xml)) return std::nullopt;
+    auto root = document.document_element();
+    if (local_name(root.name()) != "Types") return std::nullopt;
+    ContentTypes out;
+    for (auto node : root.children()) {
+        auto name = local_name(node.name());
+        std::string type = node.attribute("ContentType").value();
+        if (name == "Default") {
+            std::string extension = node.attribute("Extension").value();
+            out.defaults_[lower_ascii(extension)] = {extension, type};
+        } else if (name == "Override") {
+            std::string_view part = node.attribute("PartName").value();
+            if (part.empty() || part.front() != '/') continue;
+            auto resolved = PartName::root().resolve(part);
+            if (!resolved) continue;
+            out.overrides_.insert_or_assign(resolved->key(), std::pair{*resolved, type});
+        }
+    }
+    return out;
+}
+
+std::string ContentTypes::to_xml() const {
+    pugi::xml_document document;
+    auto root = start_document(document, "Types", types_namespace);
+    for (const auto& [key, entry] : defaults_) {
+        auto node = root.append_child("Default");
+        node.append_attribute("Extension") = entry.first.c_str();
+        node.append_attribute("ContentType") = entry.second.c_str();
+    }
+    for (const auto& [key, entry] : overrides_) {
+        auto node = root.append_child("Override");
+        node.append_attribute("PartName") = PartName::root().relative_target(entry.first).insert(0, "/").c_str();
+        node.append_attribute("ContentType") = entry.second.c_str();
+    }
+    return write_xml(document);
+}
+
+std::optional<std::string> ContentTypes::of(const PartName& part) const {
+    if (auto found = overrides_.find(part.key()); found != overrides_.end())
+        return found->second.second;
+    if (auto found = defaults_.find(part.extension()); found != defaults_.end())
+        return found->second.second;
+    return std::nullopt;
+}
+
+void ContentTypes::assign(const PartName& part, const std::string& type) {
+    auto extension = part.extension();
+    auto found = defaults_.find(extension);
+    if (found == defaults_.end() && !extension.empty()) {
+        overrides_.erase(part.key());
+        defaults_[extension] = {extension, type};
+    } else if (found != defaults_.end() && found->second.second == type) {
+        overrides_.erase(part.key());
+    } else {
+        set_override(part, type);
+    }
+}
+
+void ContentTypes::set_override(const PartName& part, std::string type) {
+    overrides_.insert_or_assign(part.key(), std::pair{part, std::move(type)});
+}
+
+void ContentTypes::remove(const PartName& part) { overrides_.erase(part.key()); }
+
+}  // namespace hapchigi::opc

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "engine/opc/part_name.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace hapchigi::opc {
+
+// [Content_Types].xml: defaults by extension, overrides by part name.
+class ContentTypes {
+public:
+    static std::optional<ContentTypes> parse(std::string_view xml);
+    std::string to_xml() const;
+
+    std::optional<std::string> of(const PartName& part) const;
+    // Records `type` for `part`, by default when its extension has none, else by override.
+    void assign(const PartName& part, const std::string& type);
+    void set_override(const PartName& part, std::string type);
+    void remove(const PartName& part);
+
+private:
+    std::map<std::string, std::pair<std::string, std::string>> defaults_;  // key: lower ext
+    std::map<std::string, std::pair<PartName, std::string>> overrides_;    // key: part key
+};
+
+}  // namespace hapchigi::opc

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hapchigi::opc {
+
+struct Relationship {
+    std::string id;
+    std::string type;
+    std::string target;  // as written: relative to the source part unless external
+    bool external = false;
+};
+
+// The contents of one .rels part, in document order.
+class Relationships {
+public:
+    // Empty when the bytes are not a relationships part.
+    static std::optional<Relationships> parse(std::string_view xml);
+    std::string to_xml() const;
+
+    const std::vector<Relationship>& items() const& noexcept { return items_; }
+    std::vector<Relationship> items() && noexcept { return std::move(items_); }
+    const Relationship* find(std::string_view id) const&;
+    const Relationship* find(std::string_view id) && = delete;  // would dangle
+    // The first relationship of that type, if any.
+    const Relationship* find_type(std::string_view type) const&;
+    const Relationship* find_type(std::string_view type) && = delete;
+    bool has_type(std::string_view type) const;
+
+    // Adds a relationship under a fresh id and returns that id.
+    std::string add(std::string type, std::string target, bool external = false);
+    void add_with_id(Relationship relationship);
+    void remove(std::string_view id);
+    bool empty() const noexcept { return items_.empty(); }
+
+private:
+    std::vector<Relationship> items_;
+};
+
+}  // namespace hapchigi::opc

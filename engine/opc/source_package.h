@@ -1,0 +1,53 @@
+#pragma once
+
+#include "engine/opc/limits.h"
+#include "engine/opc/part_name.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct zip;
+
+namespace hapchigi::opc {
+
+struct Entry {
+    PartName name;
+    std::uint64_t index = 0;
+    std::uint64_t size = 0;
+    std::uint64_t compressed_size = 0;
+    std::uint32_t crc = 0;
+    std::int32_t method = 0;
+};
+
+// A package opened for reading only. The archive stays open so that its entries can later be
+// copied to an output as their compressed bytes.
+class SourcePackage {
+public:
+    explicit SourcePackage(std::filesystem::path file, const Limits& limits = {});
+    SourcePackage(const SourcePackage&) = delete;
+    SourcePackage& operator=(const SourcePackage&) = delete;
+    ~SourcePackage();
+
+    const std::filesystem::path& path() const noexcept { return path_; }
+    const std::vector<Entry>& entries() const noexcept { return entries_; }
+    const Entry* find(const PartName& name) const;
+
+    // The whole uncompressed entry; refuses entries above the read limit.
+    std::string read(const Entry& entry) const;
+    // Streams both entries and compares their bytes.
+    bool same_bytes(const Entry& entry, const SourcePackage& other, const Entry& other_entry) const;
+
+    zip* handle() const noexcept { return archive_; }
+
+private:
+    std::filesystem::path path_;
+    Limits limits_;
+    zip* archive_ = nullptr;
+    std::vector<Entry> entries_;
+    std::unordered_map<std::string, std::size_t> by_key_;
+};
+
+}  // namespace hapchigi::opc

@@ -1,0 +1,40 @@
+#include "engine/opc/xml_text.h"
+
+#include <sstream>
+
+namespace hapchigi::opc {
+
+bool parse_xml(pugi::xml_document& document, std::string_view bytes) {
+    constexpr unsigned options = pugi::parse_declaration | pugi::parse_ws_pcdata |
+                                 pugi::parse_escapes | pugi::parse_comments | pugi::parse_pi |
+                                 pugi::parse_cdata | pugi::parse_doctype;
+    auto result = document.load_buffer(bytes.data(), bytes.size(), options, pugi::encoding_auto);
+    if (!result) return false;
+    for (auto child : document.children()) {
+        if (child.type() == pugi::node_doctype) return false;
+    }
+    return document.document_element() != nullptr;
+}
+
+std::string_view local_name(std::string_view qualified) {
+    auto colon = qualified.find(':');
+    return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
+}
+
+pugi::xml_node start_document(pugi::xml_document& document, const char* root, const char* ns) {
+    auto declaration = document.append_child(pugi::node_declaration);
+    declaration.append_attribute("version") = "1.0";
+    declaration.append_attribute("encoding") = "UTF-8";
+    declaration.append_attribute("standalone") = "yes";
+    auto element = document.append_child(root);
+    element.append_attribute("xmlns") = ns;
+    return element;
+}
+
+std::string write_xml(const pugi::xml_document& document) {
+    std::ostringstream out;
+    document.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    return std::move(out).str();
+}
+
+}  // namespace hapchigi::opc

@@ -1,0 +1,68 @@
+#include "engine/pml/app_properties.h"
+
+#include "engine/opc/xml_text.h"
+#include "engine/pml/outline.h"
+#include "engine/pml/presentation_xml.h"
+
+namespace hapchigi::pml {
+namespace {
+
+struct SlideCounts {
+    std::size_t slides = 0;
+    std::size_t notes = 0;
+    std::size_t hidden = 0;
+};
+
+bool is_hidden(std::string_view slide_xml) {
+    pugi::xml_document document;
+    if (!opc::parse_xml(document, slide_xml)) return false;
+    std::string_view show = document.document_element().attribute("show").value();
+    return show == "0" || show == "false";
+}
+
+SlideCounts count_slides(const Document& document) {
+    SlideCounts counts;
+    auto outline = read_outline(document.model, {});
+    for (const auto& slide : outline.slides) {
+        ++counts.slides;
+        if (document.model.relationships(slide).has_type(schema::rel::notes_slide)) ++counts.notes;
+        if (is_hidden(document.model.read(slide))) ++counts.hidden;
+    }
+    return counts;
+}
+
+void set_child_text(pugi::xml_node parent, std::string_view local, std::size_t value) {
+    for (auto child : parent.children()) {
+        if (opc::local_name(child.name()) == local) {
+            child.text().set(static_cast<unsigned long long>(value));
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+void update_app_properties(Document& document) {
+    auto& model = document.model;
+    auto package_relationships = model.relationships(opc::PartName::root());
+    const auto* relationship = package_relationships.find_type(schema::rel::extended_properties);
+    auto part = relationship ? opc::PartName::root().resolve(relationship->target) : std::nullopt;
+    if (!part || !model.contains(*part)) return;
+    pugi::xml_document xml;
+    if (!opc::parse_xml(xml, model.read(*part))) return;
+    auto counts = count_slides(document);
+    auto root = xml.document_element();
+    set_child_text(root, "Slides", counts.slides);
+    set_child_text(root, "Notes", counts.notes);
+    set_child_text(root, "HiddenSlides", counts.hidden);
+    for (auto list : {"HeadingPairs", "TitlesOfParts"}) {
+        for (auto child = root.first_child(); child;) {
+            auto next = child.next_sibling();
+            if (opc::local_name(child.name()) == list) root.remove_child(child);
+            child = next;
+        }
+    }
+    model.put(*part, opc::write_xml(xml));
+}
+
+}  // namespace hapchigi::pml

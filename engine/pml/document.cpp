@@ -1,0 +1,61 @@
+#include "engine/pml/document.h"
+
+#include "engine/pml/identity.h"
+#include "engine/pml/master_xml.h"
+#include "engine/pml/outline.h"
+
+namespace hapchigi::pml {
+namespace {
+
+std::vector<opc::PartName> layouts_of(const PackageModel& model,
+                                                   const opc::PartName& master) {
+    std::vector<opc::PartName> layouts;
+    for (const auto& relationship : model.relationships(master).items()) {
+        auto target = relationship.external ? std::nullopt : master.resolve(relationship.target);
+        if (target && relationship.type == schema::rel::slide_layout) layouts.push_back(*target);
+    }
+    return layouts;
+}
+
+}  // namespace
+
+std::string media_key(const opc::Entry& entry, std::string_view content_type) {
+    return std::to_string(entry.size) + ":" + std::to_string(entry.crc) + ":" +
+           std::string(content_type);
+}
+
+bool is_media_type(std::string_view content_type) {
+    return content_type.starts_with("image/") || content_type.starts_with("audio/") ||
+           content_type.starts_with("video/");
+}
+
+void index_document(Document& document) {
+    if (document.indexed) return;
+    const auto& model = document.model;
+    auto xml = read_presentation_xml(model, document.presentation, {});
+    for (const auto& slide : xml.slides()) document.slide_ids.use(slide.id);
+    auto relationships = model.relationships(document.presentation);
+    for (const auto& master : xml.masters()) {
+        document.master_ids.use(master.id);
+        const auto* relationship = relationships.find(master.relationship_id);
+        auto part = relationship ? document.presentation.resolve(relationship->target) : std::nullopt;
+        if (!part || !model.contains(*part)) continue;
+        for (auto id : layout_ids(model.read(*part))) document.master_ids.use(id);
+        auto identity = family_identity(model, *part);
+        Family family{*part, {}};
+        for (const auto& layout : layouts_of(model, *part)) {
+            auto found = identity.layouts.find(layout.key());
+            if (found != identity.layouts.end()) family.layouts.emplace(found->second, layout);
+        }
+        document.families.emplace(identity.master, std::move(family));
+    }
+    for (const auto& name : model.names()) {
+        auto type = model.content_type(name).value_or("");
+        auto origin = model.origin(name);
+        if (origin && is_media_type(type))
+            document.media[media_key(*origin->entry, type)].push_back(name);
+    }
+    document.indexed = true;
+}
+
+}  // namespace hapchigi::pml

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "engine/pml/id_pool.h"
+#include "engine/pml/package_model.h"
+#include "engine/pml/schema.h"
+
+#include <unordered_map>
+#include <vector>
+
+namespace hapchigi::pml {
+
+// A slide master of the presentation with its layouts, found by content identity.
+struct Family {
+    opc::PartName master;
+    std::unordered_map<std::string, opc::PartName> layouts;  // by layout identity
+};
+
+// Everything a presentation is made of, as one copyable value: an insertion works on a copy
+// and replaces the original only once it has succeeded.
+struct Document {
+    PackageModel model;
+    opc::PartName presentation;
+    std::size_t slide_count = 0;
+    std::optional<opc::PartName> notes_master;
+
+    // What insertions look up, built when the first one starts.
+    bool indexed = false;
+    std::unordered_map<std::string, Family> families{};  // by master identity
+    std::unordered_map<std::string, std::vector<opc::PartName>> media{};  // by media_key()
+    IdPool slide_ids{schema::first_slide_id, schema::last_slide_id};
+    IdPool master_ids{schema::first_master_id, schema::last_master_id};
+};
+
+// Builds the look-up tables of `document` from its current parts, once.
+void index_document(Document& document);
+
+// Media are candidates for sharing when size, checksum and content type agree.
+std::string media_key(const opc::Entry& entry, std::string_view content_type);
+bool is_media_type(std::string_view content_type);
+
+}  // namespace hapchigi::pml

@@ -1,0 +1,82 @@
+#include "engine/pml/input_file.h"
+
+#include "engine/opc/error.h"
+#include "engine/pml/presentation.h"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+namespace hapchigi::pml {
+namespace {
+
+constexpr std::array<unsigned char, 8> compound_file_signature{0xD0, 0xCF, 0x11, 0xE0,
+                                                                0xA1, 0xB1, 0x1A, 0xE1};
+
+// An OLE compound file holding an "EncryptedPackage" stream is how Office stores a
+// password-protected package; the stream's name sits UTF-16LE in the directory.
+bool holds_encrypted_package(std::ifstream& in) {
+    using namespace std::string_view_literals;
+    constexpr auto name = "E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0"sv;
+    static_assert(name.size() == 32);
+    std::string window;
+    std::array<char, 65536> chunk;
+    in.seekg(0);
+    while (in.read(chunk.data(), chunk.size()) || in.gcount() > 0) {
+        window.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
+        if (window.find(name) != std::string::npos) return true;
+        window.erase(0, window.size() - std::min(window.size(), name.size()));
+    }
+    return false;
+}
+
+void check_before_open(const std::filesystem::path& file) {
+    std::error_code error;
+    auto status = std::filesystem::status(file, error);
+    if (!std::filesystem::exists(status)) throw Error(file, "file not found");
+    if (std::filesystem::is_directory(status))
+        throw Error(file, "is a folder, not a presentation file");
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw Error(file, std::string("cannot be read: ") + std::strerror(errno));
+    std::array<unsigned char, 8> head{};
+    in.read(reinterpret_cast<char*>(head.data()), head.size());
+    if (in.gcount() == 0) throw Error(file, "is empty (0 bytes), not a presentation");
+    if (in.gcount() == static_cast<std::streamsize>(head.size()) &&
+        head == compound_file_signature) {
+        in.clear();
+        if (holds_encrypted_package(in))
+            throw Error(file, "is password-protected (encrypted); remove the password and try again");
+        throw Error(file, "is a legacy binary PowerPoint file (.ppt); save it as .pptx first");
+    }
+}
+
+}  // namespace
+
+void rethrow_package_error(const std::filesystem::path& file) {
+    try {
+        throw;
+    } catch (const opc::Error& error) {
+        switch (error.kind()) {
+        case opc::ErrorKind::not_zip:
+            throw Error(file, "not a presentation package (not a zip archive)");
+        case opc::ErrorKind::damaged:
+            throw Error(file, "damaged presentation package (" + error.detail() + ")");
+        case opc::ErrorKind::too_large:
+            throw Error(file, "refused: " + error.detail() + " (possible zip bomb)");
+        case opc::ErrorKind::io: throw Error(file, error.detail());
+        }
+        throw Error(file, error.detail());
+    }
+}
+
+std::unique_ptr<opc::SourcePackage> open_input(const std::filesystem::path& file) {
+    check_before_open(file);
+    try {
+        return std::make_unique<opc::SourcePackage>(file);
+    } catch (const opc::Error&) {
+        rethrow_package_error(file);
+    }
+}
+
+}  // namespace hapchigi::pml

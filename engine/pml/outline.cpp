@@ -1,0 +1,64 @@
+#include "engine/pml/outline.h"
+
+#include "engine/pml/presentation.h"
+#include "engine/pml/schema.h"
+
+namespace hapchigi::pml {
+namespace {
+
+opc::PartName listed_part(const opc::Relationships& relationships, const ListedPart& listed,
+                          const opc::PartName& presentation, std::string_view type,
+                          const PackageView& package, const std::filesystem::path& file) {
+    const auto* relationship = relationships.find(listed.relationship_id);
+    auto target = relationship && !relationship->external
+                      ? presentation.resolve(relationship->target)
+                      : std::nullopt;
+    if (!target || relationship->type != type || !package.contains(*target))
+        throw Error(file, "damaged presentation package (the presentation lists a part under \"" +
+                              listed.relationship_id + "\" that is missing)");
+    return *target;
+}
+
+}  // namespace
+
+bool is_presentation_content_type(std::string_view type) {
+    using namespace schema::content_type;
+    return type == pptx_main || type == pptm_main || type == ppsx_main || type == ppsm_main ||
+           type == potx_main || type == potm_main;
+}
+
+PresentationXml read_presentation_xml(const PackageView& package, const opc::PartName& part,
+                                      const std::filesystem::path& file) {
+    auto parsed = PresentationXml::parse(package.read(part));
+    if (!parsed)
+        throw Error(file, "damaged presentation package (" + part.str() + " is not well-formed)");
+    return std::move(*parsed);
+}
+
+Outline read_outline(const PackageView& package, const std::filesystem::path& file) {
+    auto root = package.relationships(opc::PartName::root());
+    if (root.find_type(schema::rel::strict_office_document))
+        throw Error(file, "is saved as Strict Open XML, which is not supported; save it as a "
+                          "regular PowerPoint presentation");
+    const auto* main = root.find_type(schema::rel::office_document);
+    auto part = main && !main->external ? opc::PartName::root().resolve(main->target) : std::nullopt;
+    if (!part || !package.contains(*part) ||
+        !is_presentation_content_type(package.content_type(*part).value_or("")))
+        throw Error(file, "not a presentation package (it holds no presentation)");
+    Outline outline;
+    outline.presentation = *part;
+    auto xml = read_presentation_xml(package, *part, file);
+    auto relationships = package.relationships(*part);
+    for (const auto& slide : xml.slides())
+        outline.slides.push_back(
+            listed_part(relationships, slide, *part, schema::rel::slide, package, file));
+    for (const auto& master : xml.masters())
+        outline.masters.push_back(
+            listed_part(relationships, master, *part, schema::rel::slide_master, package, file));
+    if (auto notes = xml.notes_master())
+        outline.notes_master = listed_part(relationships, {0, *notes}, *part,
+                                           schema::rel::notes_master, package, file);
+    return outline;
+}
+
+}  // namespace hapchigi::pml

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "engine/pml/package_view.h"
+#include "engine/pml/presentation_xml.h"
+
+#include <filesystem>
+#include <vector>
+
+namespace hapchigi::pml {
+
+// The presentation part of a package and the parts its lists name, in list order.
+struct Outline {
+    opc::PartName presentation{"/ppt/presentation.xml"};
+    std::vector<opc::PartName> slides;
+    std::vector<opc::PartName> masters;
+    std::optional<opc::PartName> notes_master;
+};
+
+// Throws pml::Error naming `file` when the package holds no readable presentation.
+Outline read_outline(const PackageView& package, const std::filesystem::path& file);
+
+// The presentation part's XML; throws pml::Error naming `file` when it is not well-formed.
+PresentationXml read_presentation_xml(const PackageView& package, const opc::PartName& part,
+                                      const std::filesystem::path& file);
+
+bool is_presentation_content_type(std::string_view type);
+
+}  // namespace hapchigi::pml

@@ -1,0 +1,147 @@
+#include "engine/pml/package_model.h"
+
+#include "engine/opc/error.h"
+#include "engine/opc/package_writer.h"
+#include "engine/pml/schema.h"
+#include "engine/pml/source_deck.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace hapchigi::pml {
+namespace {
+
+const opc::PartName content_types_part("/[Content_Types].xml");
+
+struct NumberedName {
+    std::string stem;       // folder and name up to the number
+    std::string extension;  // with its dot
+    unsigned long number = 0;
+};
+
+NumberedName split_number(const opc::PartName& part) {
+    auto file = part.filename();
+    auto dot = file.rfind('.');
+    std::string base = dot == std::string::npos ? file : file.substr(0, dot);
+    std::string extension = dot == std::string::npos ? "" : file.substr(dot);
+    auto digits = base.size();
+    while (digits > 0 && base[digits - 1] >= '0' && base[digits - 1] <= '9') --digits;
+    unsigned long number = 0;
+    std::from_chars(base.data() + digits, base.data() + base.size(), number);
+    return {part.directory() + base.substr(0, digits), extension, number};
+}
+
+std::string number_key(const NumberedName& name) {
+    return opc::lower_ascii(name.stem) + "|" + opc::lower_ascii(name.extension);
+}
+
+}  // namespace
+
+PackageModel::PackageModel(const opc::SourcePackage& source)
+    : first_source_(&source), content_types_([&] {
+          const auto* entry = source.find(content_types_part);
+          auto types = entry ? opc::ContentTypes::parse(source.read(*entry)) : std::nullopt;
+          if (!types)
+              throw opc::Error(opc::ErrorKind::damaged, source.path(),
+                               "missing or malformed [Content_Types].xml");
+          return std::move(*types);
+      }()) {
+    for (const auto& entry : source.entries()) {
+        if (entry.name == content_types_part) continue;
+        put_copy(entry.name, RawOrigin{&source, &entry});
+    }
+}
+
+bool PackageModel::contains(const opc::PartName& part) const {
+    return parts_.contains(part.key());
+}
+
+std::string PackageModel::read(const opc::PartName& part) const {
+    auto found = parts_.find(part.key());
+    if (found == parts_.end())
+        throw opc::Error(opc::ErrorKind::damaged, first_source_->path(),
+                         "part " + part.str() + " is missing");
+    if (found->second.bytes) return *found->second.bytes;
+    return found->second.origin->package->read(*found->second.origin->entry);
+}
+
+std::optional<std::string> PackageModel::content_type(const opc::PartName& part) const {
+    return content_types_.of(part);
+}
+
+opc::Relationships PackageModel::relationships(const opc::PartName& part) const {
+    return read_relationships(*this, part, first_source_->path());
+}
+
+std::optional<RawOrigin> PackageModel::origin(const opc::PartName& part) const {
+    auto found = parts_.find(part.key());
+    if (found == parts_.end()) return std::nullopt;
+    return found->second.origin;
+}
+
+void PackageModel::note_name(const opc::PartName& part) {
+    auto [it, added] = parts_.try_emplace(part.key());
+    if (added) order_.push_back(part);
+    auto numbered = split_number(part);
+    auto& highest = highest_number_[number_key(numbered)];
+    highest = std::max(highest, numbered.number);
+}
+
+void PackageModel::put(const opc::PartName& part, std::string bytes) {
+    note_name(part);
+    parts_[part.key()] = Part{std::nullopt, std::make_shared<const std::string>(std::move(bytes))};
+}
+
+void PackageModel::put_copy(const opc::PartName& part, RawOrigin origin) {
+    note_name(part);
+    parts_[part.key()] = Part{origin, nullptr};
+}
+
+void PackageModel::set_content_type(const opc::PartName& part, const std::string& type) {
+    content_types_.assign(part, type);
+}
+
+void PackageModel::set_main_content_type(const opc::PartName& part, std::string type) {
+    content_types_.set_override(part, std::move(type));
+}
+
+void PackageModel::set_relationships(const opc::PartName& part,
+                                     const opc::Relationships& relationships) {
+    auto rels = part.rels_name();
+    if (relationships.empty()) {
+        remove(rels);
+        return;
+    }
+    put(rels, relationships.to_xml());
+    if (content_type(rels) != schema::content_type::relationships)
+        set_content_type(rels, std::string(schema::content_type::relationships));
+}
+
+void PackageModel::remove(const opc::PartName& part) {
+    if (!parts_.erase(part.key())) return;
+    std::erase(order_, part);
+    content_types_.remove(part);
+    remove(part.rels_name());
+}
+
+opc::PartName PackageModel::free_name(const opc::PartName& like) {
+    auto numbered = split_number(like);
+    auto& highest = highest_number_[number_key(numbered)];
+    while (true) {
+        opc::PartName candidate(numbered.stem + std::to_string(++highest) + numbered.extension);
+        if (!contains(candidate)) return candidate;
+    }
+}
+
+void PackageModel::write(opc::PackageWriter& writer) const {
+    writer.add_bytes(content_types_part, content_types_.to_xml());
+    for (const auto& name : order_) {
+        const auto& part = parts_.at(name.key());
+        if (part.bytes)
+            writer.add_bytes(name, *part.bytes);
+        else
+            writer.add_copy(name, *part.origin->package, *part.origin->entry);
+    }
+}
+
+}  // namespace hapchigi::pml

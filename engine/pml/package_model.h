@@ -1,0 +1,58 @@
+#pragma once
+
+#include "engine/pml/package_view.h"
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace hapchigi::opc {
+class PackageWriter;
+}
+
+namespace hapchigi::pml {
+
+// The package being built: each part is either an entry of an open input, to be copied as its
+// compressed bytes, or fresh bytes. Cheap to copy, so that an insertion can work on a copy and
+// leave the presentation untouched when it fails.
+class PackageModel : public PackageView {
+public:
+    // Takes every part of `source` as it is.
+    explicit PackageModel(const opc::SourcePackage& source);
+
+    bool contains(const opc::PartName& part) const override;
+    std::string read(const opc::PartName& part) const override;
+    std::optional<std::string> content_type(const opc::PartName& part) const override;
+    opc::Relationships relationships(const opc::PartName& part) const override;
+    std::optional<RawOrigin> origin(const opc::PartName& part) const override;
+
+    void put(const opc::PartName& part, std::string bytes);
+    void put_copy(const opc::PartName& part, RawOrigin origin);
+    void set_content_type(const opc::PartName& part, const std::string& type);
+    void set_main_content_type(const opc::PartName& part, std::string type);
+    // Writes the part's relationships part, or removes it when there are none.
+    void set_relationships(const opc::PartName& part, const opc::Relationships& relationships);
+    // Removes the part, its relationships and its content type override.
+    void remove(const opc::PartName& part);
+
+    // A name like `like` (same folder, same stem, same extension) with a number not in use.
+    opc::PartName free_name(const opc::PartName& like);
+
+    const std::vector<opc::PartName>& names() const noexcept { return order_; }
+    void write(opc::PackageWriter& writer) const;
+
+private:
+    struct Part {
+        std::optional<RawOrigin> origin;
+        std::shared_ptr<const std::string> bytes;
+    };
+    void note_name(const opc::PartName& part);
+
+    const opc::SourcePackage* first_source_;
+    opc::ContentTypes content_types_;
+    std::vector<opc::PartName> order_;
+    std::unordered_map<std::string, Part> parts_;
+    std::unordered_map<std::string, unsigned long> highest_number_;
+};
+
+}  // namespace hapchigi::pml

@@ -1,0 +1,179 @@
+#include "engine/pml/presentation.h"
+
+#include "engine/opc/error.h"
+#include "engine/opc/package_writer.h"
+#include "engine/pml/app_properties.h"
+#include "engine/pml/document.h"
+#include "engine/pml/input_file.h"
+#include "engine/pml/outline.h"
+#include "engine/pml/output_format.h"
+#include "engine/pml/slide_importer.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace hapchigi::pml {
+namespace {
+
+std::unique_ptr<SourceDeck> open_deck(const std::filesystem::path& file) {
+    auto package = open_input(file);
+    try {
+        return std::make_unique<SourceDeck>(std::move(package));
+    } catch (const opc::Error&) {
+        rethrow_package_error(file);
+    }
+}
+
+std::vector<opc::PartName> selected_slides(const Outline& outline, const InsertOptions& options,
+                                           const std::filesystem::path& file) {
+    if (!options.slides) return outline.slides;
+    auto [first, last] = *options.slides;
+    if (first < 1 || last < first || last > outline.slides.size())
+        throw Error(file, "has " + std::to_string(outline.slides.size()) + " slides; slides " +
+                              std::to_string(first) + " to " + std::to_string(last) +
+                              " cannot be inserted");
+    return {outline.slides.begin() + static_cast<std::ptrdiff_t>(first - 1),
+            outline.slides.begin() + static_cast<std::ptrdiff_t>(last)};
+}
+
+// Macros live in the VBA project the presentation part points at, and in what it points at.
+void remove_macros(Document& document) {
+    auto& model = document.model;
+    auto relationships = model.relationships(document.presentation);
+    std::vector<opc::PartName> doomed;
+    for (const auto& relationship : relationships.items()) {
+        if (relationship.type != schema::rel::vba_project || relationship.external) continue;
+        if (auto part = document.presentation.resolve(relationship.target)) doomed.push_back(*part);
+        relationships.remove(relationship.id);
+        break;
+    }
+    for (std::size_t i = 0; i < doomed.size(); ++i) {
+        if (!model.contains(doomed[i])) continue;
+        for (const auto& relationship : model.relationships(doomed[i]).items()) {
+            auto target = relationship.external ? std::nullopt : doomed[i].resolve(relationship.target);
+            if (target) doomed.push_back(*target);
+        }
+    }
+    if (doomed.empty()) return;
+    for (const auto& part : doomed) model.remove(part);
+    model.set_relationships(document.presentation, relationships);
+}
+
+void check_output_path(const std::filesystem::path& file) {
+    if (file.empty()) throw Error({}, "the output path is empty");
+    auto folder = std::filesystem::absolute(file).parent_path();
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error))
+        throw Error(file, "the folder " + folder.string() + " does not exist");
+    if (std::filesystem::is_directory(file, error))
+        throw Error(file, "is a folder; give a file name for the output");
+    if (::access(folder.c_str(), W_OK) != 0)
+        throw Error(file, "cannot be written: the folder " + folder.string() + " is not writable (" +
+                              std::strerror(errno) + ")");
+}
+
+}  // namespace
+
+struct Presentation::Impl {
+    // Every input stays open: unchanged parts are copied from it when saving.
+    std::vector<std::unique_ptr<SourceDeck>> inputs;
+    Document document;
+    std::filesystem::path file;
+};
+
+Presentation::Presentation(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Presentation::Presentation(Presentation&&) noexcept = default;
+Presentation& Presentation::operator=(Presentation&&) noexcept = default;
+Presentation::~Presentation() = default;
+
+Presentation Presentation::open(const std::filesystem::path& file) {
+    auto deck = open_deck(file);
+    try {
+        auto outline = read_outline(*deck, file);
+        Document document{.model = PackageModel(deck->package()),
+                          .presentation = outline.presentation,
+                          .slide_count = outline.slides.size(),
+                          .notes_master = outline.notes_master};
+        std::vector<std::unique_ptr<SourceDeck>> inputs;
+        inputs.push_back(std::move(deck));
+        return Presentation(std::make_unique<Impl>(
+            Impl{std::move(inputs), std::move(document), std::filesystem::absolute(file)}));
+    } catch (const opc::Error&) {
+        rethrow_package_error(file);
+    }
+}
+
+std::size_t Presentation::slide_count() const { return impl_->document.slide_count; }
+
+const std::filesystem::path& Presentation::file() const { return impl_->file; }
+
+void Presentation::insert_from_file(const std::filesystem::path& file, std::size_t index,
+                                    const InsertOptions& options) {
+    auto& current = impl_->document;
+    if (index > current.slide_count)
+        throw Error(file, "cannot be inserted after slide " + std::to_string(index) +
+                              ": the presentation has " + std::to_string(current.slide_count) +
+                              " slides");
+    auto deck = open_deck(file);
+    try {
+        auto outline = read_outline(*deck, file);
+        auto slides = selected_slides(outline, options, file);
+        Document next = current;
+        index_document(next);
+        auto imported = SlideImporter(next, *deck).import(slides);
+
+        auto xml = read_presentation_xml(next.model, next.presentation, file);
+        auto relationships = next.model.relationships(next.presentation);
+        auto target = [&](const opc::PartName& part) {
+            return next.presentation.relative_target(part);
+        };
+        for (const auto& master : imported.masters)
+            xml.add_master({next.master_ids.take(),
+                            relationships.add(std::string(schema::rel::slide_master), target(master))});
+        if (imported.notes_master)
+            xml.set_notes_master(relationships.add(std::string(schema::rel::notes_master),
+                                                   target(*imported.notes_master)));
+        std::vector<ListedPart> listed;
+        std::vector<unsigned long long> ids;
+        for (const auto& slide : imported.slides) {
+            ids.push_back(next.slide_ids.take());
+            listed.push_back({ids.back(), relationships.add(std::string(schema::rel::slide), target(slide))});
+        }
+        xml.add_to_sections(index, ids);
+        xml.insert_slides(index, listed);
+        next.model.put(next.presentation, xml.bytes());
+        next.model.set_relationships(next.presentation, relationships);
+        next.slide_count += imported.slides.size();
+        impl_->inputs.push_back(std::move(deck));
+        current = std::move(next);
+    } catch (const opc::Error&) {
+        rethrow_package_error(file);
+    } catch (const std::length_error&) {
+        throw Error(file, "cannot be inserted: the presentation has run out of free ids");
+    }
+}
+
+void Presentation::save_as(const std::filesystem::path& file) {
+    check_output_path(file);
+    auto format = output_format(file);
+    Document output = impl_->document;
+    output.model.set_main_content_type(output.presentation, std::string(format.main_content_type));
+    if (!format.keeps_macros) remove_macros(output);
+    try {
+        update_app_properties(output);
+        opc::remove_stale_temporaries(file);
+        opc::PackageWriter writer(file);
+        output.model.write(writer);
+        writer.commit();
+    } catch (const opc::Error& error) {
+        throw Error(file, error.kind() == opc::ErrorKind::io
+                              ? error.detail()
+                              : "cannot be written: " + std::string(error.what()));
+    }
+    impl_->file = std::filesystem::absolute(file);
+}
+
+void Presentation::save() { save_as(impl_->file); }
+
+}  // namespace hapchigi::pml

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hapchigi::pml {
+
+// One entry of p:sldIdLst or p:sldMasterIdLst.
+struct ListedPart {
+    unsigned long long id = 0;
+    std::string relationship_id;
+};
+
+// The presentation part (p:presentation): its lists of slides and masters, the notes master
+// and the sections. New children are placed where the schema orders them.
+class PresentationXml {
+public:
+    // Empty when the bytes are not a p:presentation document.
+    static std::optional<PresentationXml> parse(std::string_view bytes);
+    std::string bytes() const;
+
+    std::vector<ListedPart> slides() const;
+    std::vector<ListedPart> masters() const;
+    std::optional<std::string> notes_master() const;
+
+    // Puts `slides` after the first `position` slides.
+    void insert_slides(std::size_t position, const std::vector<ListedPart>& slides);
+    void add_master(const ListedPart& master);
+    void set_notes_master(const std::string& relationship_id);
+    // When the presentation has sections, the new slides join the section holding the
+    // slide they follow (the first section when they come first).
+    void add_to_sections(std::size_t position, const std::vector<unsigned long long>& ids);
+
+private:
+    PresentationXml();
+    pugi::xml_node list(std::string_view local_name);
+    std::string qualified(std::string_view local_name) const;
+    std::vector<ListedPart> entries(std::string_view list_name) const;
+
+    std::unique_ptr<pugi::xml_document> document_;
+    std::string prefix_;           // of the PresentationML namespace, with its colon
+    std::string relation_prefix_;  // of the relationships namespace, with its colon
+};
+
+}  // namespace hapchigi::pml

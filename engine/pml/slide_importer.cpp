@@ -1,0 +1,185 @@
+#include "engine/pml/slide_importer.h"
+
+#include "engine/opc/error.h"
+#include "engine/opc/xml_text.h"
+#include "engine/pml/identity.h"
+#include "engine/pml/master_xml.h"
+
+#include <unordered_set>
+
+namespace hapchigi::pml {
+namespace {
+
+bool is_xml_type(std::string_view type) {
+    return type.ends_with("+xml") || type.ends_with("/xml");
+}
+
+// Empties the references to relationships that were dropped (jumps to slides that stay
+// behind); a slide jump loses its action so that its text stays, as plain text.
+void clear_references(pugi::xml_node node, const std::unordered_set<std::string>& dropped) {
+    bool cleared = false;
+    for (auto attribute : node.attributes()) {
+        std::string_view name = attribute.name();
+        if (name.find(':') != std::string_view::npos && !name.starts_with("xmlns:") &&
+            dropped.contains(attribute.value())) {
+            attribute.set_value("");
+            cleared = true;
+        }
+    }
+    if (cleared && std::string_view(node.attribute("action").value()).starts_with("ppaction://hlinksldjump"))
+        node.remove_attribute("action");
+    for (auto child : node.children()) clear_references(child, dropped);
+}
+
+}  // namespace
+
+SlideImporter::SlideImporter(Document& destination, const SourceDeck& source)
+    : destination_(destination), source_(source) {}
+
+ImportResult SlideImporter::import(const std::vector<opc::PartName>& slides) {
+    // Names first, so that jumps between the imported slides find each other.
+    for (const auto& slide : slides) {
+        if (!copied_.contains(slide.key()))
+            copied_.emplace(slide.key(), destination_.model.free_name(opc::PartName("/ppt/slides/slide1.xml")));
+    }
+    for (const auto& slide : slides) {
+        const auto& name = copied_.at(slide.key());
+        if (!destination_.model.contains(name)) copy(slide, name);
+        result_.slides.push_back(name);
+    }
+    return std::move(result_);
+}
+
+std::string SlideImporter::content_type(const opc::PartName& part) const {
+    auto type = source_.content_type(part);
+    if (!type)
+        throw opc::Error(opc::ErrorKind::damaged, source_.path(),
+                         "part " + part.str() + " has no content type");
+    return *type;
+}
+
+std::optional<opc::PartName> SlideImporter::follow(const opc::Relationship& relationship,
+                                                   const opc::PartName& target) {
+    if (auto found = copied_.find(target.key()); found != copied_.end()) return found->second;
+    const auto& type = relationship.type;
+    if (type == schema::rel::slide) return std::nullopt;  // a slide that is not imported
+    if (type == schema::rel::slide_layout) return layout(target);
+    if (type == schema::rel::slide_master) return master(target);
+    if (type == schema::rel::notes_master) return notes_master(target);
+    auto part_type = content_type(target);
+    if (is_media_type(part_type) && source_.relationships(target).empty()) {
+        if (auto shared = shared_media(target, part_type)) return shared;
+        auto name = copy(target);
+        auto origin = source_.origin(target);
+        destination_.media[media_key(*origin->entry, part_type)].push_back(name);
+        return name;
+    }
+    return copy(target);
+}
+
+opc::PartName SlideImporter::copy(const opc::PartName& part) {
+    return copy(part, destination_.model.free_name(part));
+}
+
+opc::PartName SlideImporter::copy(const opc::PartName& part, const opc::PartName& name) {
+    copied_.insert_or_assign(part.key(), name);
+    auto type = content_type(part);
+    opc::Relationships relationships;
+    std::unordered_set<std::string> dropped;
+    for (const auto& relationship : source_.relationships(part).items()) {
+        if (relationship.external) {
+            relationships.add_with_id(relationship);
+            continue;
+        }
+        auto target = part.resolve(relationship.target);
+        if (!target || !source_.contains(*target))
+            throw opc::Error(opc::ErrorKind::damaged, source_.path(),
+                             part.rels_name().str() + " points at a missing part (" +
+                                 relationship.target + ")");
+        auto mapped = *target == part ? std::optional(name) : follow(relationship, *target);
+        if (!mapped) {
+            dropped.insert(relationship.id);
+            continue;
+        }
+        relationships.add_with_id(
+            {relationship.id, relationship.type, name.relative_target(*mapped), false});
+    }
+    auto& model = destination_.model;
+    if (dropped.empty() || !is_xml_type(type)) {
+        model.put_copy(name, *source_.origin(part));
+    } else {
+        pugi::xml_document document;
+        if (!opc::parse_xml(document, source_.read(part)))
+            throw opc::Error(opc::ErrorKind::damaged, source_.path(),
+                             part.str() + " is not well-formed");
+        clear_references(document.document_element(), dropped);
+        model.put(name, opc::write_xml(document));
+    }
+    model.set_content_type(name, type);
+    model.set_relationships(name, relationships);
+    return name;
+}
+
+opc::PartName SlideImporter::layout(const opc::PartName& part) {
+    auto relationships = source_.relationships(part);
+    const auto* to_master = relationships.find_type(schema::rel::slide_master);
+    auto master_part = to_master ? part.resolve(to_master->target) : std::nullopt;
+    if (master_part && source_.contains(*master_part)) master(*master_part);
+    if (auto found = copied_.find(part.key()); found != copied_.end()) return found->second;
+    return copy(part);  // a layout its master does not list
+}
+
+opc::PartName SlideImporter::master(const opc::PartName& part) {
+    if (auto found = copied_.find(part.key()); found != copied_.end()) return found->second;
+    auto identity = family_identity(source_, part);
+    if (auto existing = destination_.families.find(identity.master);
+        existing != destination_.families.end()) {
+        copied_.emplace(part.key(), existing->second.master);
+        for (const auto& [layout_key, layout_identity] : identity.layouts) {
+            auto layout = existing->second.layouts.find(layout_identity);
+            if (layout != existing->second.layouts.end()) copied_.emplace(layout_key, layout->second);
+        }
+        return existing->second.master;
+    }
+    auto name = copy(part);
+    auto& model = destination_.model;
+    if (auto renumbered = renumber_layout_ids(model.read(name), destination_.master_ids))
+        model.put(name, std::move(*renumbered));
+    Family family{name, {}};
+    for (const auto& [layout_key, layout_identity] : identity.layouts) {
+        if (auto copied = copied_.find(layout_key); copied != copied_.end())
+            family.layouts.emplace(layout_identity, copied->second);
+    }
+    destination_.families.emplace(identity.master, std::move(family));
+    result_.masters.push_back(name);
+    return name;
+}
+
+opc::PartName SlideImporter::notes_master(const opc::PartName& part) {
+    if (destination_.notes_master) {
+        copied_.emplace(part.key(), *destination_.notes_master);
+        return *destination_.notes_master;
+    }
+    auto name = copy(part);
+    destination_.notes_master = name;
+    result_.notes_master = name;
+    return name;
+}
+
+std::optional<opc::PartName> SlideImporter::shared_media(const opc::PartName& part,
+                                                         const std::string& type) {
+    auto origin = source_.origin(part);
+    auto candidates = destination_.media.find(media_key(*origin->entry, type));
+    if (candidates == destination_.media.end()) return std::nullopt;
+    for (const auto& candidate : candidates->second) {
+        auto existing = destination_.model.origin(candidate);
+        if (existing && origin->package->same_bytes(*origin->entry, *existing->package,
+                                                    *existing->entry)) {
+            copied_.emplace(part.key(), candidate);
+            return candidate;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace hapchigi::pml

@@ -1,0 +1,62 @@
+#include "engine/pml/source_deck.h"
+
+#include "engine/opc/error.h"
+
+namespace hapchigi::pml {
+namespace {
+
+const opc::PartName content_types_part("/[Content_Types].xml");
+
+opc::ContentTypes read_content_types(const opc::SourcePackage& package) {
+    const auto* entry = package.find(content_types_part);
+    if (!entry)
+        throw opc::Error(opc::ErrorKind::damaged, package.path(), "no [Content_Types].xml");
+    auto types = opc::ContentTypes::parse(package.read(*entry));
+    if (!types)
+        throw opc::Error(opc::ErrorKind::damaged, package.path(),
+                         "[Content_Types].xml is not well-formed");
+    return std::move(*types);
+}
+
+}  // namespace
+
+opc::Relationships read_relationships(const PackageView& package, const opc::PartName& part,
+                                      const std::filesystem::path& file) {
+    auto rels = part.rels_name();
+    if (!package.contains(rels)) return {};
+    auto parsed = opc::Relationships::parse(package.read(rels));
+    if (!parsed)
+        throw opc::Error(opc::ErrorKind::damaged, file, rels.str() + " is not well-formed");
+    return std::move(*parsed);
+}
+
+SourceDeck::SourceDeck(std::unique_ptr<opc::SourcePackage> package)
+    : package_(std::move(package)), content_types_(read_content_types(*package_)) {}
+
+bool SourceDeck::contains(const opc::PartName& part) const { return package_->find(part); }
+
+std::string SourceDeck::read(const opc::PartName& part) const {
+    const auto* entry = package_->find(part);
+    if (!entry)
+        throw opc::Error(opc::ErrorKind::damaged, path(), "part " + part.str() + " is missing");
+    return package_->read(*entry);
+}
+
+std::optional<std::string> SourceDeck::content_type(const opc::PartName& part) const {
+    return content_types_.of(part);
+}
+
+opc::Relationships SourceDeck::relationships(const opc::PartName& part) const {
+    auto found = relationships_.find(part.key());
+    if (found == relationships_.end())
+        found = relationships_.emplace(part.key(), read_relationships(*this, part, path())).first;
+    return found->second;
+}
+
+std::optional<RawOrigin> SourceDeck::origin(const opc::PartName& part) const {
+    const auto* entry = package_->find(part);
+    if (!entry) return std::nullopt;
+    return RawOrigin{package_.get(), entry};
+}
+
+}  // namespace hapchigi::pml

@@ -45,16 +45,11 @@ EOleException::EOleException(const UnicodeString& Message, HRESULT ErrorCode,
 
 namespace hapchigi::vcl {
 
-struct OleArguments::Reference {
-    UnicodeString* variable;
-    BSTR text;
-};
-
 OleArguments::OleArguments() = default;
 
 OleArguments::~OleArguments() {
     for (auto& reference : references_)
-        SysFreeString(reference->text);
+        SysFreeString(*reference);
 }
 
 void OleArguments::add(const Variant& value) {
@@ -63,13 +58,8 @@ void OleArguments::add(const Variant& value) {
 
 void OleArguments::add(UnicodeString& variable) {
     auto& reference =
-        references_.emplace_back(new Reference{&variable, com::alloc_bstr(variable.u16())});
-    values_.push_back(com::OwnedVariant::string_ref(&reference->text));
-}
-
-void OleArguments::write_back() {
-    for (auto& reference : references_)
-        *reference->variable = from_bstr(reference->text);
+        references_.emplace_back(std::make_unique<BSTR>(com::alloc_bstr(variable.u16())));
+    values_.push_back(com::OwnedVariant::string_ref(reference.get()));
 }
 
 } // namespace hapchigi::vcl
@@ -130,7 +120,6 @@ Variant Variant::call(const UnicodeString& name, std::unique_ptr<hapchigi::vcl::
         result_used && reversed.empty() ? DISPATCH_METHOD | DISPATCH_PROPERTYGET : DISPATCH_METHOD;
     hapchigi::com::OwnedVariant result;
     invoke(name, flags, params, result_used ? result.receive() : nullptr);
-    args->write_back();
     return FromVARIANT(std::move(result));
 }
 

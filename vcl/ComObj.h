@@ -38,8 +38,7 @@ class Variant;
 namespace hapchigi::vcl {
 
 // The arguments of one late-bound call. A string variable goes by reference, as the
-// platform passes variables, and takes back whatever the server leaves in it; any
-// other value, a Variant included, goes by value as it is.
+// platform passes variables; any other value, a Variant included, goes by value as it is.
 class OleArguments {
 public:
     OleArguments();
@@ -52,13 +51,11 @@ public:
 
     // In call order; DISPPARAMS wants them reversed.
     const std::vector<com::OwnedVariant>& values() const noexcept { return values_; }
-    // Copies what the server wrote through the references back into the variables.
-    void write_back();
 
 private:
-    struct Reference;
     std::vector<com::OwnedVariant> values_;
-    std::vector<std::unique_ptr<Reference>> references_;
+    // Copies of the variables, at addresses that stay put while the call runs.
+    std::vector<std::unique_ptr<BSTR>> references_;
 };
 
 } // namespace hapchigi::vcl

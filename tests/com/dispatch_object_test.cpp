@@ -1,36 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <vector>
 
+#include "calculator.h"
 #include "com/bstr.h"
 #include "com/dispatch_object.h"
 #include "dispatch_call.h"
 
 namespace hapchigi::com {
 namespace {
-
-class Calculator : public DispatchObject {
-public:
-    Calculator() : DispatchObject(u"Calculator") {
-        method(u"Add", 2, 3, [](const Arguments& args) {
-            const LONG third = args.has(2) ? args.integer(2) : 0;
-            return OwnedVariant::integer(args.integer(0) + args.integer(1) + third);
-        });
-        method(u"Greet", 1, 1, [](const Arguments& args) {
-            return OwnedVariant::string(u"hello " + args.string(0));
-        });
-        method(u"Fail", 0, 0, [](const Arguments&) -> OwnedVariant {
-            throw std::runtime_error("deck.pptx: not a presentation package");
-        });
-        getter(u"Name", [this] { return OwnedVariant::string(name_); });
-        setter(u"Name", [this](const Arguments& args) { name_ = args.string(0); });
-        setter(u"Flag", [this](const Arguments& args) { flag_ = args.boolean(0); });
-    }
-
-    std::u16string name_ = u"calc";
-    bool flag_ = false;
-};
 
 using testing::invoke;
 using testing::kGet;
@@ -48,7 +26,7 @@ struct Case {
 class DispatchCases : public ::testing::TestWithParam<Case> {};
 
 TEST_P(DispatchCases, invoke_answers_with_the_standard_code) {
-    auto object = make_object<Calculator>();
+    auto object = make_object<testing::Calculator>();
     const Case& c = GetParam();
     Outcome out = invoke(object.get(), c.name, c.flags, c.args);
     EXPECT_EQ(out.hr, c.expected);
@@ -91,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(DispatchObject, results_come_back_as_the_handler_made_them) {
-    auto object = make_object<Calculator>();
+    auto object = make_object<testing::Calculator>();
     EXPECT_EQ(invoke(object.get(), u"Add", DISPATCH_METHOD, {I(2), I(3), I(4)}).result.raw().lVal,
               9);
     Outcome greet = invoke(object.get(), u"Greet", DISPATCH_METHOD, {S(u"합치기")});
@@ -99,7 +77,7 @@ TEST(DispatchObject, results_come_back_as_the_handler_made_them) {
 }
 
 TEST(DispatchObject, put_reaches_the_setter_and_get_reads_it_back) {
-    auto object = make_object<Calculator>();
+    auto object = make_object<testing::Calculator>();
     BSTR text = alloc_bstr(u"by ref");
     ASSERT_EQ(
         invoke(object.get(), u"Name", DISPATCH_PROPERTYPUT, {OwnedVariant::string_ref(&text)}).hr,
@@ -112,7 +90,7 @@ TEST(DispatchObject, put_reaches_the_setter_and_get_reads_it_back) {
 }
 
 TEST(DispatchObject, put_without_the_property_put_name_is_refused) {
-    auto object = make_object<Calculator>();
+    auto object = make_object<testing::Calculator>();
     DISPID id = 0;
     auto* name = const_cast<LPOLESTR>(u"Flag");
     ASSERT_EQ(object->GetIDsOfNames(IID_NULL, &name, 1, 0, &id), S_OK);
@@ -125,7 +103,7 @@ TEST(DispatchObject, put_without_the_property_put_name_is_refused) {
 }
 
 TEST(DispatchObject, names_resolve_regardless_of_case_and_unknown_ones_fail) {
-    auto object = make_object<Calculator>();
+    auto object = make_object<testing::Calculator>();
     DISPID exact = 0, folded = 0, unknown = 0;
     auto* n1 = const_cast<LPOLESTR>(u"Greet");
     auto* n2 = const_cast<LPOLESTR>(u"gREET");
@@ -141,7 +119,7 @@ TEST(DispatchObject, names_resolve_regardless_of_case_and_unknown_ones_fail) {
 }
 
 TEST(DispatchObject, a_server_failure_carries_its_description_and_source) {
-    auto object = make_object<Calculator>();
+    auto object = make_object<testing::Calculator>();
     Outcome out = invoke(object.get(), u"Fail", DISPATCH_METHOD, {});
     ASSERT_EQ(out.hr, DISP_E_EXCEPTION);
     EXPECT_EQ(out.description, u"deck.pptx: not a presentation package");

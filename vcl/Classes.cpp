@@ -11,10 +11,19 @@ TComponent::TComponent(TComponent* Owner) : owner_(Owner) {
 }
 
 TComponent::~TComponent() {
-    while (!components_.empty())
-        delete components_.back(); // its destructor takes it out of components_
+    DestroyComponents();
     if (owner_)
         owner_->remove_component(this);
+}
+
+void TComponent::DestroyComponents() {
+    while (!components_.empty())
+        delete components_.back(); // its destructor takes it out of components_
+}
+
+TComponent* TComponent::FindComponent(const UnicodeString& name) const {
+    const auto found = std::ranges::find(components_, name, &TComponent::Name);
+    return found == components_.end() ? nullptr : *found;
 }
 
 void TComponent::remove_component(TComponent* component) {

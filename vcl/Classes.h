@@ -20,7 +20,11 @@ public:
     ~TComponent() override;
 
     TComponent* Owner() const noexcept { return owner_; }
+    TComponent* FindComponent(const UnicodeString& name) const;
     UnicodeString Name;
+
+protected:
+    void DestroyComponents();
 
 private:
     void remove_component(TComponent* component);

@@ -62,6 +62,10 @@ public:
     TObject(const TObject&) = delete;
     TObject& operator=(const TObject&) = delete;
     virtual ~TObject() = default;
+
+    // Receives a window message record; a class's message map overrides it. Messages
+    // that no map takes end here and are dropped.
+    virtual void Dispatch(void* Message) { (void)Message; }
 };
 
 struct TPoint {

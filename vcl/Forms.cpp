@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "com/registry.h"
 #include "shell/window_message.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/handler_call.h"
@@ -290,6 +291,8 @@ TScreen::TScreen()
 TScreen::~TScreen() = default;
 
 namespace {
+// The platform's own step: COM on the main thread, as a single-threaded apartment.
+const TInitialization com_initialization([] { CoInitialize(nullptr); }, [] { CoUninitialize(); });
 TApplication application_instance;
 TScreen screen_instance;
 } // namespace

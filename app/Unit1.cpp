@@ -1,0 +1,120 @@
+#include "app/Unit1.h"
+
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "app/Merge.h"
+#include "shell/ShellAPI.h"
+#include "shell/ShlObj.h"
+#include "shell/desktop_folder.h"
+#include "vcl/Dialogs.h"
+#include "vcl/SysUtils.h"
+#include "vcl/published.h"
+
+TForm1* Form1;
+
+namespace {
+
+const char16_t output_name[] = u"/합친파일.pptx";
+
+// Where the merged file goes unless the user says otherwise: on the desktop, or in the
+// home folder when there is no desktop folder.
+UnicodeString DefaultOutputPath() {
+    std::vector<WCHAR> desktop(MAX_PATH, u'\0');
+    if (SHGetSpecialFolderPathW(nullptr, desktop.data(), CSIDL_DESKTOPDIRECTORY, FALSE))
+        return UnicodeString(desktop.data()) + output_name;
+    return UnicodeString(hapchigi::shell::home_folder().string()) + output_name;
+}
+
+} // namespace
+
+TForm1::TForm1(TComponent* Owner) : TForm(Owner) {}
+
+TForm1::TForm1(TComponent* Owner, int Dummy) : TForm(Owner, Dummy) {}
+
+const hapchigi::vcl::FormClass* TForm1::form_class() const {
+    static const hapchigi::vcl::FormClass published =
+        hapchigi::vcl::FormClass(u":/Unit1.dfm")
+            .field("Label1", &TForm1::Label1)
+            .field("ListBox1", &TForm1::ListBox1)
+            .field("Edit1", &TForm1::Edit1)
+            .field("Button1", &TForm1::Button1)
+            .method("FormCreate", &TForm1::FormCreate)
+            .method("ListBox1MouseDown", &TForm1::ListBox1MouseDown)
+            .method("ListBox1DragOver", &TForm1::ListBox1DragOver)
+            .method("ListBox1DragDrop", &TForm1::ListBox1DragDrop)
+            .method("Button1Click", &TForm1::Button1Click);
+    return &published;
+}
+
+void TForm1::FormCreate(TObject*) {
+    DragAcceptFiles(Handle, TRUE);
+    ListBox1->DragMode = dmAutomatic;
+}
+
+void TForm1::WMDropFiles(TWMDropFiles& Message) {
+    const HDROP drop = Message.Drop;
+    const std::unique_ptr<DropFiles, void (*)(HDROP)> finish(drop, DragFinish);
+    const UINT count = DragQueryFileW(drop, std::numeric_limits<UINT>::max(), nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        // Asking for the length first: a name cut to a fixed buffer can name another file.
+        const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+        std::vector<WCHAR> buffer(length + 1, u'\0');
+        if (length == 0 || DragQueryFileW(drop, i, buffer.data(), length + 1) == 0)
+            continue;
+        UnicodeString FileName(buffer.data());
+        AddDroppedFile(FileName);
+    }
+}
+
+void TForm1::AddDroppedFile(UnicodeString& FileName) {
+    const UnicodeString Ext = AnsiUpperCase(ExtractFileExt(FileName));
+    if (Ext.SubString(2, 3) != u"PPT")
+        return;
+    ListBox1->Items->Add(FileName);
+    Edit1->Text = DefaultOutputPath();
+}
+
+void TForm1::ListBox1MouseDown(TObject*, TMouseButton, TShiftState, int X, int Y) {
+    DragStartPoint = TPoint(X, Y);
+}
+
+void TForm1::ListBox1DragOver(TObject*, TObject*, int, int, TDragState, bool& Accept) {
+    Accept = true;
+}
+
+void TForm1::ListBox1DragDrop(TObject*, TObject* Source, int X, int Y) {
+    auto* list = dynamic_cast<TListBox*>(Source);
+    if (!list)
+        return;
+    const int from = list->ItemAtPos(DragStartPoint, true);
+    if (from < 0) // pressed below the last entry: nothing was picked up
+        return;
+    list->Items->Move(from, list->ItemAtPos(TPoint(X, Y), true));
+}
+
+void TForm1::Button1Click(TObject*) {
+    if (ListBox1->Items->Count == 0) {
+        ShowMessage(u"합칠 파워포인트파일들을 끌어다 놓으세여");
+        return;
+    }
+    const auto merge = std::make_unique<TMerge>();
+    const auto MyList = std::make_unique<TStringList>();
+    for (int i = 0; i < ListBox1->Items->Count; ++i)
+        MyList->Add(ListBox1->Items->Strings[i]);
+
+    bool merged = false;
+    {
+        struct BusyCursor {
+            BusyCursor() { Screen->Cursor = crHourGlass; }
+            ~BusyCursor() { Screen->Cursor = crDefault; }
+        } busy;
+        merged = merge->pptmerge(MyList.get(), Edit1->Text);
+    }
+    if (!merged) // the merger has told the user why; the list stays for another try
+        return;
+    ShowMessage(u"합치기 완료~~");
+    ListBox1->Clear();
+    Edit1->Clear();
+}

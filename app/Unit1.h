@@ -1,0 +1,40 @@
+#pragma once
+
+#include "vcl/Classes.h"
+#include "vcl/Controls.h"
+#include "vcl/Forms.h"
+#include "vcl/Messages.h"
+#include "vcl/StdCtrls.h"
+
+class TForm1 : public TForm {
+public: // published: bound by name from Unit1.dfm
+    TLabel* Label1;
+    TListBox* ListBox1;
+    TEdit* Edit1;
+    TButton* Button1;
+    void FormCreate(TObject* Sender);
+    void ListBox1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void ListBox1DragOver(TObject* Sender, TObject* Source, int X, int Y, TDragState State,
+                          bool& Accept);
+    void ListBox1DragDrop(TObject* Sender, TObject* Source, int X, int Y);
+    void Button1Click(TObject* Sender);
+
+private:
+    void WMDropFiles(TWMDropFiles& Message);
+    void AddDroppedFile(UnicodeString& FileName);
+
+public:
+    TPoint DragStartPoint;
+
+    explicit TForm1(TComponent* Owner);
+    TForm1(TComponent* Owner, int Dummy);
+
+    BEGIN_MESSAGE_MAP
+    VCL_MESSAGE_HANDLER(WM_DROPFILES, TWMDropFiles, WMDropFiles)
+    END_MESSAGE_MAP(TForm)
+
+protected:
+    const hapchigi::vcl::FormClass* form_class() const override;
+};
+
+extern TForm1* Form1;

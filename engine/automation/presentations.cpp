@@ -1,0 +1,25 @@
+#include "engine/automation/presentations.h"
+
+#include "engine/automation/object_support.h"
+
+namespace hapchigi::automation {
+
+Presentations::Presentations() : DispatchObject(kSource) {
+    // ReadOnly, Untitled and WithWindow are accepted; input files are only ever read.
+    method(u"Open", 1, 4, [this](const com::Arguments& args) {
+        auto opened =
+            com::make_object<PresentationObject>(pml::Presentation::open(path_argument(args, 0)));
+        open_.push_back(opened);
+        return com::OwnedVariant::dispatch(opened.get());
+    });
+    getter(u"Count",
+           [this] { return com::OwnedVariant::integer(static_cast<LONG>(open_.size())); });
+}
+
+void Presentations::close_all() noexcept {
+    for (auto& presentation : open_)
+        presentation->close();
+    open_.clear();
+}
+
+} // namespace hapchigi::automation

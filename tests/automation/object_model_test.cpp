@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "com/com_ptr.h"
+#include "com/registry.h"
+#include "dispatch_call.h"
+#include "engine/automation/server.h"
+#include "tiny_deck.h"
+
+namespace hapchigi::automation {
+namespace {
+
+using com::OwnedVariant;
+using com::testing::invoke;
+using com::testing::kGet;
+using hapchigi::testing::read_slide_texts;
+using hapchigi::testing::TempDir;
+using hapchigi::testing::write_deck;
+using Texts = std::vector<std::string>;
+
+std::string bytes_of(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+OwnedVariant path(const std::filesystem::path& file) {
+    return OwnedVariant::string(file.u16string());
+}
+
+IDispatch* object_of(const OwnedVariant& value) {
+    EXPECT_EQ(value.type(), VT_DISPATCH);
+    return value.raw().pdispVal;
+}
+
+class ObjectModel : public ::testing::Test {
+protected:
+    void SetUp() override {
+        com::reset();
+        CoInitialize(nullptr);
+        register_server();
+        CLSID clsid{};
+        ASSERT_EQ(CLSIDFromProgID(u"PowerPoint.Application", &clsid), S_OK);
+        IDispatch* raw = nullptr;
+        ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_SERVER, IID_IDispatch,
+                                   reinterpret_cast<void**>(&raw)),
+                  S_OK);
+        app_ = com::ComPtr<IDispatch>::adopt(raw);
+        write_deck(dir_ / "a.pptx", {"A1", "A2"});
+        write_deck(dir_ / "b.pptx", {"B1"});
+        write_deck(dir_ / "c.pptx", {"C1", "C2", "C3"});
+    }
+    void TearDown() override {
+        app_ = nullptr;
+        com::reset();
+    }
+
+    IDispatch* presentations() {
+        presentations_ = invoke(app_.get(), u"Presentations", kGet).result;
+        return object_of(presentations_);
+    }
+    // Opens a.pptx and saves it as out.pptx; the presentation stays held by the fixture.
+    IDispatch* open_and_save_as_output() {
+        pres_ = invoke(presentations(), u"Open", DISPATCH_METHOD, {path(dir_ / "a.pptx")}).result;
+        BSTR output = com::alloc_bstr((dir_ / "out.pptx").u16string());
+        EXPECT_EQ(invoke(object_of(pres_), u"SaveAs", DISPATCH_METHOD,
+                         {OwnedVariant::string_ref(&output)})
+                      .hr,
+                  S_OK);
+        SysFreeString(output);
+        return object_of(pres_);
+    }
+    OwnedVariant slides(IDispatch* pres) { return invoke(pres, u"Slides", kGet).result; }
+
+    TempDir dir_;
+    com::ComPtr<IDispatch> app_;
+    OwnedVariant presentations_;
+    OwnedVariant pres_;
+};
+
+TEST_F(ObjectModel, merges_as_the_merger_drives_it) {
+    ASSERT_EQ(
+        invoke(app_.get(), u"Visible", DISPATCH_PROPERTYPUT, {OwnedVariant::boolean(true)}).hr,
+        S_OK);
+    EXPECT_EQ(invoke(app_.get(), u"Visible", kGet).result.raw().boolVal, VARIANT_TRUE);
+    const std::string input_before = bytes_of(dir_ / "a.pptx");
+    IDispatch* pres = open_and_save_as_output();
+    EXPECT_EQ(read_slide_texts(dir_ / "out.pptx"), (Texts{"A1", "A2"}));
+    EXPECT_EQ(com::bstr_view(invoke(pres, u"FullName", kGet).result.raw().bstrVal),
+              (dir_ / "out.pptx").u16string());
+
+    for (const char* file : {"b.pptx", "c.pptx"}) {
+        OwnedVariant count = invoke(object_of(slides(pres)), u"Count", kGet).result;
+        ASSERT_EQ(count.type(), VT_I4);
+        auto inserted = invoke(object_of(slides(pres)), u"InsertFromFile", DISPATCH_METHOD,
+                               {path(dir_ / file), count});
+        ASSERT_EQ(inserted.hr, S_OK) << com::to_utf8(inserted.description);
+    }
+    EXPECT_EQ(invoke(object_of(slides(pres)), u"Count", kGet).result.raw().lVal, 6);
+    EXPECT_EQ(read_slide_texts(dir_ / "out.pptx"), (Texts{"A1", "A2"})) << "written only by Save";
+    ASSERT_EQ(invoke(pres, u"Save", DISPATCH_METHOD).hr, S_OK);
+    EXPECT_EQ(read_slide_texts(dir_ / "out.pptx"), (Texts{"A1", "A2", "B1", "C1", "C2", "C3"}));
+    EXPECT_EQ(bytes_of(dir_ / "a.pptx"), input_before);
+    EXPECT_EQ(invoke(app_.get(), u"Quit", DISPATCH_METHOD).hr, S_OK);
+}
+
+struct InsertCase {
+    const char* what;
+    LONG index;
+    std::vector<OwnedVariant> range;
+    Texts expected;
+    LONG inserted;
+};
+
+class Insert : public ObjectModel, public ::testing::WithParamInterface<InsertCase> {};
+
+TEST_P(Insert, places_the_slides_after_the_index) {
+    const auto& c = GetParam();
+    IDispatch* pres = open_and_save_as_output();
+    std::vector<OwnedVariant> args{path(dir_ / "c.pptx"), OwnedVariant::integer(c.index)};
+    args.insert(args.end(), c.range.begin(), c.range.end());
+    auto out = invoke(object_of(slides(pres)), u"InsertFromFile", DISPATCH_METHOD, args);
+    ASSERT_EQ(out.hr, S_OK) << com::to_utf8(out.description);
+    EXPECT_EQ(out.result.raw().lVal, c.inserted);
+    ASSERT_EQ(invoke(pres, u"Save", DISPATCH_METHOD).hr, S_OK);
+    EXPECT_EQ(read_slide_texts(dir_ / "out.pptx"), c.expected);
+}
+
+const auto I = OwnedVariant::integer;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Insert,
+    ::testing::Values(InsertCase{"before_the_first", 0, {}, {"C1", "C2", "C3", "A1", "A2"}, 3},
+                      InsertCase{"in_the_middle", 1, {}, {"A1", "C1", "C2", "C3", "A2"}, 3},
+                      InsertCase{"a_range", 2, {I(2), I(3)}, {"A1", "A2", "C2", "C3"}, 2},
+                      InsertCase{"from_a_start_on", 2, {I(2)}, {"A1", "A2", "C2", "C3"}, 2},
+                      InsertCase{"to_the_end_marker", 2, {I(3), I(-1)}, {"A1", "A2", "C3"}, 1},
+                      InsertCase{"range_left_out",
+                                 2,
+                                 {OwnedVariant::missing(), OwnedVariant::missing()},
+                                 {"A1", "A2", "C1", "C2", "C3"},
+                                 3}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(ObjectModel, quit_discards_what_is_open) {
+    IDispatch* pres = open_and_save_as_output();
+    const std::string saved = bytes_of(dir_ / "out.pptx");
+    ASSERT_EQ(invoke(object_of(slides(pres)), u"InsertFromFile", DISPATCH_METHOD,
+                     {path(dir_ / "b.pptx"), I(2)})
+                  .hr,
+              S_OK);
+    ASSERT_EQ(invoke(app_.get(), u"Quit", DISPATCH_METHOD).hr, S_OK);
+    EXPECT_EQ(invoke(presentations(), u"Count", kGet).result.raw().lVal, 0);
+    auto save = invoke(pres, u"Save", DISPATCH_METHOD);
+    EXPECT_EQ(save.hr, DISP_E_EXCEPTION);
+    EXPECT_NE(save.description.find(u"closed"), std::u16string::npos);
+    EXPECT_EQ(bytes_of(dir_ / "out.pptx"), saved);
+}
+
+// Each case: a call that must fail as an automation error naming the file involved.
+struct FailureCase {
+    const char* what;
+    std::function<void(const std::filesystem::path& dir)> prepare;
+    bool on_presentation; // false: Presentations.Open(file)
+    const char16_t* member;
+    std::string file;
+    std::string named; // what the description must mention
+    LONG index = 0;
+};
+
+class Failure : public ObjectModel, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(Failure, becomes_an_automation_error_that_names_the_file) {
+    const auto& c = GetParam();
+    c.prepare(dir_.path());
+    const auto file = dir_ / c.file;
+    com::testing::Outcome out;
+    if (!c.on_presentation) {
+        out = invoke(presentations(), c.member, DISPATCH_METHOD, {path(file)});
+    } else if (std::u16string_view(c.member) == u"SaveAs") {
+        out = invoke(open_and_save_as_output(), c.member, DISPATCH_METHOD, {path(file)});
+    } else {
+        out = invoke(object_of(slides(open_and_save_as_output())), c.member, DISPATCH_METHOD,
+                     {path(file), I(c.index)});
+    }
+    EXPECT_EQ(out.hr, DISP_E_EXCEPTION);
+    EXPECT_EQ(out.source, u"hapchigi");
+    const std::string description = com::to_utf8(out.description);
+    EXPECT_NE(description.find(c.named), std::string::npos) << description;
+}
+
+const auto nothing = [](const std::filesystem::path&) {};
+const auto text_file = [](const std::filesystem::path& dir) {
+    std::ofstream(dir / "notes.txt") << "hello";
+};
+const auto folder = [](const std::filesystem::path& dir) {
+    std::filesystem::create_directory(dir / "sub.pptx");
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Failure,
+    ::testing::Values(
+        FailureCase{"open_missing", nothing, false, u"Open", "missing.pptx", "missing.pptx"},
+        FailureCase{"open_not_a_package", text_file, false, u"Open", "notes.txt", "notes.txt"},
+        FailureCase{"open_a_folder", folder, false, u"Open", "sub.pptx", "sub.pptx"},
+        FailureCase{"insert_missing", nothing, true, u"InsertFromFile", "missing.pptx",
+                    "missing.pptx", 2},
+        FailureCase{"insert_index_past_the_end", nothing, true, u"InsertFromFile", "b.pptx",
+                    "out.pptx", 3},
+        FailureCase{"insert_negative_index", nothing, true, u"InsertFromFile", "b.pptx", "out.pptx",
+                    -1},
+        FailureCase{"save_into_missing_folder", nothing, true, u"SaveAs", "no/such/out.pptx",
+                    "out.pptx"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(ObjectModel, a_failed_save_as_leaves_nothing_behind) {
+    IDispatch* pres = open_and_save_as_output();
+    std::filesystem::create_directory(dir_ / "taken.pptx");
+    EXPECT_EQ(invoke(pres, u"SaveAs", DISPATCH_METHOD, {path(dir_ / "taken.pptx")}).hr,
+              DISP_E_EXCEPTION);
+    std::vector<std::filesystem::path> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+        left.push_back(entry.path().filename());
+    std::ranges::sort(left);
+    EXPECT_EQ(left, (std::vector<std::filesystem::path>{"a.pptx", "b.pptx", "c.pptx", "out.pptx",
+                                                        "taken.pptx"}));
+    EXPECT_TRUE(std::filesystem::is_empty(dir_ / "taken.pptx"));
+}
+
+TEST_F(ObjectModel, arguments_of_the_wrong_kind_are_a_type_mismatch) {
+    IDispatch* pres = open_and_save_as_output();
+    auto out = invoke(object_of(slides(pres)), u"InsertFromFile", DISPATCH_METHOD,
+                      {path(dir_ / "b.pptx"), OwnedVariant::string(u"2")});
+    EXPECT_EQ(out.hr, DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(out.arg_err, 0u);
+    EXPECT_EQ(invoke(app_.get(), u"Visible", DISPATCH_PROPERTYPUT, {I(1)}).hr, DISP_E_TYPEMISMATCH);
+}
+
+} // namespace
+} // namespace hapchigi::automation

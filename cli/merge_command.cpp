@@ -21,11 +21,11 @@ void run_merge(const MergeRequest& request) {
         if (same_file(request.output, input))
             throw pml::Error(request.output, "is one of the input files; choose another output");
     }
+    // One save at the end: an input that turns out to be bad leaves no output behind.
     auto presentation = pml::Presentation::open(request.inputs.front());
-    presentation.save_as(request.output);
     for (std::size_t i = 1; i < request.inputs.size(); ++i)
         presentation.insert_from_file(request.inputs[i], presentation.slide_count());
-    presentation.save();
+    presentation.save_as(request.output);
 }
 
 }  // namespace hapchigi::cli

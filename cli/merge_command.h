@@ -4,9 +4,9 @@
 
 namespace hapchigi::cli {
 
-// Opens the first input, saves it as the output, inserts every further input at the end and
-// saves again. Refuses, before writing anything, an output that is one of the inputs.
-// Throws pml::Error on failure.
+// Opens the first input, inserts every further input at the end and saves the result as the
+// output. Nothing is written unless every input could be merged, and an output that is one of
+// the inputs is refused. Throws pml::Error on failure.
 void run_merge(const MergeRequest& request);
 
 }  // namespace hapchigi::cli

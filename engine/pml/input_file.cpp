@@ -72,11 +72,17 @@ void rethrow_package_error(const std::filesystem::path& file) {
 
 std::unique_ptr<opc::SourcePackage> open_input(const std::filesystem::path& file) {
     check_before_open(file);
+    std::unique_ptr<opc::SourcePackage> package;
     try {
-        return std::make_unique<opc::SourcePackage>(file);
+        package = std::make_unique<opc::SourcePackage>(file);
     } catch (const opc::Error&) {
         rethrow_package_error(file);
     }
+    // Every package declares its content types: a zip without them is some other kind of
+    // archive (a folder of photos, a renamed .zip), not a damaged presentation.
+    if (!package->find(opc::PartName("/[Content_Types].xml")))
+        throw Error(file, "not a presentation package (a zip archive of other files)");
+    return package;
 }
 
 }  // namespace hapchigi::pml

@@ -19,7 +19,9 @@ namespace {
 std::unique_ptr<SourceDeck> open_deck(const std::filesystem::path& file) {
     auto package = open_input(file);
     try {
-        return std::make_unique<SourceDeck>(std::move(package));
+        auto deck = std::make_unique<SourceDeck>(std::move(package));
+        deck->check_relationship_targets();
+        return deck;
     } catch (const opc::Error&) {
         rethrow_package_error(file);
     }

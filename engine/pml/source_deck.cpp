@@ -33,6 +33,21 @@ opc::Relationships read_relationships(const PackageView& package, const opc::Par
 SourceDeck::SourceDeck(std::unique_ptr<opc::SourcePackage> package)
     : package_(std::move(package)), content_types_(read_content_types(*package_)) {}
 
+void SourceDeck::check_relationship_targets() const {
+    for (const auto& entry : package_->entries()) {
+        auto owner = entry.name.rels_source();
+        if (!owner) continue;
+        for (const auto& relationship : relationships(*owner).items()) {
+            if (relationship.external || relationship.target.starts_with("#")) continue;
+            auto target = owner->resolve(relationship.target);
+            if (!target || !contains(*target))
+                throw opc::Error(opc::ErrorKind::damaged, path(),
+                                 entry.name.str() + " points at a missing part (" +
+                                     relationship.target + ")");
+        }
+    }
+}
+
 bool SourceDeck::contains(const opc::PartName& part) const { return package_->find(part); }
 
 std::string SourceDeck::read(const opc::PartName& part) const {

@@ -15,6 +15,9 @@ public:
 
     const opc::SourcePackage& package() const noexcept { return *package_; }
     const std::filesystem::path& path() const noexcept { return package_->path(); }
+    // A relationship to a part that is not there makes office suites offer a repair: such a
+    // package is refused whole (opc::Error) rather than merged into another.
+    void check_relationship_targets() const;
 
     bool contains(const opc::PartName& part) const override;
     std::string read(const opc::PartName& part) const override;

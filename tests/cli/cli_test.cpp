@@ -1,0 +1,70 @@
+#include "tests/support/deck_builder.h"
+#include "tests/support/package_probe.h"
+#include "tests/support/tools.h"
+
+#include <gtest/gtest.h>
+
+namespace hapchigi::testing {
+namespace {
+
+ToolRun merge_command(const std::string& arguments) {
+    return run_command(quoted(HAPCHIGI_MERGE) + " " + arguments);
+}
+
+TEST(Cli, merges_the_inputs_in_order_into_the_output) {
+    ScratchDir dir;
+    write_deck(dir / "a.pptx", {.slides = {{.text = "A"}}});
+    write_deck(dir / "-b.pptx", {.slides = {{.text = "B"}}});
+    auto run = merge_command("-o " + quoted((dir / "out.pptx").string()) + " " +
+                             quoted((dir / "a.pptx").string()) + " -- " + quoted((dir / "-b.pptx").string()));
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(PackageProbe(dir / "out.pptx").slide_texts, (std::vector<std::string>{"A", "B"}));
+}
+
+TEST(Cli, failures_are_one_line_on_stderr_with_a_status_and_nothing_written) {
+    ScratchDir dir;
+    write_deck(dir / "a.pptx", {.slides = {{.text = "A"}}});
+    std::filesystem::create_symlink(dir / "a.pptx", dir / "link.pptx");
+    auto a = quoted((dir / "a.pptx").string());
+    struct Case {
+        std::string arguments;
+        int status;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {"", 2, "no output file"},
+        {"-o", 2, "needs a file name"},
+        {"--frobnicate -o x.pptx " + a, 2, "unknown option --frobnicate"},
+        {"-o " + quoted((dir / "x.pptx").string()), 2, "no input files"},
+        {"-o " + a + " " + a, 1, "is one of the input files"},
+        {"-o " + quoted((dir / "link.pptx").string()) + " " + a, 1, "is one of the input files"},
+        {"-o " + quoted((dir / "." / "a.pptx").string()) + " " + a, 1, "is one of the input files"},
+        {"-o " + quoted((dir / "x.pptx").string()) + " " + a + " " + quoted((dir / "none.pptx").string()), 1,
+         "none.pptx: file not found"},
+    };
+    for (const auto& test : cases) {
+        auto before = dir.files();
+        auto run = merge_command(test.arguments);
+        EXPECT_EQ(run.status, test.status) << test.arguments << "\n" << run.output;
+        EXPECT_TRUE(run.output.starts_with("hapchigi-merge: ")) << run.output;
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+        EXPECT_NE(run.output.find(test.expected), std::string::npos) << run.output;
+        if (test.status == 2 || test.expected.find("input") != std::string::npos)
+            EXPECT_EQ(dir.files(), before) << test.arguments;
+    }
+}
+
+TEST(Cli, help_and_version_go_to_stdout) {
+    for (std::string option : {"--help", "-h"}) {
+        auto run = merge_command(option);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_NE(run.output.find("Usage: hapchigi-merge -o OUT IN1"), std::string::npos);
+    }
+    auto run = merge_command("--version");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.output.starts_with("hapchigi-merge ")) << run.output;
+}
+
+}  // namespace
+}  // namespace hapchigi::testing

@@ -1,0 +1,88 @@
+#include "engine/opc/error.h"
+#include "engine/opc/package_writer.h"
+#include "engine/opc/source_package.h"
+#include "tests/support/deck_builder.h"
+#include "tests/support/tools.h"
+
+#include <gtest/gtest.h>
+
+namespace hapchigi::opc {
+namespace {
+
+using testing::ScratchDir;
+
+TEST(PackageWriter, copies_entries_as_their_compressed_bytes_and_writes_fresh_ones) {
+    ScratchDir dir;
+    auto stored = testing::picture_bytes(1, 100000);
+    testing::write_zip(dir / "in.zip", {{"a/picture.png", stored}, {"a/text.xml", std::string(5000, 'x')}});
+    SourcePackage source(dir / "in.zip");
+    {
+        PackageWriter writer(dir / "out.zip");
+        for (const auto& entry : source.entries()) writer.add_copy(entry.name, source, entry);
+        writer.add_bytes(PartName("/fresh.xml"), "<fresh/>");
+        writer.commit();
+    }
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"in.zip", "out.zip"}));
+    SourcePackage output(dir / "out.zip");
+    ASSERT_EQ(output.entries().size(), 3u);
+    for (const auto& entry : source.entries()) {
+        const auto* copied = output.find(entry.name);
+        ASSERT_TRUE(copied);
+        EXPECT_EQ(copied->method, entry.method) << entry.name.str();
+        EXPECT_EQ(copied->compressed_size, entry.compressed_size) << entry.name.str();
+        EXPECT_EQ(output.read(*copied), source.read(entry));
+    }
+    EXPECT_EQ(output.read(*output.find(PartName("/fresh.xml"))), "<fresh/>");
+}
+
+TEST(PackageWriter, without_commit_leaves_the_target_as_it_was_and_no_temporary) {
+    ScratchDir dir;
+    testing::write_zip(dir / "out.zip", {{"old.xml", "<old/>"}});
+    {
+        PackageWriter writer(dir / "out.zip");
+        writer.add_bytes(PartName("/new.xml"), "<new/>");
+    }
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"out.zip"}));
+    EXPECT_TRUE(SourcePackage(dir / "out.zip").find(PartName("/old.xml")));
+}
+
+TEST(PackageWriter, stale_temporaries_of_an_interrupted_save_are_removed) {
+    ScratchDir dir;
+    testing::write_zip(dir / ".~hapchigi.out.zip.Ab12Cd", {{"x", "y"}});
+    testing::write_zip(dir / "other.zip", {{"x", "y"}});
+    remove_stale_temporaries(dir / "out.zip");
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"other.zip"}));
+}
+
+TEST(SourcePackage, refuses_what_a_package_must_not_hold) {
+    struct Case {
+        std::map<std::string, std::string> entries;
+        Limits limits;
+        ErrorKind kind;
+    };
+    Limits few;
+    few.max_entries = 2;
+    Limits small;
+    small.max_entry_size = 100;
+    const std::vector<Case> cases{
+        {{{"A.xml", "1"}, {"a.xml", "2"}}, {}, ErrorKind::damaged},  // names differ only in case
+        {{{"a/../../b.xml", "1"}}, {}, ErrorKind::damaged},
+        {{{"1", "1"}, {"2", "2"}, {"3", "3"}}, few, ErrorKind::too_large},
+        {{{"big.xml", std::string(1000, 'a')}}, small, ErrorKind::too_large},
+        {{{"bomb.xml", std::string(3 << 20, 'a')}}, {}, ErrorKind::too_large},  // ratio above 1000
+    };
+    for (const auto& test : cases) {
+        ScratchDir dir;
+        testing::write_zip(dir / "p.zip", test.entries);
+        try {
+            SourcePackage package(dir / "p.zip", test.limits);
+            ADD_FAILURE() << test.entries.begin()->first << " accepted";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.kind(), test.kind) << error.what();
+            EXPECT_EQ(error.archive(), dir / "p.zip");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace hapchigi::opc

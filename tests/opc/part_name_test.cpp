@@ -1,0 +1,96 @@
+#include "engine/opc/content_types.h"
+#include "engine/opc/part_name.h"
+#include "engine/opc/relationships.h"
+
+#include <gtest/gtest.h>
+
+namespace hapchigi::opc {
+namespace {
+
+TEST(PartName, resolves_targets_the_way_relationships_write_them) {
+    struct Case {
+        std::string source, target;
+        std::optional<std::string> expected;
+    };
+    const std::vector<Case> cases{
+        {"/ppt/slides/slide1.xml", "../media/image1.png", "/ppt/media/image1.png"},
+        {"/ppt/slides/slide1.xml", "slide2.xml", "/ppt/slides/slide2.xml"},
+        {"/ppt/slides/slide1.xml", "/ppt/media/a.png", "/ppt/media/a.png"},
+        {"/ppt/slides/slide1.xml", "./../media/my%20pic.png#frag", "/ppt/media/my pic.png"},
+        {"/", "ppt/presentation.xml", "/ppt/presentation.xml"},
+        {"/ppt/slides/slide1.xml", "../../../etc/passwd", std::nullopt},
+        {"/ppt/slides/slide1.xml", "", std::nullopt},
+    };
+    for (const auto& test : cases) {
+        auto resolved = PartName(test.source).resolve(test.target);
+        EXPECT_EQ(resolved ? std::optional(resolved->str()) : std::nullopt, test.expected) << test.target;
+    }
+}
+
+TEST(PartName, relative_target_leads_back_to_the_part) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"/ppt/slides/slide1.xml", "/ppt/media/image 1.png"},
+        {"/ppt/slides/slide1.xml", "/ppt/slides/slide2.xml"},
+        {"/ppt/presentation.xml", "/ppt/slides/slide9.xml"},
+        {"/", "/ppt/presentation.xml"},
+        {"/ppt/a/b/c.xml", "/d.xml"},
+    };
+    for (const auto& [from, to] : cases) {
+        PartName source(from);
+        EXPECT_EQ(source.resolve(source.relative_target(PartName(to))), PartName(to)) << from << " " << to;
+    }
+}
+
+TEST(PartName, knows_its_relationships_part_and_back) {
+    EXPECT_EQ(PartName("/ppt/slides/slide1.xml").rels_name().str(), "/ppt/slides/_rels/slide1.xml.rels");
+    EXPECT_EQ(PartName::root().rels_name().str(), "/_rels/.rels");
+    EXPECT_EQ(PartName("/ppt/slides/_rels/slide1.xml.rels").rels_source(), PartName("/ppt/slides/slide1.xml"));
+    EXPECT_EQ(PartName("/_rels/.rels").rels_source(), PartName::root());
+    EXPECT_EQ(PartName("/ppt/slides/slide1.xml").rels_source(), std::nullopt);
+    EXPECT_EQ(PartName("/ppt/Media/IMAGE.PNG").extension(), "png");
+    EXPECT_EQ(PartName("/ppt/Media/IMAGE.PNG"), PartName("/ppt/media/image.png"));
+}
+
+TEST(PartName, refuses_unsafe_entry_names) {
+    for (std::string entry : {"../x.xml", "/abs.xml", "ppt\\slides\\slide1.xml", "ppt/../../x", "a/./b", ""})
+        EXPECT_EQ(PartName::from_entry(entry), std::nullopt) << entry;
+    EXPECT_EQ(PartName::from_entry("ppt/slides/slide1.xml")->str(), "/ppt/slides/slide1.xml");
+}
+
+TEST(ContentTypes, override_beats_default_and_assign_uses_the_cheapest_form) {
+    auto types = ContentTypes::parse(
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"XML\" ContentType=\"application/xml\"/>"
+        "<Override PartName=\"/ppt/presentation.xml\" ContentType=\"main\"/></Types>");
+    ASSERT_TRUE(types);
+    EXPECT_EQ(types->of(PartName("/PPT/Presentation.xml")), "main");
+    EXPECT_EQ(types->of(PartName("/docProps/core.xml")), "application/xml");
+    EXPECT_EQ(types->of(PartName("/ppt/media/a.png")), std::nullopt);
+    types->assign(PartName("/ppt/media/a.png"), "image/png");
+    types->assign(PartName("/ppt/slides/slide1.xml"), "slide");
+    auto again = ContentTypes::parse(types->to_xml());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->of(PartName("/ppt/media/b.png")), "image/png");  // became a default
+    EXPECT_EQ(again->of(PartName("/ppt/slides/slide1.xml")), "slide");
+    EXPECT_EQ(again->of(PartName("/ppt/slides/slide2.xml")), "application/xml");
+}
+
+TEST(Relationships, round_trip_and_new_ids_do_not_collide) {
+    auto parsed = Relationships::parse(
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId7\" Type=\"t/image\" Target=\"../media/a.png\"/>"
+        "<Relationship Id=\"link\" Type=\"t/hyperlink\" Target=\"https://x.org/?a=1&amp;b=2\" "
+        "TargetMode=\"External\"/></Relationships>");
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->add("t/slide", "slide2.xml"), "rId8");
+    auto again = Relationships::parse(parsed->to_xml());
+    ASSERT_TRUE(again);
+    ASSERT_EQ(again->items().size(), 3u);
+    EXPECT_TRUE(again->find("link")->external);
+    EXPECT_EQ(again->find("link")->target, "https://x.org/?a=1&b=2");
+    EXPECT_EQ(again->find_type("t/slide")->target, "slide2.xml");
+    EXPECT_FALSE(Relationships::parse("<Relationships><Relationship Id=\"a\"/><Relationship Id=\"a\"/></Relationships>"));
+}
+
+}  // namespace
+}  // namespace hapchigi::opc

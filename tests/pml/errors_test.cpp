@@ -1,0 +1,141 @@
+#include "engine/pml/presentation.h"
+#include "tests/support/deck_builder.h"
+#include "tests/support/tools.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <unistd.h>
+
+namespace hapchigi::testing {
+namespace {
+
+void write_bytes(const std::filesystem::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+std::string compound_file(const std::string& inside) {
+    return std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(500, '\0') + inside;
+}
+
+struct BadInput {
+    std::string name;
+    std::function<void(const std::filesystem::path&)> make;
+    std::string expected;  // in the message
+};
+
+std::vector<BadInput> bad_inputs() {
+    using namespace std::string_literals;
+    auto with_entries = [](std::function<void(std::map<std::string, std::string>&)> change) {
+        return [change](const std::filesystem::path& file) {
+            auto entries = deck_entries({.slides = {{.text = "x", .picture = picture_bytes(3)}}});
+            change(entries);
+            write_zip(file, entries);
+        };
+    };
+    return {
+        {"missing", [](auto&) {}, "file not found"},
+        {"folder", [](auto& file) { std::filesystem::create_directory(file); }, "is a folder"},
+        {"empty", [](auto& file) { write_bytes(file, ""); }, "empty"},
+        {"text", [](auto& file) { write_bytes(file, "just some text\n"); }, "not a presentation package"},
+        {"legacy", [](auto& file) { write_bytes(file, compound_file("PowerPoint Document")); }, "legacy binary"},
+        {"encrypted",
+         [](auto& file) { write_bytes(file, compound_file("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0"s)); },
+         "password-protected"},
+        {"truncated",
+         [](auto& file) {
+             write_deck(file, {.slides = {{.text = "x"}}});
+             std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
+         },
+         "not a presentation package"},
+        {"no presentation", with_entries([](auto& e) { e.erase("ppt/presentation.xml"); }), "missing part"},
+        {"word document", with_entries([](auto& e) { e.erase("_rels/.rels"); }), "not a presentation package"},
+        {"missing part", with_entries([](auto& e) { e.erase("ppt/media/image1.png"); }), "missing part"},
+        {"unsafe name", with_entries([](auto& e) { e["../evil.xml"] = "<a/>"; }), "unsafe entry name"},
+        {"backslash", with_entries([](auto& e) { e["ppt\\evil.xml"] = "<a/>"; }), "unsafe entry name"},
+        {"malformed", with_entries([](auto& e) { e["ppt/presentation.xml"] = "<p:presentation"; }), "damaged"},
+        {"entities",
+         with_entries([](auto& e) {
+             e["ppt/presentation.xml"] = "<!DOCTYPE p [<!ENTITY a \"aaaa\"><!ENTITY b \"&a;&a;&a;\">]>"
+                                         "<p:presentation xmlns:p=\"x\">&b;</p:presentation>";
+         }),
+         "damaged"},
+    };
+}
+
+TEST(BadInput, opening_or_inserting_fails_naming_the_file_and_writes_nothing) {
+    for (const auto& input : bad_inputs()) {
+        ScratchDir dir;
+        auto good = dir / "good.pptx";
+        auto bad = dir / (input.name + ".pptx");
+        write_deck(good, {.slides = {{.text = "good"}}});
+        input.make(bad);
+        auto before = dir.files();
+        try {
+            pml::Presentation::open(bad);
+            ADD_FAILURE() << input.name << " opened";
+        } catch (const pml::Error& error) {
+            EXPECT_NE(std::string(error.what()).find(bad.string() + ": "), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find(input.expected), std::string::npos)
+                << input.name << ": " << error.what();
+        }
+        auto presentation = pml::Presentation::open(good);
+        try {
+            presentation.insert_from_file(bad, 1);
+            ADD_FAILURE() << input.name << " inserted";
+        } catch (const pml::Error& error) {
+            EXPECT_NE(std::string(error.what()).find(input.expected), std::string::npos)
+                << input.name << ": " << error.what();
+        }
+        EXPECT_EQ(presentation.slide_count(), 1u) << input.name;
+        EXPECT_EQ(dir.files(), before) << input.name;
+    }
+}
+
+TEST(BadOutput, saving_fails_with_a_clear_message_and_leaves_no_file) {
+    struct Case {
+        std::string output;  // relative to the scratch folder; "" for an empty path
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {"", "output path is empty"},
+        {"nowhere/out.pptx", "does not exist"},
+        {"folder.pptx", "is a folder"},
+    };
+    for (const auto& test : cases) {
+        ScratchDir dir;
+        write_deck(dir / "a.pptx", {.slides = {{.text = "A"}}});
+        std::filesystem::create_directory(dir / "folder.pptx");
+        auto before = dir.files();
+        auto presentation = pml::Presentation::open(dir / "a.pptx");
+        auto output = test.output.empty() ? std::filesystem::path() : dir / test.output;
+        try {
+            presentation.save_as(output);
+            ADD_FAILURE() << test.output << " saved";
+        } catch (const pml::Error& error) {
+            EXPECT_NE(std::string(error.what()).find(test.expected), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(dir.files(), before);
+        EXPECT_EQ(presentation.file(), std::filesystem::absolute(dir / "a.pptx"));
+    }
+}
+
+TEST(BadOutput, a_read_only_folder_keeps_the_previous_output_whole) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the super-user";
+    ScratchDir dir;
+    std::filesystem::create_directory(dir / "locked");
+    write_deck(dir / "a.pptx", {.slides = {{.text = "A"}}});
+    write_deck(dir / "b.pptx", {.slides = {{.text = "B"}}});
+    auto presentation = pml::Presentation::open(dir / "a.pptx");
+    presentation.save_as(dir / "locked/out.pptx");
+    auto size = std::filesystem::file_size(dir / "locked/out.pptx");
+    std::filesystem::permissions(dir / "locked", std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    presentation.insert_from_file(dir / "b.pptx", 1);
+    EXPECT_THROW(presentation.save(), pml::Error);
+    EXPECT_EQ(std::filesystem::file_size(dir / "locked/out.pptx"), size);
+}
+
+}  // namespace
+}  // namespace hapchigi::testing

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
+#include <QShowEvent>
 #include <QWidget>
 #include <algorithm>
 
@@ -28,6 +29,18 @@ protected:
             hapchigi::vcl::call_handler([&] { form->WndProc(message); });
         sent.result = message.Result;
         return true;
+    }
+
+    // Tab and Backtab follow the form's tab order, not Qt's focus chain.
+    bool focusNextPrevChild(bool next) override {
+        auto* form = dynamic_cast<TForm*>(TControl::of(this));
+        return form && form->SelectNext(next);
+    }
+
+    void showEvent(QShowEvent* event) override {
+        QWidget::showEvent(event);
+        if (auto* form = dynamic_cast<TForm*>(TControl::of(this)); form && !focusWidget())
+            form->SelectNext(true);
     }
 };
 
@@ -114,6 +127,23 @@ TForm::~TForm() {
 
 void TForm::Show() { widget()->show(); }
 
+bool TForm::SelectNext(bool GoForward) {
+    std::vector<QWidget*> stops;
+    for (TControl* control : tab_order_)
+        if (control->widget()->isEnabled() && control->widget()->isVisibleTo(widget()))
+            stops.push_back(control->widget());
+    if (stops.empty())
+        return false;
+    const auto current = std::ranges::find(stops, widget()->focusWidget());
+    const auto size = static_cast<std::ptrdiff_t>(stops.size());
+    std::ptrdiff_t next = GoForward ? 0 : size - 1;
+    if (current != stops.end())
+        next = ((current - stops.begin()) + (GoForward ? 1 : -1) + size) % size;
+    stops[static_cast<std::size_t>(next)]->setFocus(GoForward ? Qt::TabFocusReason
+                                                              : Qt::BacktabFocusReason);
+    return true;
+}
+
 void TForm::Close() { widget()->close(); }
 
 void TForm::WndProc(TMessage& Message) { Dispatch(&Message); }
@@ -133,8 +163,7 @@ void TForm::AfterConstruction() {
                 tab_order.push_back(control);
         }
         std::ranges::stable_sort(tab_order, {}, &TControl::TabOrder);
-        for (std::size_t i = 1; i < tab_order.size(); ++i)
-            QWidget::setTabOrder(tab_order[i - 1]->widget(), tab_order[i]->widget());
+        tab_order_ = std::move(tab_order);
         apply_window_flags();
     }
     if (OnCreate)

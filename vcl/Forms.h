@@ -31,6 +31,9 @@ public:
 
     void Show();
     void Close();
+    // Moves the focus to the next control in tab order, or the previous; the first one
+    // gets it when none of the form's controls has it.
+    bool SelectNext(bool GoForward);
     // Every window message to the form passes here on its way to Dispatch.
     virtual void WndProc(TMessage& Message);
 
@@ -50,6 +53,7 @@ private:
     void apply_window_flags();
 
     bool has_layout_;
+    std::vector<TControl*> tab_order_;
     bool resizable_ = true;
     std::vector<TBorderIcon> border_icons_{biSystemMenu, biMinimize, biMaximize};
 };

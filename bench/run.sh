@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Times hapchigi-merge against a plain copy of the same input bytes, in one run.
+# Usage: bench/run.sh [path/to/hapchigi-merge]    (default: build/hapchigi-merge)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+merge=${1:-build/hapchigi-merge}
+out=bench/out
+[[ -x $merge ]] || { echo "bench: build $merge first (./test.sh or cmake --build build)" >&2; exit 1; }
+[[ -x /usr/bin/time ]] || { echo "bench: needs /usr/bin/time (apt-get install time)" >&2; exit 1; }
+rm -rf "$out" && mkdir -p "$out"
+python3 bench/make_decks.py "$out"
+
+# seconds and peak resident kilobytes of one command
+measure() {
+    /usr/bin/time -f '%e %M' -o "$out/time.txt" "$@" >/dev/null
+    cat "$out/time.txt"
+}
+
+run_case() {
+    local name=$1 output=$2
+    shift 2
+    sync
+    mkdir -p "$out/copy"
+    read -r copy_s copy_kb < <(measure cp "$@" "$out/copy/")
+    read -r merge_s merge_kb < <(measure "$merge" -o "$output" "$@")
+    rm -rf "$out/copy"
+    awk -v n="$name" -v c="$copy_s" -v m="$merge_s" -v kb="$merge_kb" \
+        'BEGIN { r = (c > 0) ? m / c : 0; printf "%-28s copy %6.2f s   merge %6.2f s   ratio %5.2f   peak %6.1f MB\n", n, c, m, r, kb / 1024 }'
+}
+
+echo "inputs: $(du -sh "$out" | cut -f1)"
+run_case "20 decks x 10 MB pictures" "$out/pictures.pptx" "$out"/pictures/*.pptx
+run_case "200 small text decks" "$out/text.pptx" "$out"/text/*.pptx
+run_case "500 slides merged with itself" "$out/long2.pptx" "$out/long.pptx" "$out/long.pptx"

@@ -260,6 +260,8 @@ void TApplication::Initialize() {
     if (QFile::exists(":/MAINICON"))
         QApplication::setWindowIcon(QIcon(":/MAINICON"));
     for (TInitialization* step : initializations()) {
+        if (std::ranges::count(initialized(), step))
+            continue;
         if (step->initialize)
             step->initialize();
         initialized().push_back(step);

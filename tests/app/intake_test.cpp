@@ -1,0 +1,95 @@
+#include <QLabel>
+#include <gtest/gtest.h>
+
+#include "app_window.h"
+#include "vcl/message_box.h"
+
+namespace {
+
+TEST(Intake, keeps_names_whose_extension_begins_with_ppt_and_rewrites_the_path_only_then) {
+    const struct {
+        const char* name;
+        bool accepted;
+    } cases[] = {
+        {"/d/a.ppt", true},        {"/d/a.pptx", true},    {"/d/a.pptm", true},
+        {"/d/a.PPTX", true},       {"/d/a.pPtM", true},    {"/d/a.pptxold", true},
+        {"/d/a.old.ppt", true},    {"/d/a.pps", false},    {"/d/a.ppsx", false},
+        {"/d/a.pot", false},       {"/d/a.potx", false},   {"/d/a.pp", false},
+        {"/d/a.odp", false},       {"/d/pptx", false},     {"/d/a.ppt/b", false},
+        {"/d/a.txt", false},       {"/d/.ppt", true},
+    };
+    AppWindow window;
+    hapchigi::vcl::MessageBoxCapture boxes;
+    std::vector<UnicodeString> listed;
+    for (const auto& c : cases) {
+        window.form->Edit1->Text = u"typed by the user";
+        window.drop({c.name});
+        if (c.accepted)
+            listed.push_back(UnicodeString(c.name));
+        EXPECT_EQ(window.entries(), listed) << c.name;
+        EXPECT_EQ(UnicodeString(window.form->Edit1->Text),
+                  c.accepted ? window.default_output() : u"typed by the user")
+            << c.name;
+    }
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
+TEST(Intake, lists_a_mixed_drop_in_the_order_delivered_duplicates_included) {
+    AppWindow window;
+    window.drop({"/d/1.pptx", "/d/notes.txt", "/d/2.ppt", "/d/1.pptx", "/d/photo.png", "/d/3.pptm"});
+    window.drop({"/d/2.ppt"});
+    EXPECT_EQ(window.entries(), (std::vector<UnicodeString>{u"/d/1.pptx", u"/d/2.ppt", u"/d/1.pptx",
+                                                           u"/d/3.pptm", u"/d/2.ppt"}));
+}
+
+TEST(Intake, takes_any_name_whole_from_any_part_of_the_window) {
+    AppWindow window;
+    const std::string long_name = "/d/" + std::string(250, 'x') + "/" + std::string(100, 'y') + ".pptx";
+    const struct {
+        QUrl url;
+        const char16_t* listed;
+    } cases[] = {
+        {QUrl::fromLocalFile("/d/with spaces/my deck.pptx"), u"/d/with spaces/my deck.pptx"},
+        {QUrl::fromLocalFile("/d/발표 자료/합친파일.pptx"), u"/d/발표 자료/합친파일.pptx"},
+        {QUrl("file:///d/%ED%95%9C%EA%B8%80%2520.ppt"), u"/d/한글%20.ppt"},
+        {QUrl("file:///d/a%23b.pptx"), u"/d/a#b.pptx"},
+    };
+    const TForm1& form = *window.form;
+    QWidget* targets[] = {form.ListBox1->client_widget(), form.Edit1->widget(),
+                          form.Button1->widget(), form.Label1->widget()};
+    std::vector<UnicodeString> listed;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_TRUE(drop_files_on(targets[i], {cases[i].url}));
+        listed.push_back(cases[i].listed);
+    }
+    window.drop({long_name}, form.widget());
+    listed.push_back(UnicodeString(long_name));
+    EXPECT_EQ(window.entries(), listed);
+    EXPECT_EQ(window.entries().back().Length(), static_cast<int>(long_name.size()));
+}
+
+TEST(Intake, lists_a_folder_named_like_a_presentation) {
+    AppWindow window;
+    const auto folder = window.home.make_folder("slides.ppt");
+    window.drop({folder.string()});
+    EXPECT_EQ(window.entries(), std::vector<UnicodeString>{UnicodeString(folder.string())});
+}
+
+TEST(Intake, default_path_follows_the_desktop_folder_or_falls_back_to_home) {
+    AppWindow window;
+    window.drop({"/d/a.pptx"});
+    EXPECT_EQ(UnicodeString(window.form->Edit1->Text), window.default_output());
+
+    const auto desktop = window.home.make_folder("바탕 화면");
+    window.home.write_user_dirs("XDG_DESKTOP_DIR=\"$HOME/바탕 화면\"\n");
+    window.drop({"/d/b.pptx"});
+    EXPECT_EQ(UnicodeString(window.form->Edit1->Text),
+              UnicodeString(desktop.string()) + u"/합친파일.pptx");
+
+    window.home.write_user_dirs("XDG_DESKTOP_DIR=\"$HOME/nowhere\"\n");
+    window.drop({"/d/c.pptx"});
+    EXPECT_EQ(UnicodeString(window.form->Edit1->Text),
+              UnicodeString(window.home.home().string()) + u"/합친파일.pptx");
+}
+
+} // namespace

@@ -1,0 +1,144 @@
+#include <QGuiApplication>
+#include <gtest/gtest.h>
+#include <fstream>
+#include <optional>
+
+#include "app_window.h"
+#include "com/dispatch_object.h"
+#include "com/registry.h"
+#include "engine/automation/server.h"
+#include "package_probe.h"
+#include "deck_builder.h"
+#include "tools.h"
+#include "vcl/message_box.h"
+
+namespace {
+
+using hapchigi::vcl::BoxIcon;
+using hapchigi::vcl::MessageBox;
+using hapchigi::vcl::MessageBoxCapture;
+
+const UnicodeString prompt = u"합칠 파워포인트파일들을 끌어다 놓으세여";
+const UnicodeString done = u"합치기 완료~~";
+
+// A window whose program has started as the entry point starts it: COM is up and the
+// presentation server installed.
+struct MergeWindow : AppWindow {
+    MergeWindow() {
+        hapchigi::com::reset();
+        CoInitialize(nullptr);
+        hapchigi::automation::register_server();
+    }
+    ~MergeWindow() { hapchigi::com::reset(); }
+
+    void click() const { QTest::mouseClick(form->Button1->widget(), Qt::LeftButton); }
+
+    std::string deck(const std::string& name, const std::string& text) const {
+        const auto file = scratch / (name + ".pptx");
+        hapchigi::testing::write_deck(file, {.slides = {{.text = text}}});
+        return file.string();
+    }
+
+    hapchigi::testing::ScratchDir scratch;
+    MessageBoxCapture boxes;
+};
+
+// Stands in for the server to see the cursor while the merge runs, then fails the call.
+class CursorProbe : public hapchigi::com::DispatchObject {
+public:
+    explicit CursorProbe(std::optional<Qt::CursorShape>& seen) : DispatchObject(u"probe") {
+        setter(u"Visible", [&seen](const hapchigi::com::Arguments&) {
+            if (const QCursor* cursor = QGuiApplication::overrideCursor())
+                seen = cursor->shape();
+            throw std::runtime_error("probe stops here");
+        });
+    }
+};
+
+TEST(MergeCommand, an_empty_list_asks_for_files_and_keeps_the_path) {
+    MergeWindow window;
+    window.form->Edit1->Text = u"/d/typed.pptx";
+    window.click();
+    EXPECT_EQ(window.boxes.boxes(), (std::vector<MessageBox>{{u"hapchigi", prompt, BoxIcon::information}}));
+    EXPECT_EQ(UnicodeString(window.form->Edit1->Text), u"/d/typed.pptx");
+}
+
+TEST(MergeCommand, merges_in_list_order_reports_and_empties_the_window) {
+    MergeWindow window;
+    window.drop({window.deck("one", "first deck"), window.deck("two", "second deck"),
+                 window.deck("three", "third deck")});
+    QWidget* list = window.form->ListBox1->client_widget();
+    QTest::mousePress(list, Qt::LeftButton, {}, {60, 2 * 14 + 7});
+    QTest::mouseMove(list, {60, 14});
+    QTest::mouseRelease(list, Qt::LeftButton, {}, {60, 7});
+    const std::string output = UnicodeString(window.form->Edit1->Text).utf8();
+    window.click();
+    EXPECT_EQ(window.boxes.boxes(), (std::vector<MessageBox>{{u"hapchigi", done, BoxIcon::information}}));
+    EXPECT_TRUE(window.entries().empty());
+    EXPECT_EQ(UnicodeString(window.form->Edit1->Text), u"");
+    EXPECT_EQ(hapchigi::testing::PackageProbe(output).slide_texts,
+              (std::vector<std::string>{"third deck", "first deck", "second deck"}));
+    if (const auto check = hapchigi::testing::run_shared_tool("pkgcheck.py", {output}))
+        EXPECT_EQ(check->status, 0) << check->output;
+    window.click();
+    EXPECT_EQ(window.boxes.boxes().back().text, prompt);
+}
+
+TEST(MergeCommand, a_missing_server_stops_before_the_completion_message) {
+    MergeWindow window;
+    hapchigi::com::reset();
+    CoInitialize(nullptr);
+    window.drop({window.deck("a", "a"), window.deck("b", "b")});
+    const auto before = window.entries();
+    window.click();
+    ASSERT_EQ(window.boxes.boxes().size(), 1u);
+    EXPECT_EQ(window.boxes.boxes()[0].text, u"에러발생...아마도 오피스가 안깔려있는거 같아여...");
+    EXPECT_EQ(window.entries(), before);
+    EXPECT_EQ(UnicodeString(window.form->Edit1->Text), window.default_output());
+    EXPECT_FALSE(std::filesystem::exists(UnicodeString(window.form->Edit1->Text).utf8()));
+}
+
+TEST(MergeCommand, an_output_naming_a_listed_file_through_a_link_is_refused) {
+    MergeWindow window;
+    const auto second = window.deck("b", "b");
+    window.drop({window.deck("a", "a"), second});
+    const auto link = window.scratch / "elsewhere.pptx";
+    std::filesystem::create_symlink(second, link);
+    const auto size = std::filesystem::file_size(second);
+    window.form->Edit1->Text = UnicodeString(link.string());
+    window.click();
+    ASSERT_EQ(window.boxes.boxes().size(), 1u);
+    EXPECT_NE(window.boxes.boxes()[0].text, done);
+    EXPECT_EQ(window.entries().size(), 2u);
+    EXPECT_EQ(UnicodeString(window.form->Edit1->Text), UnicodeString(link.string()));
+    EXPECT_EQ(std::filesystem::file_size(second), size);
+}
+
+TEST(MergeCommand, a_failure_inside_the_merge_reaches_the_error_display_and_keeps_the_window) {
+    MergeWindow window;
+    const auto broken = window.scratch / "broken.pptx";
+    std::ofstream(broken) << "not a package";
+    window.drop({window.deck("a", "a"), broken.string()});
+    window.click();
+    ASSERT_EQ(window.boxes.boxes().size(), 1u);
+    EXPECT_EQ(window.boxes.boxes()[0].icon, BoxIcon::error);
+    EXPECT_NE(window.boxes.boxes()[0].text.Pos(u"broken.pptx"), 0) << window.boxes.boxes()[0].text;
+    EXPECT_EQ(window.entries().size(), 2u);
+    EXPECT_EQ(UnicodeString(window.form->Edit1->Text), window.default_output());
+}
+
+TEST(MergeCommand, the_cursor_is_busy_while_merging_and_restored_after_a_failure) {
+    MergeWindow window;
+    std::optional<Qt::CursorShape> seen;
+    hapchigi::com::register_class(u"PowerPoint.Application", CLSID{0xC0, 0, 0, {2}}, [&seen] {
+        return static_cast<IUnknown*>(new CursorProbe(seen));
+    });
+    window.drop({"/d/a.pptx"});
+    window.click();
+    EXPECT_EQ(seen, Qt::WaitCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    ASSERT_EQ(window.boxes.boxes().size(), 1u);
+    EXPECT_EQ(window.boxes.boxes()[0].text, u"probe stops here");
+}
+
+} // namespace

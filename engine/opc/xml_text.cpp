@@ -21,13 +21,14 @@ std::string_view local_name(std::string_view qualified) {
     return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
 }
 
-pugi::xml_node start_document(pugi::xml_document& document, const char* root, const char* ns) {
+pugi::xml_node start_document(pugi::xml_document& document, const char* root, const char* ns,
+                              const char* ns_attribute) {
     auto declaration = document.append_child(pugi::node_declaration);
     declaration.append_attribute("version") = "1.0";
     declaration.append_attribute("encoding") = "UTF-8";
     declaration.append_attribute("standalone") = "yes";
     auto element = document.append_child(root);
-    element.append_attribute("xmlns") = ns;
+    element.append_attribute(ns_attribute) = ns;
     return element;
 }
 

@@ -16,7 +16,8 @@ bool parse_xml(pugi::xml_document& document, std::string_view bytes);
 std::string_view local_name(std::string_view qualified);
 
 // Starts a document with the declaration package parts carry, and its root element.
-pugi::xml_node start_document(pugi::xml_document& document, const char* root, const char* ns);
+pugi::xml_node start_document(pugi::xml_document& document, const char* root, const char* ns,
+                              const char* ns_attribute = "xmlns");
 
 // Writes a document back without reformatting it.
 std::string write_xml(const pugi::xml_document& document);

@@ -136,6 +136,8 @@ void Presentation::insert_from_file(const std::filesystem::path& file, std::size
         if (imported.notes_master)
             xml.set_notes_master(relationships.add(std::string(schema::rel::notes_master),
                                                    target(*imported.notes_master)));
+        if (imported.comment_authors)
+            relationships.add(std::string(schema::rel::comment_authors), target(*imported.comment_authors));
         std::vector<ListedPart> listed;
         std::vector<unsigned long long> ids;
         for (const auto& slide : imported.slides) {

@@ -36,6 +36,10 @@ inline constexpr std::string_view audio =
 inline constexpr std::string_view video =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/video";
 inline constexpr std::string_view media = "http://schemas.microsoft.com/office/2007/relationships/media";
+inline constexpr std::string_view comments =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments";
+inline constexpr std::string_view comment_authors =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/commentAuthors";
 inline constexpr std::string_view vba_project =
     "http://schemas.microsoft.com/office/2006/relationships/vbaProject";
 inline constexpr std::string_view extended_properties =

@@ -3,7 +3,9 @@
 #include "engine/opc/error.h"
 #include "engine/opc/xml_text.h"
 #include "engine/pml/identity.h"
+#include "engine/pml/comment_authors.h"
 #include "engine/pml/master_xml.h"
+#include "engine/pml/outline.h"
 
 #include <unordered_set>
 
@@ -66,6 +68,7 @@ std::optional<opc::PartName> SlideImporter::follow(const opc::Relationship& rela
     if (type == schema::rel::slide_layout) return layout(target);
     if (type == schema::rel::slide_master) return master(target);
     if (type == schema::rel::notes_master) return notes_master(target);
+    if (type == schema::rel::comments) return comments(target);
     auto part_type = content_type(target);
     if (is_media_type(part_type) && source_.relationships(target).empty()) {
         if (auto shared = shared_media(target, part_type)) return shared;
@@ -152,6 +155,36 @@ opc::PartName SlideImporter::master(const opc::PartName& part) {
     }
     destination_.families.emplace(identity.master, std::move(family));
     result_.masters.push_back(name);
+    return name;
+}
+
+std::optional<opc::PartName> related_part(const PackageView& package, const opc::PartName& part,
+                                          std::string_view type) {
+    auto relationships = package.relationships(part);
+    const auto* relationship = relationships.find_type(type);
+    auto target = relationship && !relationship->external ? part.resolve(relationship->target) : std::nullopt;
+    return target && package.contains(*target) ? target : std::nullopt;
+}
+
+opc::PartName SlideImporter::comments(const opc::PartName& part) {
+    auto name = copy(part);
+    auto& model = destination_.model;
+    auto source_main = related_part(source_, opc::PartName::root(), schema::rel::office_document);
+    auto source_authors = source_main ? related_part(source_, *source_main, schema::rel::comment_authors)
+                                      : std::nullopt;
+    CommentAuthors theirs(source_authors ? source_.read(*source_authors) : "");
+    if (!destination_.comment_authors)
+        destination_.comment_authors =
+            related_part(model, destination_.presentation, schema::rel::comment_authors);
+    CommentAuthors ours(destination_.comment_authors ? model.read(*destination_.comment_authors) : "");
+    model.put(name, ours.adopt(model.read(name), theirs));
+    if (!destination_.comment_authors) {
+        destination_.comment_authors = model.free_name(opc::PartName("/ppt/commentAuthors.xml"));
+        model.set_content_type(*destination_.comment_authors,
+                               "application/vnd.openxmlformats-officedocument.presentationml.commentAuthors+xml");
+        result_.comment_authors = destination_.comment_authors;
+    }
+    model.put(*destination_.comment_authors, ours.bytes());
     return name;
 }
 

@@ -13,6 +13,7 @@ struct ImportResult {
     std::vector<opc::PartName> slides;
     std::vector<opc::PartName> masters;
     std::optional<opc::PartName> notes_master;
+    std::optional<opc::PartName> comment_authors;
 };
 
 // Brings slides of an input into a document by walking the relationship graph from each slide:
@@ -35,6 +36,7 @@ private:
     opc::PartName notes_master(const opc::PartName& part);
     std::optional<opc::PartName> shared_media(const opc::PartName& part, const std::string& type);
     std::string content_type(const opc::PartName& part) const;
+    opc::PartName comments(const opc::PartName& part);
 
     Document& destination_;
     const SourceDeck& source_;

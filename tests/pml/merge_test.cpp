@@ -100,6 +100,21 @@ TEST(Merge, notes_go_onto_the_notes_master_there_is_or_bring_their_own) {
     }
 }
 
+TEST(Merge, comments_keep_their_authors_whose_list_is_merged) {
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> first;  // none: the first file has no authors
+    };
+    for (const auto& test : {Case{{{"Kim", "first"}}}, Case{{}}}) {
+        ScratchDir dir;
+        write_deck(dir / "a.pptx", {.slides = {{.text = "A", .comments = test.first}}});
+        write_deck(dir / "b.pptx", {.slides = {{.text = "B", .comments = {{"Lee", "one"}, {"Kim", "two"}}}}});
+        merge(dir / "out.pptx", {dir / "a.pptx", dir / "b.pptx", dir / "b.pptx"});
+        PackageProbe probe(dir / "out.pptx");
+        EXPECT_EQ(probe.count_parts("/ppt/commentAuthors"), 1u);
+        EXPECT_EQ(probe.count_parts("/ppt/comments/"), test.first.empty() ? 2u : 3u);
+    }
+}
+
 TEST(Merge, inserts_at_any_position_and_takes_a_slide_range) {
     struct Case {
         std::size_t index;

@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace hapchigi::testing {
@@ -124,6 +125,7 @@ std::map<std::string, std::string> deck_entries(const DeckSpec& spec) {
     std::string slide_ids;
     std::string section_ids;
     bool any_notes = false;
+    std::vector<std::string> authors;
     for (std::size_t k = 0; k < spec.slides.size(); ++k) {
         const auto& slide = spec.slides[k];
         auto n = std::to_string(k + 1);
@@ -161,6 +163,19 @@ std::map<std::string, std::string> deck_entries(const DeckSpec& spec) {
             override_type(notes, pml_type + "notesSlide+xml");
             slide_rels.push_back({"rId6", "notesSlide", "../notesSlides/notesSlide" + n + ".xml"});
         }
+        if (!slide.comments.empty()) {
+            std::string list;
+            for (std::size_t i = 0; i < slide.comments.size(); ++i) {
+                const auto& [author, text] = slide.comments[i];
+                auto found = std::find(authors.begin(), authors.end(), author);
+                if (found == authors.end()) found = authors.insert(authors.end(), author);
+                list += "<p:cm authorId=\"" + std::to_string(found - authors.begin()) + "\" dt=\"2024-01-01T00:00:00\" idx=\"" +
+                        std::to_string(i + 1) + "\"><p:pos x=\"0\" y=\"0\"/><p:text>" + text + "</p:text></p:cm>";
+            }
+            parts["ppt/comments/comment" + n + ".xml"] = declaration + "<p:cmLst" + namespaces + ">" + list + "</p:cmLst>";
+            override_type("ppt/comments/comment" + n + ".xml", pml_type + "comments+xml");
+            slide_rels.push_back({"rId7", "comments", "../comments/comment" + n + ".xml"});
+        }
         parts[name] = declaration + "<p:sld" + namespaces + (slide.hidden ? " show=\"0\"" : "") +
                       ">" + tree(shapes) +
                       "<p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sld>";
@@ -182,6 +197,15 @@ std::map<std::string, std::string> deck_entries(const DeckSpec& spec) {
         override_type("ppt/theme/theme2.xml", "application/vnd.openxmlformats-officedocument.theme+xml");
         presentation_rels.push_back({"rId3", "notesMaster", "notesMasters/notesMaster1.xml"});
         notes_list = "<p:notesMasterIdLst><p:notesMasterId r:id=\"rId3\"/></p:notesMasterIdLst>";
+    }
+    if (!authors.empty()) {
+        std::string list;
+        for (std::size_t i = 0; i < authors.size(); ++i)
+            list += "<p:cmAuthor id=\"" + std::to_string(i) + "\" name=\"" + authors[i] + "\" initials=\"" +
+                    authors[i].substr(0, 1) + "\" lastIdx=\"9\" clrIdx=\"" + std::to_string(i) + "\"/>";
+        parts["ppt/commentAuthors.xml"] = declaration + "<p:cmAuthorLst" + namespaces + ">" + list + "</p:cmAuthorLst>";
+        override_type("ppt/commentAuthors.xml", pml_type + "commentAuthors+xml");
+        presentation_rels.push_back({"rId5", "commentAuthors", "commentAuthors.xml"});
     }
     std::string main_type = pml_type + "presentation.main+xml";
     if (spec.macros) {

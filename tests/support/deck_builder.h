@@ -14,6 +14,7 @@ struct SlideSpec {
     std::string notes;    // notes text, no notes slide when empty
     bool hidden = false;
     int jump_to = 0;      // 1-based slide this slide's text jumps to, none when 0
+    std::vector<std::pair<std::string, std::string>> comments;  // author, text
 };
 
 struct DeckSpec {

@@ -4,11 +4,14 @@
 #include "engine/opc/source_package.h"
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <limits>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,17 +19,13 @@ namespace hapchigi::opc {
 namespace {
 
 constexpr std::string_view temporary_prefix = ".~hapchigi.";
+constexpr std::size_t block_size = 1 << 20;
+constexpr std::uint64_t zip32_limit = 0xFFFFFFFF;
+constexpr std::uint16_t utf8_names = 1 << 11;
 
 std::filesystem::path folder_of(const std::filesystem::path& target) {
     auto folder = target.parent_path();
     return folder.empty() ? std::filesystem::path(".") : folder;
-}
-
-void sync_path(const std::filesystem::path& path, int flags) {
-    int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 mode_t created_file_mode() {
@@ -34,6 +33,53 @@ mode_t created_file_mode() {
     ::umask(mask);
     return 0666 & ~mask;
 }
+
+// Little-endian fields of the zip format.
+class Fields {
+public:
+    Fields& u16(std::uint64_t value) { return put(value, 2); }
+    Fields& u32(std::uint64_t value) { return put(value, 4); }
+    Fields& u64(std::uint64_t value) { return put(value, 8); }
+    Fields& text(std::string_view value) {
+        bytes_.append(value);
+        return *this;
+    }
+    const std::string& bytes() const noexcept { return bytes_; }
+
+private:
+    Fields& put(std::uint64_t value, int width) {
+        for (int i = 0; i < width; ++i) bytes_ += static_cast<char>((value >> (8 * i)) & 0xFF);
+        return *this;
+    }
+    std::string bytes_;
+};
+
+std::uint32_t dos_time_now() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    auto date = static_cast<std::uint32_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+    auto time = static_cast<std::uint32_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
+    return date << 16 | time;
+}
+
+std::uint32_t clamp32(std::uint64_t value) {
+    return static_cast<std::uint32_t>(std::min(value, zip32_limit));
+}
+
+struct ZipFileCloser {
+    void operator()(zip_file_t* file) const noexcept { zip_fclose(file); }
+};
+
+struct DeflateStream {
+    z_stream stream{};
+    DeflateStream() {
+        if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8,
+                         Z_DEFAULT_STRATEGY) != Z_OK)
+            throw std::bad_alloc();
+    }
+    ~DeflateStream() { deflateEnd(&stream); }
+};
 
 }  // namespace
 
@@ -46,28 +92,25 @@ void remove_stale_temporaries(const std::filesystem::path& target) {
     }
 }
 
-PackageWriter::PackageWriter(std::filesystem::path target) : target_(std::move(target)) {
+PackageWriter::PackageWriter(std::filesystem::path target)
+    : target_(std::move(target)), buffer_(block_size) {
     auto pattern = (folder_of(target_) /
                     (std::string(temporary_prefix) + target_.filename().string() + ".XXXXXX"))
                        .string();
     int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) fail(std::strerror(errno));
-    ::close(fd);
     temporary_ = pattern;
-    int code = 0;
-    archive_ = zip_open(temporary_.c_str(), ZIP_TRUNCATE, &code);
-    if (!archive_) {
+    file_ = ::fdopen(fd, "wb");
+    if (!file_) {
+        ::close(fd);
         std::filesystem::remove(temporary_);
-        zip_error_t error;
-        zip_error_init_with_code(&error, code);
-        std::string text = zip_error_strerror(&error);
-        zip_error_fini(&error);
-        fail(text);
+        fail(std::strerror(errno));
     }
+    std::setvbuf(file_, nullptr, _IOFBF, block_size);
 }
 
 PackageWriter::~PackageWriter() {
-    if (archive_) zip_discard(archive_);
+    if (file_) std::fclose(file_);
     if (!temporary_.empty()) {
         std::error_code ignored;
         std::filesystem::remove(temporary_, ignored);
@@ -78,44 +121,107 @@ void PackageWriter::fail(const std::string& what) const {
     throw Error(ErrorKind::io, target_, "cannot write: " + what);
 }
 
-void PackageWriter::add_source(const PartName& name, zip_source_t* source, int method) {
-    if (!source) fail(zip_strerror(archive_));
-    auto index = zip_file_add(archive_, name.entry().c_str(), source, ZIP_FL_ENC_UTF_8);
-    if (index < 0) {
-        zip_source_free(source);
-        fail(zip_strerror(archive_));
+void PackageWriter::write(std::string_view bytes) {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) fail(std::strerror(errno));
+    offset_ += bytes.size();
+}
+
+void PackageWriter::write_local_header(const Record& record) {
+    bool large = record.size >= zip32_limit || record.compressed_size >= zip32_limit;
+    Fields header;
+    header.u32(0x04034b50).u16(large ? 45 : 20).u16(utf8_names).u16(record.method).u32(dos_time_now());
+    header.u32(record.crc).u32(clamp32(record.compressed_size)).u32(clamp32(record.size));
+    header.u16(record.name.size()).u16(large ? 20 : 0).text(record.name);
+    if (large) header.u16(1).u16(16).u64(record.size).u64(record.compressed_size);
+    write(header.bytes());
+}
+
+void PackageWriter::add_copy(const PartName& name, const SourcePackage& source, const Entry& entry) {
+    Record record{name.entry(), static_cast<std::uint16_t>(entry.method), entry.crc,
+                  entry.compressed_size, entry.size, offset_};
+    std::unique_ptr<zip_file_t, ZipFileCloser> input(
+        zip_fopen_index(source.handle(), entry.index, ZIP_FL_COMPRESSED));
+    if (!input)
+        throw Error(ErrorKind::damaged, source.path(),
+                    "cannot read " + entry.name.str() + ": " + zip_strerror(source.handle()));
+    write_local_header(record);
+    std::uint64_t copied = 0;
+    while (copied < entry.compressed_size) {
+        auto got = zip_fread(input.get(), buffer_.data(), buffer_.size());
+        if (got <= 0)
+            throw Error(ErrorKind::damaged, source.path(), "cannot read " + entry.name.str());
+        write({buffer_.data(), static_cast<std::size_t>(got)});
+        copied += static_cast<std::uint64_t>(got);
     }
-    if (zip_set_file_compression(archive_, static_cast<zip_uint64_t>(index), method, 0) != 0)
-        fail(zip_strerror(archive_));
+    if (copied != entry.compressed_size)
+        throw Error(ErrorKind::damaged, source.path(), "entry " + entry.name.str() + " has a wrong size");
+    records_.push_back(std::move(record));
 }
 
-void PackageWriter::add_copy(const PartName& name, const SourcePackage& source,
-                             const Entry& entry) {
-    // The entry keeps its method: were it stored, libzip would otherwise deflate it again.
-    auto method = entry.method == ZIP_CM_STORE ? ZIP_CM_STORE : ZIP_CM_DEFAULT;
-    add_source(name, zip_source_zip(archive_, source.handle(), entry.index, ZIP_FL_COMPRESSED, 0, -1),
-               method);
-}
-
-void PackageWriter::add_bytes(const PartName& name, std::string bytes) {
-    const auto& kept = buffers_.emplace_back(std::move(bytes));
-    add_source(name, zip_source_buffer(archive_, kept.data(), kept.size(), 0), ZIP_CM_DEFLATE);
+void PackageWriter::add_bytes(const PartName& name, std::string_view bytes) {
+    DeflateStream deflate;
+    std::string packed(deflateBound(&deflate.stream, bytes.size()), '\0');
+    deflate.stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    deflate.stream.avail_in = static_cast<uInt>(bytes.size());
+    deflate.stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+    deflate.stream.avail_out = static_cast<uInt>(packed.size());
+    if (::deflate(&deflate.stream, Z_FINISH) != Z_STREAM_END) fail("cannot compress " + name.str());
+    packed.resize(deflate.stream.total_out);
+    auto crc = crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size());
+    Record record{name.entry(), Z_DEFLATED, static_cast<std::uint32_t>(crc), packed.size(),
+                  bytes.size(), offset_};
+    write_local_header(record);
+    write(packed);
+    records_.push_back(std::move(record));
 }
 
 void PackageWriter::commit() {
-    if (zip_close(archive_) != 0) {
-        std::string text = zip_strerror(archive_);
-        fail(text);
+    auto directory_start = offset_;
+    for (const auto& record : records_) {
+        Fields extra;
+        if (record.size >= zip32_limit) extra.u64(record.size);
+        if (record.compressed_size >= zip32_limit) extra.u64(record.compressed_size);
+        if (record.offset >= zip32_limit) extra.u64(record.offset);
+        bool large = !extra.bytes().empty();
+        Fields header;
+        header.u32(0x02014b50).u16((3 << 8) | 45).u16(large ? 45 : 20).u16(utf8_names);
+        header.u16(record.method).u32(dos_time_now()).u32(record.crc);
+        header.u32(clamp32(record.compressed_size)).u32(clamp32(record.size));
+        header.u16(record.name.size()).u16(large ? extra.bytes().size() + 4 : 0).u16(0);
+        header.u16(0).u16(0).u32(0100644u << 16).u32(clamp32(record.offset)).text(record.name);
+        if (large) header.u16(1).u16(extra.bytes().size()).text(extra.bytes());
+        write(header.bytes());
     }
-    archive_ = nullptr;
-    buffers_.clear();
-    ::chmod(temporary_.c_str(), created_file_mode());
-    sync_path(temporary_, O_RDONLY);
+    auto directory_size = offset_ - directory_start;
+    auto count = records_.size();
+    if (count >= 0xFFFF || directory_start >= zip32_limit || directory_size >= zip32_limit) {
+        auto record_start = offset_;
+        Fields zip64;
+        zip64.u32(0x06064b50).u64(44).u16(45).u16(45).u32(0).u32(0).u64(count).u64(count);
+        zip64.u64(directory_size).u64(directory_start);
+        zip64.u32(0x07064b50).u32(0).u64(record_start).u32(1);
+        write(zip64.bytes());
+    }
+    Fields end;
+    end.u32(0x06054b50).u16(0).u16(0).u16(std::min<std::size_t>(count, 0xFFFF));
+    end.u16(std::min<std::size_t>(count, 0xFFFF)).u32(clamp32(directory_size));
+    end.u32(clamp32(directory_start)).u16(0);
+    write(end.bytes());
+    if (std::fflush(file_) != 0 || ::fchmod(::fileno(file_), created_file_mode()) != 0 ||
+        ::fsync(::fileno(file_)) != 0)
+        fail(std::strerror(errno));
+    int closed = std::fclose(file_);
+    file_ = nullptr;
+    if (closed != 0) fail(std::strerror(errno));
     std::error_code error;
     std::filesystem::rename(temporary_, target_, error);
     if (error) fail(error.message());
     temporary_.clear();
-    sync_path(folder_of(target_), O_RDONLY | O_DIRECTORY);
+    int folder = ::open(folder_of(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
 }
 
 }  // namespace hapchigi::opc

@@ -2,12 +2,12 @@
 
 #include "engine/opc/part_name.h"
 
-#include <deque>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
-
-struct zip;
-struct zip_source;
+#include <string_view>
+#include <vector>
 
 namespace hapchigi::opc {
 
@@ -17,6 +17,10 @@ struct Entry;
 // Writes a new package beside `target` and only on commit() puts it in the target's place, so
 // that the target is either the previous file or the complete new one. Without commit() the
 // temporary file is removed and the target left alone.
+//
+// The zip format is written here rather than through libzip: copied entries then move in large
+// blocks straight from the input's compressed bytes to the output, which keeps a merge of
+// picture-heavy decks near the speed of copying the files.
 class PackageWriter {
 public:
     explicit PackageWriter(std::filesystem::path target);
@@ -25,19 +29,30 @@ public:
     ~PackageWriter();
 
     // Copies the entry as its compressed bytes: nothing is inflated or deflated again.
-    // The source must stay open until commit().
     void add_copy(const PartName& name, const SourcePackage& source, const Entry& entry);
-    void add_bytes(const PartName& name, std::string bytes);
+    // Deflates fresh bytes.
+    void add_bytes(const PartName& name, std::string_view bytes);
     void commit();
 
 private:
-    void add_source(const PartName& name, zip_source* source, int method);
+    struct Record {
+        std::string name;
+        std::uint16_t method = 0;
+        std::uint32_t crc = 0;
+        std::uint64_t compressed_size = 0;
+        std::uint64_t size = 0;
+        std::uint64_t offset = 0;
+    };
+    void write_local_header(const Record& record);
+    void write(std::string_view bytes);
     [[noreturn]] void fail(const std::string& what) const;
 
     std::filesystem::path target_;
     std::filesystem::path temporary_;
-    zip* archive_ = nullptr;
-    std::deque<std::string> buffers_;  // fresh parts, alive until the archive is written
+    std::FILE* file_ = nullptr;
+    std::uint64_t offset_ = 0;
+    std::vector<Record> records_;
+    std::vector<char> buffer_;
 };
 
 // Removes temporary files that an interrupted save of `target` left behind.

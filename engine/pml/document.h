@@ -22,7 +22,7 @@ struct Document {
     opc::PartName presentation;
     std::size_t slide_count = 0;
     std::optional<opc::PartName> notes_master;
-    std::optional<opc::PartName> comment_authors;
+    std::optional<opc::PartName> comment_authors{};
 
     // What insertions look up, built when the first one starts.
     bool indexed = false;

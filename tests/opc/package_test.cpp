@@ -35,6 +35,18 @@ TEST(PackageWriter, copies_entries_as_their_compressed_bytes_and_writes_fresh_on
     EXPECT_EQ(output.read(*output.find(PartName("/fresh.xml"))), "<fresh/>");
 }
 
+TEST(PackageWriter, more_entries_than_the_classic_format_holds_read_back) {
+    ScratchDir dir;
+    {
+        PackageWriter writer(dir / "many.zip");
+        for (int i = 0; i < 70000; ++i) writer.add_bytes(PartName("/e/" + std::to_string(i)), std::to_string(i));
+        writer.commit();
+    }
+    SourcePackage package(dir / "many.zip");
+    ASSERT_EQ(package.entries().size(), 70000u);
+    EXPECT_EQ(package.read(*package.find(PartName("/e/69999"))), "69999");
+}
+
 TEST(PackageWriter, without_commit_leaves_the_target_as_it_was_and_no_temporary) {
     ScratchDir dir;
     testing::write_zip(dir / "out.zip", {{"old.xml", "<old/>"}});

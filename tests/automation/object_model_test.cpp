@@ -9,7 +9,9 @@
 #include "com/registry.h"
 #include "dispatch_call.h"
 #include "engine/automation/server.h"
-#include "tiny_deck.h"
+#include "tests/support/deck_builder.h"
+#include "tests/support/package_probe.h"
+#include "tests/support/tools.h"
 
 namespace hapchigi::automation {
 namespace {
@@ -17,10 +19,18 @@ namespace {
 using com::OwnedVariant;
 using com::testing::invoke;
 using com::testing::kGet;
-using hapchigi::testing::read_slide_texts;
-using hapchigi::testing::TempDir;
-using hapchigi::testing::write_deck;
 using Texts = std::vector<std::string>;
+
+void write_deck(const std::filesystem::path& file, const Texts& texts) {
+    hapchigi::testing::DeckSpec spec;
+    for (const auto& text : texts)
+        spec.slides.push_back({.text = text});
+    hapchigi::testing::write_deck(file, spec);
+}
+
+Texts read_slide_texts(const std::filesystem::path& file) {
+    return hapchigi::testing::PackageProbe(file).slide_texts;
+}
 
 std::string bytes_of(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -75,7 +85,7 @@ protected:
     }
     OwnedVariant slides(IDispatch* pres) { return invoke(pres, u"Slides", kGet).result; }
 
-    TempDir dir_;
+    hapchigi::testing::ScratchDir dir_;
     com::ComPtr<IDispatch> app_;
     OwnedVariant presentations_;
     OwnedVariant pres_;
@@ -114,6 +124,10 @@ struct InsertCase {
     Texts expected;
     LONG inserted;
 };
+
+void PrintTo(const InsertCase& c, std::ostream* out) {
+    *out << c.what;
+}
 
 class Insert : public ObjectModel, public ::testing::WithParamInterface<InsertCase> {};
 
@@ -169,6 +183,10 @@ struct FailureCase {
     std::string named; // what the description must mention
     LONG index = 0;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* out) {
+    *out << c.what;
+}
 
 class Failure : public ObjectModel, public ::testing::WithParamInterface<FailureCase> {};
 

@@ -62,6 +62,10 @@ struct FailureCase {
     HRESULT code; // 0: an EOleError without a code
 };
 
+void PrintTo(const FailureCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
 class LateBindingFailures : public LateBinding,
                             public ::testing::WithParamInterface<FailureCase> {};
 

@@ -23,6 +23,10 @@ struct Case {
     UINT arg_err = ~0u;
 };
 
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.what;
+}
+
 class DispatchCases : public ::testing::TestWithParam<Case> {};
 
 TEST_P(DispatchCases, invoke_answers_with_the_standard_code) {

@@ -68,6 +68,10 @@ struct CreateFailure {
     HRESULT expected;
 };
 
+void PrintTo(const CreateFailure& c, std::ostream* out) {
+    *out << c.what;
+}
+
 class RegistryFailures : public Registry, public ::testing::WithParamInterface<CreateFailure> {};
 
 TEST_P(RegistryFailures, report_the_standard_code_and_create_nothing_left_alive) {

@@ -3,7 +3,6 @@
 #include "engine/opc/error.h"
 #include "engine/opc/source_package.h"
 
-#include <zip.h>
 #include <zlib.h>
 
 #include <cerrno>
@@ -66,10 +65,6 @@ std::uint32_t dos_time_now() {
 std::uint32_t clamp32(std::uint64_t value) {
     return static_cast<std::uint32_t>(std::min(value, zip32_limit));
 }
-
-struct ZipFileCloser {
-    void operator()(zip_file_t* file) const noexcept { zip_fclose(file); }
-};
 
 struct DeflateStream {
     z_stream stream{};
@@ -139,22 +134,27 @@ void PackageWriter::write_local_header(const Record& record) {
 void PackageWriter::add_copy(const PartName& name, const SourcePackage& source, const Entry& entry) {
     Record record{name.entry(), static_cast<std::uint16_t>(entry.method), entry.crc,
                   entry.compressed_size, entry.size, offset_};
-    std::unique_ptr<zip_file_t, ZipFileCloser> input(
-        zip_fopen_index(source.handle(), entry.index, ZIP_FL_COMPRESSED));
-    if (!input)
-        throw Error(ErrorKind::damaged, source.path(),
-                    "cannot read " + entry.name.str() + ": " + zip_strerror(source.handle()));
+    auto from = static_cast<off_t>(source.data_offset(entry));
     write_local_header(record);
-    std::uint64_t copied = 0;
-    while (copied < entry.compressed_size) {
-        auto got = zip_fread(input.get(), buffer_.data(), buffer_.size());
-        if (got <= 0)
-            throw Error(ErrorKind::damaged, source.path(), "cannot read " + entry.name.str());
-        write({buffer_.data(), static_cast<std::size_t>(got)});
-        copied += static_cast<std::uint64_t>(got);
+    if (std::fflush(file_) != 0) fail(std::strerror(errno));
+    // The kernel moves the bytes between the files; a plain read and write where it cannot.
+    auto left = entry.compressed_size;
+    while (left > 0) {
+        auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(left, block_size));
+        auto moved = ::copy_file_range(source.descriptor(), &from, ::fileno(file_), nullptr, chunk, 0);
+        if (moved < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+            moved = ::pread(source.descriptor(), buffer_.data(), chunk, from);
+            if (moved > 0 && ::write(::fileno(file_), buffer_.data(), static_cast<std::size_t>(moved)) != moved)
+                fail(std::strerror(errno));
+            if (moved > 0) from += moved;
+        }
+        if (moved < 0) fail(std::strerror(errno));
+        if (moved == 0)
+            throw Error(ErrorKind::damaged, source.path(), "entry " + entry.name.str() + " is cut short");
+        left -= static_cast<std::uint64_t>(moved);
     }
-    if (copied != entry.compressed_size)
-        throw Error(ErrorKind::damaged, source.path(), "entry " + entry.name.str() + " has a wrong size");
+    offset_ += entry.compressed_size;
+    if (::fseeko(file_, static_cast<off_t>(offset_), SEEK_SET) != 0) fail(std::strerror(errno));
     records_.push_back(std::move(record));
 }
 

@@ -5,7 +5,9 @@
 #include <zip.h>
 
 #include <array>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 namespace hapchigi::opc {
 namespace {
@@ -34,6 +36,68 @@ ErrorKind kind_of_open_failure(int code) {
     }
 }
 
+std::uint64_t little_endian(const unsigned char* bytes, int width) {
+    std::uint64_t value = 0;
+    for (int i = width - 1; i >= 0; --i) value = value << 8 | bytes[i];
+    return value;
+}
+
+bool read_at(int fd, std::uint64_t offset, void* into, std::size_t size) {
+    return ::pread(fd, into, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
+}
+
+// The local header offsets of the central directory's entries, in its order (libzip's index
+// order), which libzip keeps to itself.
+std::vector<std::uint64_t> local_header_offsets(int fd, const std::filesystem::path& path) {
+    auto damaged = [&] { return Error(ErrorKind::damaged, path, "unreadable central directory"); };
+    auto file_size = static_cast<std::uint64_t>(::lseek(fd, 0, SEEK_END));
+    auto tail_size = std::min<std::uint64_t>(file_size, 65535 + 22);
+    std::vector<unsigned char> tail(tail_size);
+    if (!read_at(fd, file_size - tail_size, tail.data(), tail.size())) throw damaged();
+    std::size_t end = tail_size < 22 ? std::string::npos : tail_size - 22;
+    while (end != std::string::npos && little_endian(&tail[end], 4) != 0x06054b50)
+        end = end == 0 ? std::string::npos : end - 1;
+    if (end == std::string::npos) throw damaged();
+    std::uint64_t count = little_endian(&tail[end + 10], 2);
+    std::uint64_t start = little_endian(&tail[end + 16], 4);
+    if (count == 0xFFFF || start == 0xFFFFFFFF) {
+        auto locator = file_size - tail_size + end - 20;
+        unsigned char buffer[56];
+        if (!read_at(fd, locator, buffer, 20) || little_endian(buffer, 4) != 0x07064b50) throw damaged();
+        if (!read_at(fd, little_endian(buffer + 8, 8), buffer, 56) || little_endian(buffer, 4) != 0x06064b50)
+            throw damaged();
+        count = little_endian(buffer + 32, 8);
+        start = little_endian(buffer + 48, 8);
+    }
+    std::vector<std::uint64_t> offsets;
+    std::vector<unsigned char> header(46);
+    std::vector<unsigned char> extra;
+    auto position = start;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        if (!read_at(fd, position, header.data(), 46) || little_endian(header.data(), 4) != 0x02014b50)
+            throw damaged();
+        auto name_size = little_endian(&header[28], 2);
+        auto extra_size = little_endian(&header[30], 2);
+        auto comment_size = little_endian(&header[32], 2);
+        std::uint64_t offset = little_endian(&header[42], 4);
+        if (offset == 0xFFFFFFFF) {
+            extra.resize(extra_size);
+            if (!read_at(fd, position + 46 + name_size, extra.data(), extra.size())) throw damaged();
+            int skipped = (little_endian(&header[24], 4) == 0xFFFFFFFF) + (little_endian(&header[20], 4) == 0xFFFFFFFF);
+            for (std::size_t at = 0; at + 4 <= extra.size();) {
+                auto id = little_endian(&extra[at], 2);
+                auto size = little_endian(&extra[at + 2], 2);
+                if (id == 1 && at + 4 + 8 * (skipped + 1) <= extra.size())
+                    offset = little_endian(&extra[at + 4 + 8 * skipped], 8);
+                at += 4 + size;
+            }
+        }
+        offsets.push_back(offset);
+        position += 46 + name_size + extra_size + comment_size;
+    }
+    return offsets;
+}
+
 }  // namespace
 
 SourcePackage::SourcePackage(std::filesystem::path file, const Limits& limits)
@@ -42,7 +106,12 @@ SourcePackage::SourcePackage(std::filesystem::path file, const Limits& limits)
     archive_ = zip_open(path_.c_str(), ZIP_RDONLY, &code);
     if (!archive_) throw Error(kind_of_open_failure(code), path_, zip_message(code));
     try {
+        descriptor_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (descriptor_ < 0) throw Error(ErrorKind::io, path_, "cannot be read");
+        auto offsets = local_header_offsets(descriptor_, path_);
         auto count = zip_get_num_entries(archive_, 0);
+        if (count < 0 || static_cast<std::uint64_t>(count) != offsets.size())
+            throw Error(ErrorKind::damaged, path_, "inconsistent central directory");
         if (count < 0 || static_cast<std::uint64_t>(count) > limits_.max_entries)
             throw Error(ErrorKind::too_large, path_, "too many entries in the archive");
         std::uint64_t total = 0;
@@ -69,15 +138,27 @@ SourcePackage::SourcePackage(std::filesystem::path file, const Limits& limits)
                 throw Error(ErrorKind::damaged, path_,
                             "entry \"" + std::string(entry_name) + "\" appears twice");
             entries_.push_back({*name, i, stat.size, stat.comp_size, stat.crc,
-                                static_cast<std::int32_t>(stat.comp_method)});
+                                static_cast<std::int32_t>(stat.comp_method), offsets[i]});
         }
     } catch (...) {
+        if (descriptor_ >= 0) ::close(descriptor_);
         zip_discard(archive_);
         throw;
     }
 }
 
-SourcePackage::~SourcePackage() { zip_discard(archive_); }
+SourcePackage::~SourcePackage() {
+    ::close(descriptor_);
+    zip_discard(archive_);
+}
+
+std::uint64_t SourcePackage::data_offset(const Entry& entry) const {
+    unsigned char header[30];
+    if (!read_at(descriptor_, entry.header_offset, header, sizeof header) ||
+        little_endian(header, 4) != 0x04034b50)
+        throw Error(ErrorKind::damaged, path_, "entry " + entry.name.str() + " has no local header");
+    return entry.header_offset + 30 + little_endian(header + 26, 2) + little_endian(header + 28, 2);
+}
 
 const Entry* SourcePackage::find(const PartName& name) const {
     auto found = by_key_.find(name.key());

@@ -115,6 +115,17 @@ TEST(Merge, comments_keep_their_authors_whose_list_is_merged) {
     }
 }
 
+TEST(Merge, a_layout_without_its_link_to_the_master_gets_it_back) {
+    ScratchDir dir;
+    write_deck(dir / "a.pptx", deck({"A"}));
+    auto entries = deck_entries(deck({"B"}, "123456"));
+    entries.erase("ppt/slideLayouts/_rels/slideLayout2.xml.rels");
+    write_zip(dir / "b.pptx", entries);
+    merge(dir / "out.pptx", {dir / "a.pptx", dir / "b.pptx"});
+    if (auto run = run_shared_tool("pkgcheck.py", {"-q", (dir / "out.pptx").string()}))
+        EXPECT_EQ(run->status, 0) << run->output;
+}
+
 TEST(Merge, inserts_at_any_position_and_takes_a_slide_range) {
     struct Case {
         std::size_t index;

@@ -242,11 +242,15 @@ void TForm::bind_event(const std::string& name, const hapchigi::vcl::PublishedMe
 
 TApplication::TApplication() : TComponent(nullptr) {}
 
-TApplication::~TApplication() {
+TApplication::~TApplication() { shut_down(); }
+
+void TApplication::shut_down() {
     DestroyComponents(); // forms need the GUI application object to go away cleanly
     for (auto step = initialized().rbegin(); step != initialized().rend(); ++step)
         if (std::ranges::count(initializations(), *step) && (*step)->finalize)
             (*step)->finalize();
+    initialized().clear();
+    own_app_.reset();
 }
 
 void TApplication::Initialize() {

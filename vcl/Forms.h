@@ -89,6 +89,10 @@ public:
     bool MainFormOnTaskBar = false;
     TForm* MainForm = nullptr;
 
+    // Ends what Initialize began: the forms, the initialisation steps, and the GUI
+    // application object, which must go before the process starts its exit.
+    void shut_down();
+
 private:
     std::unique_ptr<QApplication> own_app_;
 };

@@ -7,11 +7,17 @@ namespace hapchigi::vcl {
 namespace {
 
 void show_modal(const MessageBox& box) {
+    // A box that appears during a busy spell still wants an ordinary pointer.
+    const bool busy = QGuiApplication::overrideCursor() != nullptr;
+    if (busy)
+        QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
     QMessageBox dialog(box.icon == BoxIcon::error ? QMessageBox::Critical
                                                   : QMessageBox::NoIcon,
                        static_cast<QString>(box.caption), static_cast<QString>(box.text),
                        QMessageBox::Ok, QApplication::activeWindow());
     dialog.exec();
+    if (busy)
+        QGuiApplication::restoreOverrideCursor();
 }
 
 MessageBoxHandler& current_handler() {

@@ -34,6 +34,9 @@ bool holds_encrypted_package(std::ifstream& in) {
 void check_before_open(const std::filesystem::path& file) {
     std::error_code error;
     auto status = std::filesystem::status(file, error);
+    // A folder on the way that may not be entered hides the file: that is not its absence.
+    if (error && error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory)
+        throw Error(file, "cannot be read: " + error.message());
     if (!std::filesystem::exists(status)) throw Error(file, "file not found");
     if (std::filesystem::is_directory(status))
         throw Error(file, "is a folder, not a presentation file");

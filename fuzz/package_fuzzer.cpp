@@ -1,0 +1,79 @@
+// Feeds arbitrary bytes to the engine as a presentation file: opened and given another deck's
+// slides, then inserted into another deck, each result saved and read back. Every failure must
+// be a pml::Error; anything else (a crash, a sanitizer report, another exception, an output
+// the engine cannot read back) is a finding.
+#include "engine/pml/presentation.h"
+#include "tests/support/deck_builder.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+using hapchigi::pml::Presentation;
+
+// A private folder with a small valid deck, removed when the fuzzer exits.
+class Workspace {
+public:
+    Workspace() {
+        auto base = std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm")
+                                                              : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "hapchigi-fuzz-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) std::abort();
+        folder_ = pattern;
+        hapchigi::testing::write_deck(
+            deck(), {.slides = {{.text = "one", .picture = hapchigi::testing::picture_bytes(1)},
+                                {.text = "two", .notes = "notes"}}});
+    }
+    ~Workspace() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    std::filesystem::path deck() const { return folder_ / "deck.pptx"; }
+    std::filesystem::path input() const { return folder_ / "input.pptx"; }
+    std::filesystem::path output() const { return folder_ / "output.pptx"; }
+
+private:
+    std::filesystem::path folder_;
+};
+
+void expect(bool condition, const char* what) {
+    if (condition) return;
+    std::fprintf(stderr, "broken promise: %s\n", what);
+    std::abort();
+}
+
+// What was saved must open again, with the slides it was saved with.
+void save_and_read_back(Presentation& presentation, const std::filesystem::path& output) {
+    presentation.save_as(output);
+    try {
+        expect(Presentation::open(output).slide_count() == presentation.slide_count(),
+               "the saved file holds another number of slides");
+    } catch (const hapchigi::pml::Error& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        expect(false, "the engine cannot read back what it wrote");
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const Workspace workspace;
+    std::ofstream(workspace.input(), std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    try {
+        auto presentation = Presentation::open(workspace.input());
+        presentation.insert_from_file(workspace.deck(), presentation.slide_count());
+        save_and_read_back(presentation, workspace.output());
+    } catch (const hapchigi::pml::Error&) {
+    }
+    try {
+        auto presentation = Presentation::open(workspace.deck());
+        presentation.insert_from_file(workspace.input(), 1);
+        save_and_read_back(presentation, workspace.output());
+    } catch (const hapchigi::pml::Error&) {
+    }
+    return 0;
+}

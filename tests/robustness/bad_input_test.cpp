@@ -1,0 +1,124 @@
+#include "engine/pml/presentation.h"
+#include "tests/robustness/file_snapshot.h"
+#include "tests/robustness/hostile_packages.h"
+#include "tests/support/deck_builder.h"
+#include "tests/support/package_probe.h"
+#include "tests/support/tools.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace hapchigi::testing {
+namespace {
+
+void expect_clear_message(const std::string& message, const std::filesystem::path& file,
+                          const std::string& expected) {
+    EXPECT_TRUE(message.starts_with(file.string() + ": ")) << message;
+    EXPECT_NE(message.find(expected), std::string::npos) << message;
+    EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+}
+
+// A failing command prints exactly one line, "hapchigi-merge: <file>: <what is wrong>".
+void expect_one_line_about(const ToolRun& run, const std::filesystem::path& file,
+                           const std::string& expected) {
+    EXPECT_EQ(run.status, 1) << run.output;
+    ASSERT_TRUE(run.output.ends_with('\n')) << run.output;
+    EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+    const std::string prefix = "hapchigi-merge: ";
+    ASSERT_TRUE(run.output.starts_with(prefix)) << run.output;
+    expect_clear_message(run.output.substr(prefix.size(), run.output.size() - prefix.size() - 1),
+                         file, expected);
+}
+
+ToolRun merge_command(const std::filesystem::path& output,
+                      const std::vector<std::filesystem::path>& inputs) {
+    std::string command = quoted(HAPCHIGI_MERGE) + " -o " + quoted(output.string());
+    for (const auto& input : inputs) command += " " + quoted(input.string());
+    return run_command(command);
+}
+
+// A good deck and the hostile file side by side in a fresh folder.
+class HostileFile : public ::testing::TestWithParam<HostileInput> {
+protected:
+    HostileFile() {
+        write_deck(good_, {.slides = {{.text = "good"}}});
+        GetParam().make(bad_);
+        listing_ = dir_.files();
+        good_before_.emplace(good_);
+        bad_before_.emplace(bad_);
+    }
+
+    // Neither input was touched, and no file was added or removed beside them.
+    void expect_nothing_written() const {
+        EXPECT_TRUE(FileSnapshot(good_) == *good_before_) << "the good input changed";
+        EXPECT_TRUE(FileSnapshot(bad_) == *bad_before_) << "the bad input changed";
+        EXPECT_EQ(dir_.files(), listing_);
+    }
+
+    ScratchDir dir_;
+    std::filesystem::path good_ = dir_ / "good.pptx";
+    std::filesystem::path bad_ = dir_ / (GetParam().name + ".pptx");
+    std::vector<std::string> listing_;
+    std::optional<FileSnapshot> good_before_, bad_before_;
+};
+
+TEST_P(HostileFile, is_refused_by_open_and_by_insert_with_a_message_naming_it) {
+    try {
+        pml::Presentation::open(bad_);
+        ADD_FAILURE() << "opened";
+    } catch (const pml::Error& error) {
+        expect_clear_message(error.what(), bad_, GetParam().expected);
+    }
+    auto presentation = pml::Presentation::open(good_);
+    try {
+        presentation.insert_from_file(bad_, 1);
+        ADD_FAILURE() << "inserted";
+    } catch (const pml::Error& error) {
+        expect_clear_message(error.what(), bad_, GetParam().expected);
+    }
+    expect_nothing_written();
+    // The failed insertion left the presentation as it was.
+    EXPECT_EQ(presentation.slide_count(), 1u);
+    presentation.save_as(dir_ / "after.pptx");
+    EXPECT_EQ(PackageProbe(dir_ / "after.pptx").slide_texts, std::vector<std::string>{"good"});
+}
+
+TEST_P(HostileFile, is_refused_by_the_command_line_in_one_line_with_nothing_written) {
+    for (const auto& inputs : {std::vector{bad_, good_}, std::vector{good_, bad_}}) {
+        expect_one_line_about(merge_command(dir_ / "out.pptx", inputs), bad_, GetParam().expected);
+        expect_nothing_written();
+    }
+}
+
+std::string case_name(const ::testing::TestParamInfo<HostileInput>& info) {
+    auto name = info.param.name;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HostileFile, ::testing::ValuesIn(hostile_inputs()), case_name);
+
+TEST(CorpusDamagedDecks, are_refused_naming_the_file) {
+    auto folder = shared_dir() / "corpus" / "bad" / "poi";
+    if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << folder << " is absent";
+    ScratchDir dir;
+    int seen = 0;
+    for (const auto& item : std::filesystem::directory_iterator(folder)) {
+        ++seen;
+        const auto& file = item.path();
+        SCOPED_TRACE(file.string());
+        try {
+            pml::Presentation::open(file);
+            ADD_FAILURE() << "opened";
+        } catch (const pml::Error& error) {
+            expect_clear_message(error.what(), file, "presentation package");
+        }
+        expect_one_line_about(merge_command(dir / "out.pptx", {file}), file, "presentation package");
+        EXPECT_TRUE(dir.files().empty());
+    }
+    EXPECT_GT(seen, 0);
+}
+
+}  // namespace
+}  // namespace hapchigi::testing

@@ -1,0 +1,162 @@
+#include "engine/pml/presentation.h"
+#include "tests/robustness/child_process.h"
+#include "tests/robustness/file_snapshot.h"
+#include "tests/support/deck_builder.h"
+#include "tests/support/package_probe.h"
+#include "tests/support/tools.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sys/mount.h>
+#include <unistd.h>
+
+namespace hapchigi::testing {
+namespace {
+
+constexpr std::string_view temporary_prefix = ".~hapchigi.";
+
+DeckSpec deck_of_pictures(int slides, std::size_t picture_size) {
+    DeckSpec spec;
+    for (int i = 0; i < slides; ++i)
+        spec.slides.push_back({.text = "big " + std::to_string(i), .picture = picture_bytes(i, picture_size)});
+    return spec;
+}
+
+// The size of the largest temporary file of a save now beside `target`; none when there is none.
+std::optional<std::uintmax_t> temporary_size(const std::filesystem::path& target) {
+    std::optional<std::uintmax_t> largest;
+    std::error_code error;
+    for (const auto& item : std::filesystem::directory_iterator(target.parent_path(), error)) {
+        if (!item.path().filename().string().starts_with(temporary_prefix)) continue;
+        auto size = std::filesystem::file_size(item.path(), error);
+        if (!error) largest = std::max(largest.value_or(0), size);
+    }
+    return largest;
+}
+
+// A save killed while its temporary file holds this share of the finished output.
+class KilledSave : public ::testing::TestWithParam<double> {};
+
+TEST_P(KilledSave, leaves_the_previous_output_or_the_new_one_whole_and_the_next_save_cleans_up) {
+    ScratchDir dir;
+    auto big = dir / "big.pptx";
+    auto out = dir / "out.pptx";
+    write_deck(big, deck_of_pictures(12, 1 << 20));
+    write_deck(dir / "old.pptx", {.slides = {{.text = "old"}}});
+    pml::Presentation::open(dir / "old.pptx").save_as(out);
+    FileSnapshot big_before(big), old_output(out);
+    pml::Presentation::open(big).save_as(dir / "measure.pptx");
+    auto full_size = std::filesystem::file_size(dir / "measure.pptx");
+    std::filesystem::remove(dir / "measure.pptx");
+
+    {
+        // Saves over and over, so that the kill lands in the middle of a save whenever it comes.
+        RunningChild saver([&] {
+            auto presentation = pml::Presentation::open(big);
+            while (true) presentation.save_as(out);
+        });
+        auto threshold = static_cast<std::uintmax_t>(GetParam() * static_cast<double>(full_size));
+        auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (temporary_size(out).value_or(0) < std::max<std::uintmax_t>(threshold, 1)) {
+            ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "no save was ever seen writing";
+        }
+        saver.kill();
+    }
+
+    FileSnapshot after_kill(out);
+    ASSERT_TRUE(after_kill.exists);
+    if (after_kill.bytes != old_output.bytes) {
+        EXPECT_EQ(PackageProbe(out).slide_texts.size(), 12u) << "a truncated output";
+    }
+    EXPECT_TRUE(temporary_size(out)) << "the kill left no temporary behind to clean";
+
+    pml::Presentation::open(dir / "old.pptx").save_as(out);
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"big.pptx", "old.pptx", "out.pptx"}));
+    EXPECT_EQ(PackageProbe(out).slide_texts, std::vector<std::string>{"old"});
+    EXPECT_TRUE(FileSnapshot(big) == big_before);
+}
+
+INSTANTIATE_TEST_SUITE_P(AtShareWritten, KilledSave, ::testing::Values(0.0, 0.3, 0.6, 0.95));
+
+struct DiskFault {
+    std::string name;
+    std::string mount_options;     // of the small disk the output lives on
+    unsigned long remount_flags;   // applied once the first output is there
+    std::string expected;          // in the error of the second save
+};
+
+class FaultyDisk : public ::testing::TestWithParam<DiskFault> {};
+
+// On a disk of its own (a small tmpfs in a private mount namespace): the first save fits, the
+// second meets the fault and must leave the first output as it was.
+TEST_P(FaultyDisk, makes_save_fail_clearly_and_keeps_the_previous_output) {
+    ScratchDir dir;
+    write_deck(dir / "small.pptx", {.slides = {{.text = "small"}}});
+    write_deck(dir / "big.pptx", deck_of_pictures(4, 1 << 20));
+    auto disk = dir / "disk";
+    std::filesystem::create_directory(disk);
+    auto out = disk / "out.pptx";
+    auto report = run_in_child([&]() -> std::string {
+        if (!private_mounts() ||
+            ::mount("tmpfs", disk.c_str(), "tmpfs", 0, GetParam().mount_options.c_str()) != 0)
+            return "skip";
+        pml::Presentation::open(dir / "small.pptx").save_as(out);
+        FileSnapshot before(out);
+        if (GetParam().remount_flags &&
+            ::mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | GetParam().remount_flags, nullptr) != 0)
+            return "skip";
+        auto presentation = pml::Presentation::open(dir / "big.pptx");
+        std::string message = "saved";
+        try {
+            presentation.save_as(out);
+        } catch (const pml::Error& error) {
+            message = error.what();
+        }
+        std::string listing;
+        for (const auto& item : std::filesystem::directory_iterator(disk))
+            listing += item.path().filename().string() + " ";
+        return message + "\n" + listing + "\n" + (FileSnapshot(out) == before ? "kept" : "changed");
+    });
+    if (report == "skip") GTEST_SKIP() << "cannot mount a small disk here";
+    auto message = report.substr(0, report.find('\n'));
+    EXPECT_TRUE(message.starts_with(out.string() + ": ")) << report;
+    EXPECT_NE(message.find(GetParam().expected), std::string::npos) << report;
+    EXPECT_TRUE(report.ends_with("\nout.pptx \nkept")) << report;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FaultyDisk,
+                         ::testing::Values(DiskFault{"full", "size=1m", 0, "No space left"},
+                                           DiskFault{"read_only", "size=16m", MS_RDONLY, "Read-only"}),
+                         [](const auto& info) { return info.param.name; });
+
+// A file the user may not read, directly or because its folder is closed. The super-user reads
+// anyway, so the attempt is made as "nobody".
+TEST(UnreadableInput, is_refused_by_open_and_by_the_command_line_naming_it) {
+    ScratchDir dir;
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    std::filesystem::create_directory(dir / "closed");
+    write_deck(dir / "locked.pptx", {.slides = {{.text = "x"}}});
+    write_deck(dir / "closed/inside.pptx", {.slides = {{.text = "x"}}});
+    std::filesystem::permissions(dir / "locked.pptx", std::filesystem::perms::none);
+    std::filesystem::permissions(dir / "closed", std::filesystem::perms::none);
+    for (auto file : {dir / "locked.pptx", dir / "closed/inside.pptx"}) {
+        auto report = run_in_child([&]() -> std::string {
+            if (::geteuid() == 0 && !drop_to_nobody()) return "cannot become nobody";
+            std::string message = "opened";
+            try {
+                pml::Presentation::open(file);
+            } catch (const pml::Error& error) {
+                message = error.what();
+            }
+            auto run = run_command(quoted(HAPCHIGI_MERGE) + " -o /nonexistent/out.pptx " +
+                                   quoted(file.string()));
+            return message + "\n" + std::to_string(run.status) + " " + run.output;
+        });
+        EXPECT_EQ(report, file.string() + ": cannot be read: Permission denied\n1 hapchigi-merge: " +
+                              file.string() + ": cannot be read: Permission denied\n");
+    }
+}
+
+}  // namespace
+}  // namespace hapchigi::testing

@@ -1,0 +1,184 @@
+#include "tests/robustness/hostile_packages.h"
+
+#include "tests/robustness/raw_zip.h"
+#include "tests/support/deck_builder.h"
+
+#include <fstream>
+#include <map>
+
+namespace hapchigi::testing {
+namespace {
+
+using namespace std::string_literals;
+using Entries = std::map<std::string, std::string>;
+
+void write_bytes(const std::filesystem::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+Entries picture_deck() {
+    return deck_entries({.slides = {{.text = "hostile", .picture = picture_bytes(7)}}});
+}
+
+// [Content_Types].xml first, as office suites write it; then the others in name order.
+std::vector<RawEntry> raw_entries(const Entries& entries) {
+    std::vector<RawEntry> out;
+    for (const auto& [name, data] : entries) {
+        RawEntry entry{name, data};
+        if (name == "[Content_Types].xml")
+            out.insert(out.begin(), entry);
+        else
+            out.push_back(entry);
+    }
+    return out;
+}
+
+auto deck_with(std::function<void(Entries&)> change) {
+    return [change](const std::filesystem::path& file) {
+        auto entries = picture_deck();
+        change(entries);
+        write_bytes(file, raw_zip(raw_entries(entries)));
+    };
+}
+
+auto raw_deck_with(std::function<void(std::vector<RawEntry>&)> change) {
+    return [change](const std::filesystem::path& file) {
+        auto entries = raw_entries(picture_deck());
+        change(entries);
+        write_bytes(file, raw_zip(entries));
+    };
+}
+
+RawEntry& entry_named(std::vector<RawEntry>& entries, const std::string& name) {
+    for (auto& entry : entries) {
+        if (entry.name == name) return entry;
+    }
+    throw std::logic_error("no entry " + name);
+}
+
+auto cut_deck(std::function<std::size_t(std::size_t)> keep) {
+    return [keep](const std::filesystem::path& file) {
+        write_deck(file, {.slides = {{.text = "cut"}}});
+        std::filesystem::resize_file(file, keep(std::filesystem::file_size(file)));
+    };
+}
+
+// An OLE compound file: its signature, a header sector, then directory names in UTF-16LE.
+std::string compound_file(const std::vector<std::string>& streams) {
+    auto out = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"s + std::string(504, '\0');
+    for (const auto& stream : streams) {
+        std::string name;
+        for (char c : stream) name += std::string{c, '\0'};
+        out += name + std::string(128 - name.size(), '\0');
+    }
+    return out;
+}
+
+// Each entity doubles the one before: unexpanded it is a few hundred bytes, expanded gigabytes.
+std::string entity_bomb(const std::string& root, const std::string& root_namespace) {
+    std::string doctype = "<!DOCTYPE " + root + " [<!ENTITY e0 \"lol\">";
+    for (int i = 1; i <= 30; ++i) {
+        auto previous = "&e" + std::to_string(i - 1) + ";";
+        doctype += "<!ENTITY e" + std::to_string(i) + " \"" + previous + previous + "\">";
+    }
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + doctype + "]><" + root + " xmlns=\"" +
+           root_namespace + "\">&e30;</" + root + ">";
+}
+
+const std::string presentation_ns = "http://schemas.openxmlformats.org/presentationml/2006/main";
+
+std::vector<HostileInput> make_table() {
+    return {
+        {"zero-bytes", "is empty", [](auto& file) { write_bytes(file, ""); }},
+        {"plain-text", "not a presentation package",
+         [](auto& file) { write_bytes(file, "Meeting notes, not slides.\n"); }},
+        {"truncated-half", "not a presentation package", cut_deck([](auto size) { return size / 2; })},
+        {"truncated-tail", "not a presentation package", cut_deck([](auto size) { return size - 5; })},
+        {"corrupt-data", "damaged presentation package",
+         raw_deck_with([](auto& entries) {
+             auto& part = entry_named(entries, "ppt/presentation.xml");
+             part.deflate = false;
+             part.claimed_crc = crc_of(part.data);
+             part.data[part.data.size() / 2] ^= 0x20;
+         })},
+        {"size-lie", "damaged presentation package",
+         raw_deck_with([](auto& entries) { entry_named(entries, "ppt/presentation.xml").claimed_size = 40; })},
+        {"zip-of-photos", "not a presentation package",
+         [](auto& file) { write_zip(file, {{"holiday.png", picture_bytes(1)}}); }},
+        {"no-presentation-part", "missing part",
+         deck_with([](auto& entries) { entries.erase("ppt/presentation.xml"); })},
+        {"word-document", "holds no presentation",
+         deck_with([](auto& entries) {
+             entries["_rels/.rels"] =
+                 "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                 "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+                 "2006/relationships/officeDocument\" Target=\"word/document.xml\"/></Relationships>";
+             entries["word/document.xml"] = "<w:document xmlns:w=\"urn:w\"/>";
+         })},
+        {"missing-slide", "missing",
+         deck_with([](auto& entries) { entries.erase("ppt/slides/slide1.xml"); })},
+        {"missing-picture", "points at a missing part",
+         deck_with([](auto& entries) { entries.erase("ppt/media/image1.png"); })},
+        {"duplicate-entry", "appears twice",
+         raw_deck_with([](auto& entries) { entries.push_back(entry_named(entries, "ppt/slides/slide1.xml")); })},
+        {"duplicate-entry-case", "appears twice",
+         raw_deck_with([](auto& entries) {
+             auto copy = entry_named(entries, "ppt/slides/slide1.xml");
+             copy.name = "PPT/Slides/Slide1.xml";
+             entries.push_back(copy);
+         })},
+        {"parent-folder-entry", "unsafe entry name",
+         deck_with([](auto& entries) { entries["ppt/../../evil.xml"] = "<evil/>"; })},
+        {"absolute-entry", "unsafe entry name",
+         deck_with([](auto& entries) { entries["/etc/evil.xml"] = "<evil/>"; })},
+        {"backslash-entry", "unsafe entry name",
+         deck_with([](auto& entries) { entries["ppt\\slides\\evil.xml"] = "<evil/>"; })},
+        {"malformed-presentation", "not well-formed",
+         deck_with([](auto& entries) { entries["ppt/presentation.xml"] = "<p:presentation xmlns:p"; })},
+        {"malformed-relationships", "not well-formed",
+         deck_with([](auto& entries) { entries["ppt/_rels/presentation.xml.rels"] += "</extra>"; })},
+        {"malformed-content-types", "[Content_Types].xml",
+         deck_with([](auto& entries) { entries["[Content_Types].xml"] = "<Types"; })},
+        {"entity-bomb-presentation", "damaged presentation package",
+         deck_with([](auto& entries) {
+             entries["ppt/presentation.xml"] = entity_bomb("presentation", presentation_ns);
+         })},
+        {"entity-bomb-content-types", "damaged presentation package",
+         deck_with([](auto& entries) {
+             entries["[Content_Types].xml"] = entity_bomb(
+                 "Types", "http://schemas.openxmlformats.org/package/2006/content-types");
+         })},
+        {"external-entity", "damaged presentation package",
+         deck_with([](auto& entries) {
+             entries["ppt/_rels/presentation.xml.rels"] =
+                 "<!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><Relationships xmlns=\""
+                 "http://schemas.openxmlformats.org/package/2006/relationships\">&x;</Relationships>";
+         })},
+        {"ratio-bomb", "zip bomb",
+         deck_with([](auto& entries) { entries["ppt/media/zeros.bin"] = std::string(8 << 20, '\0'); })},
+        {"size-claim-bomb", "zip bomb",
+         raw_deck_with([](auto& entries) {
+             entry_named(entries, "ppt/slides/slide1.xml").claimed_size = 0xFFFF0000u;
+         })},
+        {"encrypted", "password-protected",
+         [](auto& file) {
+             write_bytes(file, compound_file({"Root Entry", "EncryptionInfo", "EncryptedPackage"}));
+         }},
+        {"legacy-ppt", "legacy binary",
+         [](auto& file) {
+             write_bytes(file, compound_file({"Root Entry", "PowerPoint Document", "Current User"}));
+         }},
+        {"folder", "is a folder", [](auto& file) { std::filesystem::create_directory(file); }},
+    };
+}
+
+}  // namespace
+
+void PrintTo(const HostileInput& input, std::ostream* out) { *out << input.name; }
+
+const std::vector<HostileInput>& hostile_inputs() {
+    static const auto table = make_table();
+    return table;
+}
+
+}  // namespace hapchigi::testing

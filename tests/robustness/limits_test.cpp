@@ -1,0 +1,108 @@
+#include "engine/opc/error.h"
+#include "engine/opc/package_writer.h"
+#include "engine/opc/source_package.h"
+#include "tests/robustness/raw_zip.h"
+#include "tests/support/deck_builder.h"
+#include "tests/support/tools.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace hapchigi::testing {
+namespace {
+
+using opc::ErrorKind;
+using opc::Limits;
+
+struct CapCase {
+    std::string name;
+    Limits limits;
+    std::vector<RawEntry> entries;
+    std::string expected;  // in the error of opening
+};
+
+Limits with(std::uint64_t Limits::*cap, std::uint64_t value) {
+    Limits limits;
+    limits.*cap = value;
+    return limits;
+}
+
+// Every cap is checked against what the central directory claims, before anything is inflated.
+TEST(ZipBombCaps, each_refuses_the_archive_with_its_own_message) {
+    const std::vector<CapCase> cases{
+        {"entries", with(&Limits::max_entries, 2), {{"a", "1"}, {"b", "2"}, {"c", "3"}},
+         "too many entries"},
+        {"entry size", with(&Limits::max_entry_size, 1000), {{"big.xml", std::string(1001, 'x')}},
+         "\"big.xml\" unpacks too large"},
+        {"package size", with(&Limits::max_package_size, 1500),
+         {{"a.xml", std::string(1000, 'x')}, {"b.xml", std::string(1000, 'y')}},
+         "the archive unpacks too large"},
+        {"claimed ratio", {}, {{"bomb.xml", "<tiny/>", true, 0xF0000000u}}, "\"bomb.xml\" unpacks too large"},
+    };
+    for (const auto& test : cases) {
+        ScratchDir dir;
+        std::ofstream(dir / "bomb.zip", std::ios::binary) << raw_zip(test.entries);
+        try {
+            opc::SourcePackage package(dir / "bomb.zip", test.limits);
+            ADD_FAILURE() << test.name << ": opened";
+        } catch (const opc::Error& error) {
+            EXPECT_EQ(error.kind(), ErrorKind::too_large) << test.name;
+            EXPECT_NE(error.detail().find(test.expected), std::string::npos) << test.name << ": " << error.what();
+        }
+    }
+}
+
+TEST(ZipBombCaps, allow_what_stays_just_within_them) {
+    ScratchDir dir;
+    std::ofstream(dir / "fits.zip", std::ios::binary)
+        << raw_zip({{"a.xml", std::string(1000, 'x')}, {"b.xml", std::string(500, 'y')}});
+    Limits limits;
+    limits.max_entries = 2;
+    limits.max_entry_size = 1000;
+    limits.max_package_size = 1500;
+    EXPECT_EQ(opc::SourcePackage(dir / "fits.zip", limits).entries().size(), 2u);
+}
+
+// Only parts read into memory meet the read cap: a picture far above it is copied as it is
+// stored, never inflated, so decks of large media merge whatever their size.
+TEST(ZipBombCaps, bound_parts_read_into_memory_but_not_parts_copied_raw) {
+    ScratchDir dir;
+    auto picture = picture_bytes(5, 50'000);
+    write_zip(dir / "in.zip", {{"media/video.mp4", picture}});
+    Limits limits;
+    limits.max_read_size = 10'000;
+    opc::SourcePackage source(dir / "in.zip", limits);
+    const auto& entry = source.entries().front();
+    try {
+        source.read(entry);
+        ADD_FAILURE() << "read above the cap";
+    } catch (const opc::Error& error) {
+        EXPECT_EQ(error.kind(), ErrorKind::too_large);
+        EXPECT_NE(error.detail().find("/media/video.mp4 is too large"), std::string::npos) << error.what();
+    }
+    {
+        opc::PackageWriter writer(dir / "out.zip");
+        writer.add_copy(entry.name, source, entry);
+        writer.commit();
+    }
+    opc::SourcePackage copied(dir / "out.zip");
+    EXPECT_EQ(copied.read(copied.entries().front()), picture);
+}
+
+// A central directory that understates an entry cannot make a read run past what was allocated.
+TEST(ZipBombCaps, an_entry_larger_than_claimed_is_refused_when_read) {
+    ScratchDir dir;
+    std::ofstream(dir / "liar.zip", std::ios::binary)
+        << raw_zip({{"part.xml", std::string(100'000, 'x'), true, 100}});
+    opc::SourcePackage source(dir / "liar.zip");
+    try {
+        source.read(source.entries().front());
+        ADD_FAILURE() << "read";
+    } catch (const opc::Error& error) {
+        EXPECT_EQ(error.kind(), ErrorKind::damaged) << error.what();
+    }
+}
+
+}  // namespace
+}  // namespace hapchigi::testing

@@ -30,25 +30,29 @@ std::vector<std::filesystem::path> sample_of_sound_decks(std::size_t every) {
     return decks;
 }
 
-TEST(Corpus, sound_decks_merge_with_a_small_deck_in_both_orders) {
-    auto decks = sample_of_sound_decks(40);
+// One merge of many decks checks what a merge of two does, and also that decks sharing a
+// template meet well; the small deck comes first in one run and last in the other.
+TEST(Corpus, sound_decks_merge_after_and_before_a_small_deck) {
+    auto decks = sample_of_sound_decks(20);
     if (decks.empty()) GTEST_SKIP() << "no corpus at " << shared_dir() / "corpus";
     ScratchDir dir;
     auto small = dir / "small.pptx";
     write_deck(small, {.slides = {{.text = "fixed", .notes = "fixed notes"}}});
-    for (const auto& deck : decks) {
-        for (bool small_first : {true, false}) {
-            auto output = dir / "out.pptx";
-            std::vector<std::filesystem::path> inputs{small, deck};
-            if (!small_first) std::swap(inputs[0], inputs[1]);
-            auto presentation = pml::Presentation::open(inputs[0]);
-            presentation.insert_from_file(inputs[1], presentation.slide_count());
-            presentation.save_as(output);
-            auto run = run_shared_tool("compare_merge.py",
-                                       {"-o", output.string(), inputs[0].string(), inputs[1].string()});
-            if (!run) GTEST_SKIP() << "compare_merge.py or python3 is missing";
-            EXPECT_EQ(run->status, 0) << deck << "\n" << run->output;
-        }
+    std::vector<std::filesystem::path> small_first{small};
+    small_first.insert(small_first.end(), decks.begin(), decks.end());
+    std::vector<std::filesystem::path> small_last(decks.rbegin(), decks.rend());
+    small_last.push_back(small);
+    for (const auto& inputs : {small_first, small_last}) {
+        auto output = dir / "out.pptx";
+        auto presentation = pml::Presentation::open(inputs.front());
+        for (std::size_t i = 1; i < inputs.size(); ++i)
+            presentation.insert_from_file(inputs[i], presentation.slide_count());
+        presentation.save_as(output);
+        std::vector<std::string> arguments{"-o", output.string()};
+        for (const auto& input : inputs) arguments.push_back(input.string());
+        auto run = run_shared_tool("compare_merge.py", arguments);
+        if (!run) GTEST_SKIP() << "compare_merge.py or python3 is missing";
+        EXPECT_EQ(run->status, 0) << inputs.front() << "\n" << run->output;
     }
 }
 

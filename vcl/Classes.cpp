@@ -21,11 +21,6 @@ void TComponent::DestroyComponents() {
         delete components_.back(); // its destructor takes it out of components_
 }
 
-TComponent* TComponent::FindComponent(const UnicodeString& name) const {
-    const auto found = std::ranges::find(components_, name, &TComponent::Name);
-    return found == components_.end() ? nullptr : *found;
-}
-
 void TComponent::remove_component(TComponent* component) {
     std::erase(components_, component);
 }
@@ -50,21 +45,6 @@ void TStrings::Move(int CurIndex, int NewIndex) {
     const UnicodeString moved = Get(CurIndex);
     Delete(CurIndex);
     Insert(NewIndex, moved);
-}
-
-int TStrings::IndexOf(const UnicodeString& S) const {
-    for (int i = 0; i < GetCount(); ++i)
-        if (Get(i) == S)
-            return i;
-    return -1;
-}
-
-void TStrings::Assign(const TStrings& source) {
-    BeginUpdate();
-    Clear();
-    for (int i = 0; i < source.GetCount(); ++i)
-        Add(source.Get(i));
-    EndUpdate();
 }
 
 void TStringList::check_index(int index, int last_allowed) const {

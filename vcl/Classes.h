@@ -20,7 +20,6 @@ public:
     ~TComponent() override;
 
     TComponent* Owner() const noexcept { return owner_; }
-    TComponent* FindComponent(const UnicodeString& name) const;
     UnicodeString Name;
 
 protected:
@@ -45,8 +44,6 @@ public:
     virtual void Insert(int Index, const UnicodeString& S) = 0;
     // Moves one entry as one update. NewIndex is counted before the entry is taken out.
     virtual void Move(int CurIndex, int NewIndex);
-    int IndexOf(const UnicodeString& S) const;
-    void Assign(const TStrings& source);
 
     virtual void BeginUpdate() {}
     virtual void EndUpdate() {}

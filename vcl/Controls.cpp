@@ -121,16 +121,6 @@ void TControl::SetParent(TControl* parent) {
         widget_->show();
 }
 
-TPoint TControl::ScreenToClient(const TPoint& point) const {
-    const QPoint client = client_->mapFromGlobal(QPoint(point.X, point.Y));
-    return {client.x(), client.y()};
-}
-
-TPoint TControl::ClientToScreen(const TPoint& point) const {
-    const QPoint screen = client_->mapToGlobal(QPoint(point.X, point.Y));
-    return {screen.x(), screen.y()};
-}
-
 void TControl::DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) {
     Accept = static_cast<bool>(OnDragOver);
     if (OnDragOver)

@@ -21,7 +21,7 @@ enum TMouseButton { mbLeft, mbRight, mbMiddle };
 enum TShiftStateFlag { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
 enum TDragMode { dmManual, dmAutomatic };
 enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
-enum TCursor : int { crDefault = 0, crHourGlass = -11, crDrag = -12, crNoDrop = -13 };
+enum TCursor : int { crDefault = 0, crHourGlass = -11 };
 
 class TShiftState {
 public:
@@ -70,8 +70,6 @@ public:
     TDragDropEvent OnDragDrop;
 
     void SetParent(TControl* parent);
-    TPoint ScreenToClient(const TPoint& point) const;
-    TPoint ClientToScreen(const TPoint& point) const;
 
     // A drag is over this control: Accept starts true when OnDragOver is set.
     virtual void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept);

@@ -144,8 +144,6 @@ bool TForm::SelectNext(bool GoForward) {
     return true;
 }
 
-void TForm::Close() { widget()->close(); }
-
 void TForm::WndProc(TMessage& Message) { Dispatch(&Message); }
 
 void TForm::AfterConstruction() {
@@ -317,10 +315,6 @@ TScreen::TScreen()
                                       cursor_ = cursor;
                                       if (cursor == crHourGlass)
                                           QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-                                      else if (cursor == crDrag)
-                                          QGuiApplication::setOverrideCursor(Qt::DragMoveCursor);
-                                      else if (cursor == crNoDrop)
-                                          QGuiApplication::setOverrideCursor(Qt::ForbiddenCursor);
                                   }) {}
 
 TScreen::~TScreen() = default;

@@ -30,7 +30,6 @@ public:
     TNotifyEvent OnCreate;
 
     void Show();
-    void Close();
     // Moves the focus to the next control in tab order, or the previous; the first one
     // gets it when none of the form's controls has it.
     bool SelectNext(bool GoForward);

@@ -131,7 +131,6 @@ TListBox::TListBox(TComponent* Owner, QListWidget* widget)
               static_cast<FixedHeightDelegate*>(list_->itemDelegate())->height = height;
               list_->doItemsLayout();
           }),
-      ItemIndex([this] { return list_->currentRow(); }, [this](int row) { list_->setCurrentRow(row); }),
       list_(widget), strings_(widget) {
     list_->setItemDelegate(new FixedHeightDelegate(list_));
     list_->setSelectionMode(QAbstractItemView::SingleSelection);

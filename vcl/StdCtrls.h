@@ -79,7 +79,6 @@ public:
 
     TStrings* const Items;
     hapchigi::vcl::Property<int> ItemHeight;
-    hapchigi::vcl::Property<int> ItemIndex;
 
     void Clear() { Items->Clear(); }
     // The index of the entry whose rectangle holds the point, scanning from the topmost

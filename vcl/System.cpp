@@ -7,11 +7,6 @@ UnicodeString::UnicodeString(const char16_t* text) {
         text_ = text;
 }
 
-UnicodeString::UnicodeString(const char16_t* text, int length) {
-    if (text && length > 0)
-        text_.assign(text, static_cast<std::size_t>(length));
-}
-
 UnicodeString::UnicodeString(const QString& text) : text_(text.toStdU16String()) {}
 
 UnicodeString::UnicodeString(const char* utf8)

@@ -13,7 +13,6 @@ class UnicodeString {
 public:
     UnicodeString() = default;
     UnicodeString(const char16_t* text);
-    UnicodeString(const char16_t* text, int length);
     UnicodeString(std::u16string text) : text_(std::move(text)) {}
     UnicodeString(std::u16string_view text) : text_(text) {}
     UnicodeString(const QString& text);

@@ -16,7 +16,6 @@ public:
     Property(const Property&) = delete;
 
     operator T() const { return get_(); }
-    T operator()() const { return get_(); }
     Property& operator=(const T& value) {
         set_(value);
         return *this;
@@ -36,7 +35,6 @@ public:
     ReadOnlyProperty& operator=(const ReadOnlyProperty&) = delete;
 
     operator T() const { return get_(); }
-    T operator()() const { return get_(); }
 
 private:
     std::function<T()> get_;

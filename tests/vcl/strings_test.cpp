@@ -118,12 +118,10 @@ TEST(TComponent, frees_what_it_owns_and_forgets_what_died_first) {
     {
         TComponent owner(nullptr);
         auto* first = new Counted(&owner, freed);
-        first->Name = u"first";
         new Counted(first, freed);
         auto* early = new Counted(&owner, freed);
         delete early;
         EXPECT_EQ(freed, 1);
-        EXPECT_EQ(owner.FindComponent(u"first"), first);
     }
     EXPECT_EQ(freed, 3);
 }

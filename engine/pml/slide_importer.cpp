@@ -90,7 +90,8 @@ opc::PartName SlideImporter::copy(const opc::PartName& part, const opc::PartName
     opc::Relationships relationships;
     std::unordered_set<std::string> dropped;
     for (const auto& relationship : source_.relationships(part).items()) {
-        if (relationship.external) {
+        // External targets, and fragments of the part itself ("#_ftn1"), stay as they are.
+        if (relationship.external || relationship.target.starts_with("#")) {
             relationships.add_with_id(relationship);
             continue;
         }

@@ -126,6 +126,19 @@ TEST(Merge, a_layout_without_its_link_to_the_master_gets_it_back) {
         EXPECT_EQ(run->status, 0) << run->output;
 }
 
+TEST(Merge, a_link_to_a_place_in_the_slide_itself_stays) {
+    ScratchDir dir;
+    write_deck(dir / "a.pptx", deck({"A"}));
+    auto entries = deck_entries(deck({"B"}));
+    auto& rels = entries["ppt/slides/_rels/slide1.xml.rels"];
+    rels.insert(rels.find("</Relationships>"),
+                "<Relationship Id=\"rId8\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+                "2006/relationships/hyperlink\" Target=\"#_ftn1\"/>");
+    write_zip(dir / "b.pptx", entries);
+    merge(dir / "out.pptx", {dir / "a.pptx", dir / "b.pptx"});
+    EXPECT_EQ(PackageProbe(dir / "out.pptx").slide_texts, (std::vector<std::string>{"A", "B"}));
+}
+
 TEST(Merge, inserts_at_any_position_and_takes_a_slide_range) {
     struct Case {
         std::size_t index;

@@ -20,10 +20,10 @@ run_case() {
     local name=$1 output=$2
     shift 2
     sync
-    mkdir -p "$out/copy"
-    read -r copy_s copy_kb < <(measure cp "$@" "$out/copy/")
+    # the copy reads and writes the same bytes, an input named twice included
+    read -r copy_s copy_kb < <(measure sh -c 'cat "$@" >"$0"' "$out/copy.bin" "$@")
     read -r merge_s merge_kb < <(measure "$merge" -o "$output" "$@")
-    rm -rf "$out/copy"
+    rm -f "$out/copy.bin"
     awk -v n="$name" -v c="$copy_s" -v m="$merge_s" -v kb="$merge_kb" \
         'BEGIN { r = (c > 0) ? m / c : 0; printf "%-28s copy %6.2f s   merge %6.2f s   ratio %5.2f   peak %6.1f MB\n", n, c, m, r, kb / 1024 }'
 }

@@ -32,7 +32,8 @@ std::optional<std::filesystem::path> configured_desktop() {
             value = value.substr(1, value.size() - 2);
         const std::string home_variable = "$HOME";
         if (value.starts_with(home_variable))
-            return std::filesystem::path(home_folder().native() + value.substr(home_variable.size()));
+            return std::filesystem::path(home_folder().native() +
+                                         value.substr(home_variable.size()));
         if (value.starts_with('/'))
             return std::filesystem::path(value);
     }

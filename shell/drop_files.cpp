@@ -103,4 +103,6 @@ UINT DragQueryFileW(HDROP hDrop, UINT iFile, LPWSTR lpszFile, UINT cch) {
     return static_cast<UINT>(copied);
 }
 
-void DragFinish(HDROP hDrop) { delete hDrop; }
+void DragFinish(HDROP hDrop) {
+    delete hDrop;
+}

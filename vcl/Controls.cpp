@@ -92,13 +92,15 @@ private:
 } // namespace
 
 TControl::TControl(TComponent* Owner, QWidget* widget, QWidget* client)
-    : TComponent(Owner), Left([this] { return widget_->x(); }, [this](int x) { widget_->move(x, widget_->y()); }),
+    : TComponent(Owner),
+      Left([this] { return widget_->x(); }, [this](int x) { widget_->move(x, widget_->y()); }),
       Top([this] { return widget_->y(); }, [this](int y) { widget_->move(widget_->x(), y); }),
       Width([this] { return widget_->width(); },
             [this](int width) { widget_->resize(width, widget_->height()); }),
       Height([this] { return widget_->height(); },
              [this](int height) { widget_->resize(widget_->width(), height); }),
-      Handle([this] { return widget_.data(); }), widget_(widget), client_(client ? client : widget) {
+      Handle([this] { return widget_.data(); }), widget_(widget),
+      client_(client ? client : widget) {
     widget_->setProperty(control_property, QVariant::fromValue<void*>(this));
     new MouseInput(this, client_);
 }
@@ -132,7 +134,9 @@ void TControl::DragDrop(TObject* Source, int X, int Y) {
         OnDragDrop(this, Source, X, Y);
 }
 
-void TControl::apply_font() { widget_->setFont(own_font_ ? Font.to_qfont() : QFont()); }
+void TControl::apply_font() {
+    widget_->setFont(own_font_ ? Font.to_qfont() : QFont());
+}
 
 void TControl::set_property(const std::string& name, const hapchigi::vcl::layout::Value& value) {
     if (name == "Left")
@@ -160,12 +164,15 @@ void TControl::set_property(const std::string& name, const hapchigi::vcl::layout
             Font.Height = value.as_int();
         else if (part == "Style") {
             const auto& styles = value.as_set();
-            const auto has = [&](const char* style) { return std::ranges::count(styles, style) > 0; };
+            const auto has = [&](const char* style) {
+                return std::ranges::count(styles, style) > 0;
+            };
             Font.Bold = has("fsBold");
             Font.Italic = has("fsItalic");
             Font.Underline = has("fsUnderline");
             Font.StrikeOut = has("fsStrikeOut");
-        } else if (part != "Charset" && part != "Color") // text is Unicode and in the theme's colour
+        } else if (part != "Charset" &&
+                   part != "Color") // text is Unicode and in the theme's colour
             throw Exception(UnicodeString("layout: no property ") + name);
         own_font_ = true;
         apply_font();

@@ -9,7 +9,6 @@
 #include "vcl/Classes.h"
 #include "vcl/Graphics.h"
 
-
 namespace hapchigi::vcl {
 class PublishedMethod;
 namespace layout {

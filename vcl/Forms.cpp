@@ -89,8 +89,8 @@ bool hapchigi::vcl::call_handler(const std::function<void()>& handler) {
     }
 }
 
-const hapchigi::vcl::PublishedMethod& hapchigi::vcl::FormClass::find_method(
-    const std::string& name) const {
+const hapchigi::vcl::PublishedMethod&
+hapchigi::vcl::FormClass::find_method(const std::string& name) const {
     const auto found = methods_.find(name);
     if (found == methods_.end())
         throw Exception(UnicodeString("layout: no handler named ") + name);
@@ -103,7 +103,9 @@ void hapchigi::vcl::FormClass::bind_field(TObject* form, const std::string& name
         found->second(form, component);
 }
 
-TForm::TForm(TComponent* Owner) : TForm(Owner, 0) { has_layout_ = true; }
+TForm::TForm(TComponent* Owner) : TForm(Owner, 0) {
+    has_layout_ = true;
+}
 
 TForm::TForm(TComponent* Owner, int)
     : TControl(Owner, new FormWidget),
@@ -111,10 +113,8 @@ TForm::TForm(TComponent* Owner, int)
               [this](const UnicodeString& text) {
                   widget()->setWindowTitle(static_cast<QString>(text));
               }),
-      ClientWidth([this] { return widget()->width(); },
-                  [this](int width) { Width = width; }),
-      ClientHeight([this] { return widget()->height(); },
-                   [this](int height) { Height = height; }),
+      ClientWidth([this] { return widget()->width(); }, [this](int width) { Width = width; }),
+      ClientHeight([this] { return widget()->height(); }, [this](int height) { Height = height; }),
       has_layout_(false) {
     apply_window_flags();
 }
@@ -125,7 +125,9 @@ TForm::~TForm() {
     DestroyComponents(); // the controls' widgets go before the window that holds them
 }
 
-void TForm::Show() { widget()->show(); }
+void TForm::Show() {
+    widget()->show();
+}
 
 bool TForm::SelectNext(bool GoForward) {
     std::vector<QWidget*> stops;
@@ -144,7 +146,9 @@ bool TForm::SelectNext(bool GoForward) {
     return true;
 }
 
-void TForm::WndProc(TMessage& Message) { Dispatch(&Message); }
+void TForm::WndProc(TMessage& Message) {
+    Dispatch(&Message);
+}
 
 void TForm::AfterConstruction() {
     const hapchigi::vcl::FormClass* form_class = has_layout_ ? this->form_class() : nullptr;
@@ -170,7 +174,9 @@ void TForm::AfterConstruction() {
 
 void TForm::apply_window_flags() {
     Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-    const auto has = [this](TBorderIcon icon) { return std::ranges::count(border_icons_, icon) > 0; };
+    const auto has = [this](TBorderIcon icon) {
+        return std::ranges::count(border_icons_, icon) > 0;
+    };
     if (has(biSystemMenu))
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (has(biMinimize))
@@ -185,9 +191,7 @@ void TForm::apply_window_flags() {
 }
 
 void TForm::set_property(const std::string& name, const hapchigi::vcl::layout::Value& value) {
-    const auto unsupported = [&] {
-        throw Exception(UnicodeString("layout: unsupported ") + name);
-    };
+    const auto unsupported = [&] { throw Exception(UnicodeString("layout: unsupported ") + name); };
     if (name == "Caption")
         Caption = value.as_string();
     else if (name == "ClientWidth")
@@ -240,7 +244,9 @@ void TForm::bind_event(const std::string& name, const hapchigi::vcl::PublishedMe
 
 TApplication::TApplication() : TComponent(nullptr) {}
 
-TApplication::~TApplication() { shut_down(); }
+TApplication::~TApplication() {
+    shut_down();
+}
 
 void TApplication::shut_down() {
     DestroyComponents(); // forms need the GUI application object to go away cleanly

@@ -67,8 +67,7 @@ public:
     void Initialize();
     // Creates a form owned by the application and stores it in *Reference before it
     // runs its OnCreate; the first form created becomes the main form.
-    template <class Form>
-    void CreateForm(Form** Reference) {
+    template <class Form> void CreateForm(Form** Reference) {
         auto* form = new Form(this);
         *Reference = form;
         form->AfterConstruction();

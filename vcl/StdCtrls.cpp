@@ -24,8 +24,7 @@ public:
 };
 
 // The widget's text as a property: labels and buttons call it Caption, edits Text.
-template <class Widget>
-hapchigi::vcl::Property<UnicodeString> text_of(Widget* widget) {
+template <class Widget> hapchigi::vcl::Property<UnicodeString> text_of(Widget* widget) {
     return {[widget] { return UnicodeString(widget->text()); },
             [widget](const UnicodeString& text) { widget->setText(static_cast<QString>(text)); }};
 }
@@ -35,9 +34,7 @@ hapchigi::vcl::Property<UnicodeString> text_of(Widget* widget) {
 TLabel::TLabel(TComponent* Owner) : TLabel(Owner, new QLabel) {}
 
 TLabel::TLabel(TComponent* Owner, QLabel* widget)
-    : TControl(Owner, widget),
-      Caption(text_of(widget)),
-      label_(widget) {
+    : TControl(Owner, widget), Caption(text_of(widget)), label_(widget) {
     label_->setTextFormat(Qt::PlainText);
 }
 
@@ -51,9 +48,7 @@ void TLabel::set_property(const std::string& name, const hapchigi::vcl::layout::
 TButton::TButton(TComponent* Owner) : TButton(Owner, new QPushButton) {}
 
 TButton::TButton(TComponent* Owner, QPushButton* widget)
-    : TControl(Owner, widget),
-      Caption(text_of(widget)),
-      button_(widget) {
+    : TControl(Owner, widget), Caption(text_of(widget)), button_(widget) {
     QObject::connect(button_, &QPushButton::clicked, button_, [this] { Click(); });
 }
 
@@ -74,11 +69,11 @@ void TButton::set_property(const std::string& name, const hapchigi::vcl::layout:
 TEdit::TEdit(TComponent* Owner) : TEdit(Owner, new QLineEdit) {}
 
 TEdit::TEdit(TComponent* Owner, QLineEdit* widget)
-    : TControl(Owner, widget),
-      Text(text_of(widget)),
-      edit_(widget) {}
+    : TControl(Owner, widget), Text(text_of(widget)), edit_(widget) {}
 
-void TEdit::Clear() { edit_->clear(); }
+void TEdit::Clear() {
+    edit_->clear();
+}
 
 void TEdit::set_property(const std::string& name, const hapchigi::vcl::layout::Value& value) {
     if (name == "Text")
@@ -87,7 +82,9 @@ void TEdit::set_property(const std::string& name, const hapchigi::vcl::layout::V
         TControl::set_property(name, value);
 }
 
-void TListBoxStrings::Clear() { list_->clear(); }
+void TListBoxStrings::Clear() {
+    list_->clear();
+}
 
 void TListBoxStrings::Delete(int Index) {
     if (Index < 0 || Index >= GetCount())
@@ -113,7 +110,9 @@ void TListBoxStrings::EndUpdate() {
         list_->setUpdatesEnabled(true);
 }
 
-int TListBoxStrings::GetCount() const { return list_->count(); }
+int TListBoxStrings::GetCount() const {
+    return list_->count();
+}
 
 UnicodeString TListBoxStrings::Get(int Index) const {
     if (Index < 0 || Index >= GetCount())

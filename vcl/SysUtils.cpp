@@ -14,4 +14,6 @@ UnicodeString AnsiUpperCase(const UnicodeString& text) {
     return QLocale::system().toUpper(static_cast<QString>(text));
 }
 
-UnicodeString IntToStr(int value) { return QString::number(value); }
+UnicodeString IntToStr(int value) {
+    return QString::number(value);
+}

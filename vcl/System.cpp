@@ -12,15 +12,17 @@ UnicodeString::UnicodeString(const QString& text) : text_(text.toStdU16String())
 UnicodeString::UnicodeString(const char* utf8)
     : text_(utf8 ? QString::fromUtf8(utf8).toStdU16String() : std::u16string{}) {}
 
-UnicodeString::operator QString() const { return QString::fromStdU16String(text_); }
+UnicodeString::operator QString() const {
+    return QString::fromStdU16String(text_);
+}
 
 UnicodeString UnicodeString::SubString(int index, int count) const {
     if (index < 1)
         index = 1;
     if (count <= 0 || index > Length())
         return {};
-    return UnicodeString(text_.substr(static_cast<std::size_t>(index - 1),
-                                      static_cast<std::size_t>(count)));
+    return UnicodeString(
+        text_.substr(static_cast<std::size_t>(index - 1), static_cast<std::size_t>(count)));
 }
 
 int UnicodeString::Pos(const UnicodeString& text) const {
@@ -33,4 +35,6 @@ int UnicodeString::LastDelimiter(const UnicodeString& delimiters) const {
     return at == std::u16string::npos ? 0 : static_cast<int>(at) + 1;
 }
 
-std::string UnicodeString::utf8() const { return QString::fromStdU16String(text_).toStdString(); }
+std::string UnicodeString::utf8() const {
+    return QString::fromStdU16String(text_).toStdString();
+}

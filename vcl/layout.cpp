@@ -182,12 +182,18 @@ const T& expect(const std::variant<long long, UnicodeString, Identifier, Set>& d
 
 } // namespace
 
-int Value::as_int() const { return static_cast<int>(expect<long long>(data_, "a number")); }
-const UnicodeString& Value::as_string() const { return expect<UnicodeString>(data_, "a string"); }
+int Value::as_int() const {
+    return static_cast<int>(expect<long long>(data_, "a number"));
+}
+const UnicodeString& Value::as_string() const {
+    return expect<UnicodeString>(data_, "a string");
+}
 const Identifier& Value::as_identifier() const {
     return expect<Identifier>(data_, "an identifier");
 }
-const Set& Value::as_set() const { return expect<Set>(data_, "a set"); }
+const Set& Value::as_set() const {
+    return expect<Set>(data_, "a set");
+}
 
 bool Value::as_bool() const {
     const Identifier& word = as_identifier();
@@ -198,7 +204,9 @@ bool Value::as_bool() const {
     throw Exception(UnicodeString("layout: True or False expected, not ") + word);
 }
 
-Object parse(const std::string& utf8_text) { return Parser(utf8_text).parse_document(); }
+Object parse(const std::string& utf8_text) {
+    return Parser(utf8_text).parse_document();
+}
 
 Object load(const UnicodeString& path) {
     QFile file(static_cast<QString>(path));

@@ -11,8 +11,7 @@ void show_modal(const MessageBox& box) {
     const bool busy = QGuiApplication::overrideCursor() != nullptr;
     if (busy)
         QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
-    QMessageBox dialog(box.icon == BoxIcon::error ? QMessageBox::Critical
-                                                  : QMessageBox::NoIcon,
+    QMessageBox dialog(box.icon == BoxIcon::error ? QMessageBox::Critical : QMessageBox::NoIcon,
                        static_cast<QString>(box.caption), static_cast<QString>(box.text),
                        QMessageBox::Ok, QApplication::activeWindow());
     dialog.exec();
@@ -27,7 +26,9 @@ MessageBoxHandler& current_handler() {
 
 } // namespace
 
-void show_message_box(const MessageBox& box) { current_handler()(box); }
+void show_message_box(const MessageBox& box) {
+    current_handler()(box);
+}
 
 MessageBoxHandler set_message_box_handler(MessageBoxHandler handler) {
     return std::exchange(current_handler(), handler ? std::move(handler) : show_modal);
@@ -37,6 +38,8 @@ MessageBoxCapture::MessageBoxCapture()
     : previous_(set_message_box_handler([this](const MessageBox& box) { boxes_.push_back(box); })) {
 }
 
-MessageBoxCapture::~MessageBoxCapture() { set_message_box_handler(std::move(previous_)); }
+MessageBoxCapture::~MessageBoxCapture() {
+    set_message_box_handler(std::move(previous_));
+}
 
 } // namespace hapchigi::vcl

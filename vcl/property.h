@@ -8,8 +8,7 @@ namespace hapchigi::vcl {
 // Reads and writes that look like plain fields to callers (Edit1->Text = path;) but go
 // through the owner, which has to keep a widget in step. The owner is never copied,
 // so the captured accessors stay valid for the property's whole life.
-template <class T>
-class Property {
+template <class T> class Property {
 public:
     Property(std::function<T()> get, std::function<void(const T&)> set)
         : get_(std::move(get)), set_(std::move(set)) {}
@@ -27,8 +26,7 @@ private:
     std::function<void(const T&)> set_;
 };
 
-template <class T>
-class ReadOnlyProperty {
+template <class T> class ReadOnlyProperty {
 public:
     explicit ReadOnlyProperty(std::function<T()> get) : get_(std::move(get)) {}
     ReadOnlyProperty(const ReadOnlyProperty&) = delete;
@@ -41,8 +39,7 @@ private:
 };
 
 // Read-only array property: Items->Strings[i].
-template <class T>
-class IndexedProperty {
+template <class T> class IndexedProperty {
 public:
     explicit IndexedProperty(std::function<T(int)> get) : get_(std::move(get)) {}
     IndexedProperty(const IndexedProperty&) = delete;

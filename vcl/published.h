@@ -23,8 +23,7 @@ public:
           })) {}
 
     // Throws when the handler's parameters do not fit the event.
-    template <class Event>
-    Event bind(TObject* form) const {
+    template <class Event> Event bind(TObject* form) const {
         const auto* binder = std::any_cast<std::function<Event(TObject*)>>(&binder_);
         if (!binder)
             throw Exception(UnicodeString("handler ") + name_ + " does not fit the event");

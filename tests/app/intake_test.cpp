@@ -11,12 +11,11 @@ TEST(Intake, keeps_names_whose_extension_begins_with_ppt_and_rewrites_the_path_o
         const char* name;
         bool accepted;
     } cases[] = {
-        {"/d/a.ppt", true},        {"/d/a.pptx", true},    {"/d/a.pptm", true},
-        {"/d/a.PPTX", true},       {"/d/a.pPtM", true},    {"/d/a.pptxold", true},
-        {"/d/a.old.ppt", true},    {"/d/a.pps", false},    {"/d/a.ppsx", false},
-        {"/d/a.pot", false},       {"/d/a.potx", false},   {"/d/a.pp", false},
-        {"/d/a.odp", false},       {"/d/pptx", false},     {"/d/a.ppt/b", false},
-        {"/d/a.txt", false},       {"/d/.ppt", true},
+        {"/d/a.ppt", true},   {"/d/a.pptx", true},    {"/d/a.pptm", true},    {"/d/a.PPTX", true},
+        {"/d/a.pPtM", true},  {"/d/a.pptxold", true}, {"/d/a.old.ppt", true}, {"/d/a.pps", false},
+        {"/d/a.ppsx", false}, {"/d/a.pot", false},    {"/d/a.potx", false},   {"/d/a.pp", false},
+        {"/d/a.odp", false},  {"/d/pptx", false},     {"/d/a.ppt/b", false},  {"/d/a.txt", false},
+        {"/d/.ppt", true},
     };
     AppWindow window;
     hapchigi::vcl::MessageBoxCapture boxes;
@@ -36,15 +35,17 @@ TEST(Intake, keeps_names_whose_extension_begins_with_ppt_and_rewrites_the_path_o
 
 TEST(Intake, lists_a_mixed_drop_in_the_order_delivered_duplicates_included) {
     AppWindow window;
-    window.drop({"/d/1.pptx", "/d/notes.txt", "/d/2.ppt", "/d/1.pptx", "/d/photo.png", "/d/3.pptm"});
+    window.drop(
+        {"/d/1.pptx", "/d/notes.txt", "/d/2.ppt", "/d/1.pptx", "/d/photo.png", "/d/3.pptm"});
     window.drop({"/d/2.ppt"});
     EXPECT_EQ(window.entries(), (std::vector<UnicodeString>{u"/d/1.pptx", u"/d/2.ppt", u"/d/1.pptx",
-                                                           u"/d/3.pptm", u"/d/2.ppt"}));
+                                                            u"/d/3.pptm", u"/d/2.ppt"}));
 }
 
 TEST(Intake, takes_any_name_whole_from_any_part_of_the_window) {
     AppWindow window;
-    const std::string long_name = "/d/" + std::string(250, 'x') + "/" + std::string(100, 'y') + ".pptx";
+    const std::string long_name =
+        "/d/" + std::string(250, 'x') + "/" + std::string(100, 'y') + ".pptx";
     const struct {
         QUrl url;
         const char16_t* listed;

@@ -1,14 +1,14 @@
 #include <QGuiApplication>
-#include <gtest/gtest.h>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <optional>
 
 #include "app_window.h"
 #include "com/dispatch_object.h"
 #include "com/registry.h"
+#include "deck_builder.h"
 #include "engine/automation/server.h"
 #include "package_probe.h"
-#include "deck_builder.h"
 #include "tools.h"
 #include "vcl/message_box.h"
 
@@ -59,7 +59,8 @@ TEST(MergeCommand, an_empty_list_asks_for_files_and_keeps_the_path) {
     MergeWindow window;
     window.form->Edit1->Text = u"/d/typed.pptx";
     window.click();
-    EXPECT_EQ(window.boxes.boxes(), (std::vector<MessageBox>{{u"hapchigi", prompt, BoxIcon::information}}));
+    EXPECT_EQ(window.boxes.boxes(),
+              (std::vector<MessageBox>{{u"hapchigi", prompt, BoxIcon::information}}));
     EXPECT_EQ(UnicodeString(window.form->Edit1->Text), u"/d/typed.pptx");
 }
 
@@ -73,7 +74,8 @@ TEST(MergeCommand, merges_in_list_order_reports_and_empties_the_window) {
     QTest::mouseRelease(list, Qt::LeftButton, {}, {60, 7});
     const std::string output = UnicodeString(window.form->Edit1->Text).utf8();
     window.click();
-    EXPECT_EQ(window.boxes.boxes(), (std::vector<MessageBox>{{u"hapchigi", done, BoxIcon::information}}));
+    EXPECT_EQ(window.boxes.boxes(),
+              (std::vector<MessageBox>{{u"hapchigi", done, BoxIcon::information}}));
     EXPECT_TRUE(window.entries().empty());
     EXPECT_EQ(UnicodeString(window.form->Edit1->Text), u"");
     EXPECT_EQ(hapchigi::testing::PackageProbe(output).slide_texts,

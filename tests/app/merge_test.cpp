@@ -2,24 +2,15 @@
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include <QApplication>
-#include <QDropEvent>
-#include <QMimeData>
 #include <QTest>
-#include <QUrl>
 
 #include "app/Merge.h"
-#include "app/Unit1.h"
+#include "app_window.h"
 #include "com/bstr.h"
 #include "com/registry.h"
-#include "engine/automation/server.h"
-#include "tests/support/deck_builder.h"
-#include "tests/support/package_probe.h"
 #include "tests/support/tools.h"
 #include "vcl/ComObj.h"
 #include "vcl/message_box.h"
@@ -313,189 +304,15 @@ INSTANTIATE_TEST_SUITE_P(Spellings, OutputNamingAnInput,
                          ::testing::Values("DIR/a.pptx", "../a.pptx", "DIR/sub/../a.pptx",
                                            "../link.pptx", "DIR//./a.pptx"));
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        value ? setenv(name, value, 1) : unsetenv(name);
-    }
-    ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-// The merge command as the user drives it: a real form on the offscreen platform.
-class MergeCommand : public Merger {
-protected:
-    void SetUp() override {
-        Application->Initialize();
-        Merger::SetUp();
-        form_ = std::make_unique<TForm1>(nullptr);
-        form_->AfterConstruction();
-        form_->Show();
-    }
-
-    void fill(const Lines& files, const std::string& output) {
-        for (const auto& file : files)
-            form_->ListBox1->Items->Add(UnicodeString(file));
-        form_->Edit1->Text = UnicodeString(output);
-    }
-    // As a drag from a file manager arrives: it enters over the list, then is released.
-    void drop(const std::vector<std::filesystem::path>& files) {
-        QList<QUrl> urls;
-        for (const auto& file : files)
-            urls.push_back(QUrl::fromLocalFile(QString::fromStdString(file.string())));
-        QMimeData data;
-        data.setUrls(urls);
-        QWidget* list = form_->ListBox1->widget();
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
-                              Qt::NoModifier);
-        QCoreApplication::sendEvent(list, &enter);
-        QDropEvent release(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(list, &release);
-    }
-    void click() { QTest::mouseClick(form_->Button1->widget(), Qt::LeftButton); }
-
-    Lines list() const {
-        Lines entries;
-        for (int i = 0; i < form_->ListBox1->Items->Count; ++i)
-            entries.push_back(form_->ListBox1->Items->Strings[i].utf8());
-        return entries;
-    }
-    std::string path() const { return UnicodeString(form_->Edit1->Text).utf8(); }
-    Lines box_texts() const {
-        Lines texts;
-        for (const auto& box : boxes_.boxes())
-            texts.push_back(box.text.utf8());
-        return texts;
-    }
-
-    std::unique_ptr<TForm1> form_;
-};
-
-TEST_F(MergeCommand, a_completed_merge_is_reported_and_empties_the_window) {
-    fill({"/d/a.pptx", "/d/b.pptx"}, "/d/out.pptx");
-    click();
-    EXPECT_EQ(script_.events, conversation({"/d/a.pptx", "/d/b.pptx"}, "/d/out.pptx"));
-    EXPECT_EQ(box_texts(), Lines{"합치기 완료~~"});
-    EXPECT_TRUE(list().empty());
-    EXPECT_EQ(path(), "");
-}
-
-TEST_F(MergeCommand, an_empty_output_path_is_passed_on_unchanged) {
-    fill({"/d/a.pptx"}, "");
-    click();
+// The window passes whatever Edit1 holds, an empty path included, to the merger as it is.
+TEST_F(Merger, the_window_passes_an_empty_path_on_unchanged) {
+    AppWindow window;
+    window.form->ListBox1->Items->Add(u"/d/a.pptx");
+    window.form->Edit1->Text = u"";
+    QTest::mouseClick(window.form->Button1->widget(), Qt::LeftButton);
     EXPECT_EQ(script_.events, conversation({"/d/a.pptx"}, ""));
-}
-
-TEST_F(MergeCommand, an_empty_list_is_refused_with_the_prompt) {
-    fill({}, "/d/out.pptx");
-    click();
-    EXPECT_EQ(box_texts(), Lines{"합칠 파워포인트파일들을 끌어다 놓으세여"});
-    EXPECT_EQ(script_.created, 0);
-    EXPECT_EQ(path(), "/d/out.pptx");
-}
-
-// Each case: the command stops with one box, and the window keeps the list and the path
-// so that the user can try again.
-struct StopCase {
-    const char* what;
-    std::function<void(Script&)> arrange;
-    Lines files;
-    std::string message;
-    hapchigi::vcl::BoxIcon icon;
-};
-
-void PrintTo(const StopCase& c, std::ostream* out) {
-    *out << c.what;
-}
-
-class MergeCommandStops : public MergeCommand, public ::testing::WithParamInterface<StopCase> {};
-
-TEST_P(MergeCommandStops, keeps_the_list_and_the_path_and_reports_no_completion) {
-    const auto& c = GetParam();
-    c.arrange(script_);
-    fill(c.files, "/d/out.pptx");
-    click();
-    ASSERT_EQ(boxes_.boxes().size(), 1u) << testing::PrintToString(box_texts());
-    EXPECT_EQ(box_texts()[0], c.message);
-    EXPECT_EQ(boxes_.boxes()[0].icon, c.icon);
-    EXPECT_EQ(list(), c.files);
-    EXPECT_EQ(path(), "/d/out.pptx");
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MergeCommandStops,
-    ::testing::Values(StopCase{"server_not_registered",
-                               [](Script&) { hapchigi::com::unregister_class(kFakeClsid); },
-                               {"/d/a.pptx", "/d/b.pptx"},
-                               "에러발생...아마도 오피스가 안깔려있는거 같아여...",
-                               hapchigi::vcl::BoxIcon::information},
-                      StopCase{"failure_in_the_middle",
-                               [](Script& s) { s.fail_at = "InsertFromFile"; },
-                               {"/d/x.pptx", "/d/b.pptx"},
-                               "b.pptx: not a presentation package",
-                               hapchigi::vcl::BoxIcon::error},
-                      StopCase{"unknown_member",
-                               [](Script& s) { s.unknown = "Quit"; },
-                               {"/d/x.pptx", "/d/b.pptx"},
-                               "Method 'Quit' not supported by automation object",
-                               hapchigi::vcl::BoxIcon::error}),
-    [](const auto& info) { return std::string(info.param.what); });
-
-TEST_F(MergeCommand, output_naming_an_input_is_refused_before_anything_starts) {
-    hapchigi::testing::ScratchDir dir;
-    std::ofstream(dir / "a.pptx") << "input";
-    const Lines files{(dir / "b.pptx").string(), (dir / "a.pptx").string()};
-    fill(files, (dir / "a.pptx").string());
-    click();
-    ASSERT_EQ(box_texts().size(), 1u);
-    EXPECT_NE(box_texts()[0].find("다른 이름으로"), std::string::npos);
-    EXPECT_EQ(script_.created, 0);
-    EXPECT_EQ(list(), files);
-    EXPECT_EQ(std::filesystem::file_size(dir / "a.pptx"), 5u);
-}
-
-TEST_F(MergeCommand, three_dropped_decks_end_up_in_list_order_on_the_desktop) {
-    hapchigi::testing::ScratchDir home;
-    std::filesystem::create_directory(home / "Desktop");
-    const ScopedEnv home_here("HOME", home.path().c_str());
-    const ScopedEnv no_config("XDG_CONFIG_HOME", nullptr);
-    hapchigi::com::reset();
-    CoInitialize(nullptr);
-    hapchigi::automation::register_server();
-    using hapchigi::testing::DeckSpec;
-    hapchigi::testing::write_deck(home / "c.pptx",
-                                  DeckSpec{.slides = {{.text = "C1"}, {.text = "C2"}}});
-    hapchigi::testing::write_deck(home / "a.pptx", DeckSpec{.slides = {{.text = "A1"}}});
-    hapchigi::testing::write_deck(
-        home / "b.pptx", DeckSpec{.slides = {{.text = "B1"}, {.text = "B2"}, {.text = "B3"}}});
-
-    drop({home / "c.pptx", home / "notes.txt"});
-    drop({home / "a.pptx", home / "b.pptx"});
-    ASSERT_EQ(list().size(), 3u);
-    const auto output = home / "Desktop" / "합친파일.pptx";
-    EXPECT_EQ(path(), output.string());
-    click();
-
-    EXPECT_EQ(box_texts(), Lines{"합치기 완료~~"});
-    EXPECT_EQ(hapchigi::testing::PackageProbe(output).slide_texts,
-              (Lines{"C1", "C2", "A1", "B1", "B2", "B3"}));
-    EXPECT_TRUE(list().empty());
-    EXPECT_EQ(path(), "");
+    ASSERT_EQ(boxes_.boxes().size(), 1u);
+    EXPECT_EQ(boxes_.boxes()[0].text, UnicodeString(u"합치기 완료~~"));
 }
 
 } // namespace
-
-// A real Qt application for the forms, ended before the program's statics are: the
-// toolkit then never owns one.
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -9,7 +9,9 @@ using Entries = std::vector<UnicodeString>;
 
 constexpr int row_height = 14;
 
-QPoint row(int index, int dy = 7) { return {60, index * row_height + dy}; }
+QPoint row(int index, int dy = 7) {
+    return {60, index * row_height + dy};
+}
 
 struct Gesture {
     Qt::MouseButton button = Qt::LeftButton;
@@ -53,10 +55,15 @@ TEST(Reorder, dragging_an_entry_moves_it_as_the_list_counts_before_the_move) {
         {"D onto B", five, {Qt::LeftButton, row(3), {row(2), row(1)}}, {"A", "D", "B", "C", "E"}},
         {"B below E", five, {Qt::LeftButton, row(1), {row(4), row(8)}}, {"A", "C", "D", "E", "B"}},
         {"B onto itself", five, {Qt::LeftButton, row(1, 2), {row(2), row(1, 12)}}, five},
-        {"from below the last entry onto B", five, {Qt::LeftButton, row(8), {row(4), row(1)}}, five},
+        {"from below the last entry onto B",
+         five,
+         {Qt::LeftButton, row(8), {row(4), row(1)}},
+         five},
         {"from below the last entry to below it", five, {Qt::LeftButton, row(8), {row(9)}}, five},
-        {"within the threshold onto the next entry", five,
-         {Qt::LeftButton, row(1, 11), {row(2, 2)}}, five},
+        {"within the threshold onto the next entry",
+         five,
+         {Qt::LeftButton, row(1, 11), {row(2, 2)}},
+         five},
         {"the single entry below itself", {"A"}, {Qt::LeftButton, row(0), {row(3), row(8)}}, {"A"}},
         {"released outside the list", five, {Qt::LeftButton, row(1), {row(3), {60, 300}}}, five},
         {"with the right button", five, {Qt::RightButton, row(1), {row(3)}}, five},

@@ -26,8 +26,11 @@ TEST(DesktopFolder, follows_the_user_dirs_file_then_the_default) {
         const char* expected; // nullptr: no desktop
     } cases[] = {
         {nullptr, {"Desktop"}, "@ROOT@/home/Desktop"},
-        {"XDG_DESKTOP_DIR=\"$HOME/바탕 화면\"\n", {"Desktop", "바탕 화면"}, "@ROOT@/home/바탕 화면"},
-        {"# XDG_DESKTOP_DIR=\"$HOME/x\"\nXDG_MUSIC_DIR=\"$HOME/m\"\n", {"x", "m", "Desktop"},
+        {"XDG_DESKTOP_DIR=\"$HOME/바탕 화면\"\n",
+         {"Desktop", "바탕 화면"},
+         "@ROOT@/home/바탕 화면"},
+        {"# XDG_DESKTOP_DIR=\"$HOME/x\"\nXDG_MUSIC_DIR=\"$HOME/m\"\n",
+         {"x", "m", "Desktop"},
          "@ROOT@/home/Desktop"},
         {"XDG_DESKTOP_DIR=\"@ROOT@/elsewhere/\"\n", {"@ROOT@/elsewhere"}, "@ROOT@/elsewhere"},
         {"XDG_DESKTOP_DIR=\"$HOME/gone\"\n", {"Desktop"}, nullptr},
@@ -41,7 +44,8 @@ TEST(DesktopFolder, follows_the_user_dirs_file_then_the_default) {
             home.make_folder(with_root(folder, home));
         const auto found = hapchigi::shell::desktop_folder();
         std::vector<WCHAR> buffer(MAX_PATH, u'#');
-        const BOOL ok = SHGetSpecialFolderPathW(nullptr, buffer.data(), CSIDL_DESKTOPDIRECTORY, FALSE);
+        const BOOL ok =
+            SHGetSpecialFolderPathW(nullptr, buffer.data(), CSIDL_DESKTOPDIRECTORY, FALSE);
         const std::string label = c.user_dirs ? c.user_dirs : "(no file)";
         if (!c.expected) {
             EXPECT_FALSE(found) << label;

@@ -50,13 +50,13 @@ struct DropBench {
 };
 
 TEST(FileDrop, reaches_the_window_as_one_message_wherever_it_lands) {
-    const QList<QUrl> urls{QUrl("file:///tmp/a%20b.pptx"),
-                           QUrl("file:///tmp/%ED%95%A9%EC%B9%98%EA%B8%B0.ppt"),
-                           QUrl("https://example.com/remote.pptx"),
-                           QUrl::fromLocalFile("/tmp/100%.pptx")};
+    const QList<QUrl> urls{
+        QUrl("file:///tmp/a%20b.pptx"), QUrl("file:///tmp/%ED%95%A9%EC%B9%98%EA%B8%B0.ppt"),
+        QUrl("https://example.com/remote.pptx"), QUrl::fromLocalFile("/tmp/100%.pptx")};
     const Names expected{u"/tmp/a b.pptx", u"/tmp/합치기.ppt", u"/tmp/100%.pptx"};
     DropBench bench;
-    for (QWidget* target : std::vector<QWidget*>{&bench.window, bench.edit, bench.label, bench.late}) {
+    for (QWidget* target :
+         std::vector<QWidget*>{&bench.window, bench.edit, bench.label, bench.late}) {
         bench.window.drops.clear();
         EXPECT_TRUE(drop_files_on(target, urls)) << target->metaObject()->className();
         EXPECT_EQ(bench.window.drops, std::vector<Names>{expected});
@@ -105,7 +105,8 @@ TEST(DragQueryFile, answers_count_length_and_name_never_writing_past_the_buffer)
     const HDROP drop = new DropFiles{{u"/tmp/a.ppt", long_name}};
     for (const auto& c : cases) {
         std::u16string buffer(c.size + 8, u'#');
-        const UINT answer = DragQueryFileW(drop, c.index, c.with_buffer ? buffer.data() : nullptr, c.size);
+        const UINT answer =
+            DragQueryFileW(drop, c.index, c.with_buffer ? buffer.data() : nullptr, c.size);
         EXPECT_EQ(answer, c.expected) << c.index << " " << c.size;
         if (c.with_buffer && c.size > 0) {
             EXPECT_EQ(buffer.substr(0, c.text.size()), c.text);

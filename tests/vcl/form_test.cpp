@@ -140,8 +140,9 @@ TEST(ErrorDisplay, message_boxes_carry_the_application_title) {
     ShowMessage(u"합치기 완료~~");
     const Exception error(u"boom");
     Application->ShowException(&error);
-    EXPECT_EQ(boxes.boxes(), (std::vector<MessageBox>{{u"hapchigi", u"합치기 완료~~", BoxIcon::information},
-                                                     {u"hapchigi", u"boom", BoxIcon::error}}));
+    EXPECT_EQ(boxes.boxes(),
+              (std::vector<MessageBox>{{u"hapchigi", u"합치기 완료~~", BoxIcon::information},
+                                       {u"hapchigi", u"boom", BoxIcon::error}}));
 }
 
 TEST(Screen, busy_cursor_holds_until_set_back) {

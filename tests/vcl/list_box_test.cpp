@@ -60,9 +60,9 @@ TEST(ListBox, item_at_pos_scans_the_entry_rectangles) {
         bool existing;
         int expected;
     } cases[] = {
-        {{5, 1}, true, 0},   {{5, 13}, true, 0},  {{5, 14}, true, 1}, {{width - 1, 30}, true, 2},
-        {{5, 60}, true, -1}, {{5, 60}, false, 3}, {{-1, 5}, true, -1}, {{width, 5}, true, -1},
-        {{5, -1}, false, -1},
+        {{5, 1}, true, 0},          {{5, 13}, true, 0},     {{5, 14}, true, 1},
+        {{width - 1, 30}, true, 2}, {{5, 60}, true, -1},    {{5, 60}, false, 3},
+        {{-1, 5}, true, -1},        {{width, 5}, true, -1}, {{5, -1}, false, -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(bench.list->ItemAtPos(c.point, c.existing), c.expected)
@@ -129,9 +129,9 @@ TEST(AutomaticDrag, other_buttons_raise_mouse_down_and_start_nothing) {
         QTest::mousePress(bench.client(), button, {}, {20, 5});
         QTest::mouseMove(bench.client(), {20, 40});
         QTest::mouseRelease(bench.client(), button, {}, {20, 40});
-        EXPECT_EQ(bench.log, std::vector<std::string>{
-                                 "down " + std::to_string(button == Qt::RightButton ? 1 : 2) +
-                                 " 20,5"});
+        EXPECT_EQ(bench.log,
+                  std::vector<std::string>{
+                      "down " + std::to_string(button == Qt::RightButton ? 1 : 2) + " 20,5"});
     }
 }
 

@@ -31,12 +31,9 @@ TEST(SysUtils, extension_starts_at_the_last_full_stop_after_the_last_delimiter) 
         const char16_t* name;
         const char16_t* extension;
     } cases[] = {
-        {u"/home/u/deck.pptx", u".pptx"},
-        {u"/home/u/deck.tar.pptx", u".pptx"},
-        {u"/home/u/deck", u""},
-        {u"/home/u.d/deck", u""},
-        {u"/home/u/deck.", u"."},
-        {u"/home/u/.ppt", u".ppt"},
+        {u"/home/u/deck.pptx", u".pptx"}, {u"/home/u/deck.tar.pptx", u".pptx"},
+        {u"/home/u/deck", u""},           {u"/home/u.d/deck", u""},
+        {u"/home/u/deck.", u"."},         {u"/home/u/.ppt", u".ppt"},
         {u"발표.PpT", u".PpT"},
     };
     for (const auto& c : cases)

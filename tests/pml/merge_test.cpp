@@ -42,13 +42,14 @@ void expect_unique_ids(const PackageProbe& probe) {
 TEST(Merge, slides_of_every_file_follow_in_order) {
     ScratchDir dir;
     write_deck(dir / "a.pptx", deck({"A1", "A2"}));
-    write_deck(dir / "b.pptx", deck({"B1"}));
+    write_deck(dir / "b.pptx", {.slides = {{.text = "B1", .notes = "n", .hidden = true}}});
     write_deck(dir / "c.pptx", deck({"C1", "C2"}, "FF0000"));
     merge(dir / "out.pptx", {dir / "a.pptx", dir / "b.pptx", dir / "c.pptx"});
     PackageProbe probe(dir / "out.pptx");
     EXPECT_EQ(probe.slide_texts, (std::vector<std::string>{"A1", "A2", "B1", "C1", "C2"}));
     expect_unique_ids(probe);
-    EXPECT_NE(probe.app_xml.find("<Slides>5</Slides>"), std::string::npos) << probe.app_xml;
+    for (auto count : {"<Slides>5</Slides>", "<Notes>1</Notes>", "<HiddenSlides>1</HiddenSlides>"})
+        EXPECT_NE(probe.app_xml.find(count), std::string::npos) << probe.app_xml;
 }
 
 TEST(Merge, same_template_shares_one_master_and_different_templates_keep_their_own) {

@@ -15,6 +15,8 @@ Request parse_command_line(const std::vector<std::string>& arguments) {
             return HelpRequest{};
         } else if (argument == "--version") {
             return VersionRequest{};
+        } else if (argument == "--destination-theme") {
+            merge.destination_theme = true;
         } else if (argument == "-o" || argument == "--output") {
             if (i + 1 == arguments.size()) throw UsageError("option " + argument + " needs a file name");
             merge.output = arguments[++i];
@@ -38,6 +40,9 @@ std::string usage_text() {
            "The format of OUT follows its extension (.pptx, .pptm, .ppsx, .potx).\n"
            "\n"
            "  -o, --output OUT  the merged presentation to write (never one of the inputs)\n"
+           "      --destination-theme\n"
+           "                    inserted slides take the master of the slide they follow\n"
+           "                    (layouts matched by name, then by type), as the office suite does\n"
            "  -h, --help        show this help and exit\n"
            "      --version     show the version and exit\n"
            "  --                end of options: every later argument is an input file\n"

@@ -11,6 +11,7 @@ namespace hapchigi::cli {
 struct MergeRequest {
     std::filesystem::path output;
     std::vector<std::filesystem::path> inputs;
+    bool destination_theme = false;  // inserted slides take the design of the slide they follow
 };
 struct HelpRequest {};
 struct VersionRequest {};

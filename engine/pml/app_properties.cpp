@@ -1,6 +1,7 @@
 #include "engine/pml/app_properties.h"
 
 #include "engine/opc/xml_text.h"
+#include "engine/pml/app_titles.h"
 #include "engine/pml/outline.h"
 #include "engine/pml/presentation_xml.h"
 
@@ -55,13 +56,7 @@ void update_app_properties(Document& document) {
     set_child_text(root, "Slides", counts.slides);
     set_child_text(root, "Notes", counts.notes);
     set_child_text(root, "HiddenSlides", counts.hidden);
-    for (auto list : {"HeadingPairs", "TitlesOfParts"}) {
-        for (auto child = root.first_child(); child;) {
-            auto next = child.next_sibling();
-            if (opc::local_name(child.name()) == list) root.remove_child(child);
-            child = next;
-        }
-    }
+    write_title_lists(root, document);
     model.put(*part, opc::write_xml(xml));
 }
 

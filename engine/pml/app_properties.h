@@ -4,8 +4,8 @@
 
 namespace hapchigi::pml {
 
-// Brings docProps/app.xml in line with the slides: slide, notes and hidden-slide counts. The
-// lists of titles, which would otherwise describe the first file only, are left out.
+// Brings docProps/app.xml in line with the slides: slide, notes and hidden-slide counts, and
+// the lists of theme and slide titles.
 void update_app_properties(Document& document);
 
 }  // namespace hapchigi::pml

@@ -3,11 +3,15 @@
 #include "engine/opc/error.h"
 #include "engine/opc/package_writer.h"
 #include "engine/pml/app_properties.h"
+#include "engine/pml/carry_over.h"
+#include "engine/pml/destination_theme.h"
 #include "engine/pml/document.h"
 #include "engine/pml/input_file.h"
 #include "engine/pml/outline.h"
 #include "engine/pml/output_format.h"
+#include "engine/pml/sections.h"
 #include "engine/pml/slide_importer.h"
+#include "engine/pml/strict_namespaces.h"
 
 #include <cerrno>
 #include <cstring>
@@ -19,7 +23,7 @@ namespace {
 std::unique_ptr<SourceDeck> open_deck(const std::filesystem::path& file) {
     auto package = open_input(file);
     try {
-        auto deck = std::make_unique<SourceDeck>(std::move(package));
+        auto deck = std::make_unique<SourceDeck>(transitional_if_strict(std::move(package)));
         deck->check_relationship_targets();
         return deck;
     } catch (const opc::Error&) {
@@ -124,6 +128,7 @@ void Presentation::insert_from_file(const std::filesystem::path& file, std::size
         Document next = current;
         index_document(next);
         auto imported = SlideImporter(next, *deck).import(slides);
+        carry_over_references(next, current, *deck, outline.presentation, imported.slides);
 
         auto xml = read_presentation_xml(next.model, next.presentation, file);
         auto relationships = next.model.relationships(next.presentation);
@@ -148,6 +153,8 @@ void Presentation::insert_from_file(const std::filesystem::path& file, std::size
         xml.insert_slides(index, listed);
         next.model.put(next.presentation, xml.bytes());
         next.model.set_relationships(next.presentation, relationships);
+        carry_over_sections(next, *deck, outline.presentation, slides, ids);
+        if (options.destination_theme) apply_destination_theme(next, current, index, imported.slides);
         next.slide_count += imported.slides.size();
         impl_->inputs.push_back(std::move(deck));
         current = std::move(next);

@@ -1,0 +1,100 @@
+#include "engine/pml/app_titles.h"
+
+#include "engine/opc/xml_text.h"
+#include "engine/pml/outline.h"
+#include "engine/pml/related_parts.h"
+#include "engine/pml/schema.h"
+
+#include <string>
+#include <vector>
+
+namespace hapchigi::pml {
+namespace {
+
+using opc::local_name;
+
+constexpr const char* vt_ns =
+    "http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes";
+// What the office suite lists for a slide without a title.
+constexpr const char* untitled = "PowerPoint Presentation";
+
+bool is_title_placeholder(pugi::xml_node shape) {
+    for (auto node : shape.select_nodes(".//*[local-name()='nvPr']/*[local-name()='ph']")) {
+        std::string_view type = node.node().attribute("type").value();
+        if (type == "title" || type == "ctrTitle")
+            return true;
+    }
+    return false;
+}
+
+std::string slide_title(const PackageView& package, const opc::PartName& slide) {
+    pugi::xml_document xml;
+    if (!opc::parse_xml(xml, package.read(slide)))
+        return untitled;
+    for (auto shape : xml.select_nodes("//*[local-name()='sp']")) {
+        if (!is_title_placeholder(shape.node()))
+            continue;
+        std::string title;
+        for (auto paragraph : shape.node().select_nodes(".//*[local-name()='p']")) {
+            if (!title.empty())
+                title += ' ';
+            for (auto text : paragraph.node().select_nodes(".//*[local-name()='t']"))
+                title += text.node().text().get();
+        }
+        if (!title.empty())
+            return title;
+    }
+    return untitled;
+}
+
+std::string theme_name(const PackageView& package, const opc::PartName& master) {
+    auto theme = linked_part(package, master, schema::rel::theme);
+    pugi::xml_document xml;
+    if (!theme || !opc::parse_xml(xml, package.read(*theme)))
+        return {};
+    return xml.document_element().attribute("name").value();
+}
+
+// A vt:vector of `type` holding `size` items, replacing the element `local` of `properties`.
+pugi::xml_node fresh_vector(pugi::xml_node properties, const std::string& vt,
+                            std::string_view local, const char* type, std::size_t size) {
+    auto name = sibling_name(properties, local);
+    auto old = properties.child(name.c_str());
+    auto list = old ? properties.insert_child_before(name.c_str(), old)
+                    : properties.append_child(name.c_str());
+    if (old)
+        properties.remove_child(old);
+    auto vector = list.append_child((vt + "vector").c_str());
+    vector.append_attribute("size") = static_cast<unsigned long long>(size);
+    vector.append_attribute("baseType") = type;
+    return vector;
+}
+
+} // namespace
+
+void write_title_lists(pugi::xml_node properties, const Document& document) {
+    auto outline = read_outline(document.model, {});
+    std::vector<std::pair<std::string, std::vector<std::string>>> groups{{"Theme", {}},
+                                                                         {"Slide Titles", {}}};
+    for (const auto& master : outline.masters)
+        groups[0].second.push_back(theme_name(document.model, master));
+    for (const auto& slide : outline.slides)
+        groups[1].second.push_back(slide_title(document.model, slide));
+    auto vt = namespace_prefix(properties, vt_ns, "vt");
+    auto pairs = fresh_vector(properties, vt, "HeadingPairs", "variant", groups.size() * 2);
+    std::size_t total = 0;
+    for (const auto& [heading, titles] : groups) {
+        pairs.append_child((vt + "variant").c_str()).append_child((vt + "lpstr").c_str()).text() =
+            heading.c_str();
+        pairs.append_child((vt + "variant").c_str()).append_child((vt + "i4").c_str()).text() =
+            static_cast<unsigned long long>(titles.size());
+        total += titles.size();
+    }
+    auto names = fresh_vector(properties, vt, "TitlesOfParts", "lpstr", total);
+    for (const auto& group : groups) {
+        for (const auto& title : group.second)
+            names.append_child((vt + "lpstr").c_str()).text() = title.c_str();
+    }
+}
+
+} // namespace hapchigi::pml

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "engine/pml/document.h"
+#include "engine/pml/source_deck.h"
+
+#include <vector>
+
+namespace hapchigi::pml {
+
+// Once the `slides` of `source` are imported into `destination` (which was `before`): what they
+// name outside their own parts (table styles, embedded fonts, comment authors) joins the
+// destination's presentation-wide lists, links to what stays behind (custom shows) are
+// dropped, and the new parts are fitted to the destination's slide size.
+void carry_over_references(Document& destination, const Document& before, const SourceDeck& source,
+                           const opc::PartName& source_presentation,
+                           const std::vector<opc::PartName>& slides);
+
+} // namespace hapchigi::pml

@@ -1,0 +1,41 @@
+#include "engine/pml/custom_shows.h"
+
+#include "engine/opc/error.h"
+#include "engine/opc/xml_text.h"
+
+namespace hapchigi::pml {
+namespace {
+
+constexpr std::string_view custom_show_action = "ppaction://customshow";
+
+bool remove_actions(pugi::xml_node node) {
+    bool removed = false;
+    for (auto child = node.first_child(); child;) {
+        auto next = child.next_sibling();
+        if (std::string_view(child.attribute("action").value()).starts_with(custom_show_action)) {
+            node.remove_child(child);
+            removed = true;
+        } else if (remove_actions(child)) {
+            removed = true;
+        }
+        child = next;
+    }
+    return removed;
+}
+
+} // namespace
+
+void drop_custom_show_actions(Document& destination, const std::vector<opc::PartName>& slides) {
+    for (const auto& slide : slides) {
+        auto bytes = destination.model.read(slide);
+        if (bytes.find(custom_show_action) == std::string::npos)
+            continue;
+        pugi::xml_document document;
+        if (!opc::parse_xml(document, bytes))
+            continue;
+        if (remove_actions(document))
+            destination.model.put(slide, opc::write_xml(document));
+    }
+}
+
+} // namespace hapchigi::pml

@@ -1,0 +1,217 @@
+#include "engine/pml/destination_theme.h"
+
+#include "engine/opc/xml_text.h"
+#include "engine/pml/outline.h"
+#include "engine/pml/related_parts.h"
+
+#include <algorithm>
+#include <set>
+#include <unordered_map>
+
+namespace hapchigi::pml {
+namespace {
+
+using opc::local_name;
+
+struct Layout {
+    opc::PartName part;
+    std::string name;
+    std::string type;
+};
+
+Layout describe(const PackageView& package, const opc::PartName& part) {
+    pugi::xml_document xml;
+    opc::parse_xml(xml, package.read(part));
+    auto root = xml.document_element();
+    std::string type = root.attribute("type") ? root.attribute("type").value() : "cust";
+    auto name = root.select_node("*[local-name()='cSld']").node().attribute("name").value();
+    return {part, name, type};
+}
+
+std::optional<opc::PartName> master_of_slide(const PackageView& package,
+                                             const opc::PartName& slide) {
+    auto layout = linked_part(package, slide, schema::rel::slide_layout);
+    return layout ? linked_part(package, *layout, schema::rel::slide_master) : std::nullopt;
+}
+
+class Rethemer {
+public:
+    Rethemer(Document& destination, opc::PartName master)
+        : destination_(destination), master_(std::move(master)) {
+        for (const auto& relationship : model().relationships(master_).items()) {
+            auto part = relationship.external ? std::nullopt : master_.resolve(relationship.target);
+            if (relationship.type == schema::rel::slide_layout && part && model().contains(*part))
+                layouts_.push_back(describe(model(), *part));
+        }
+    }
+
+    void retheme(const opc::PartName& slide) {
+        auto relationships = model().relationships(slide);
+        auto items = relationships.items();
+        for (auto& relationship : items) {
+            if (relationship.type != schema::rel::slide_layout || relationship.external)
+                continue;
+            auto layout = slide.resolve(relationship.target);
+            if (!layout || !model().contains(*layout))
+                continue;
+            if (linked_part(model(), *layout, schema::rel::slide_master) == master_)
+                return;
+            relationships.remove(relationship.id);
+            relationships.add_with_id({relationship.id, relationship.type,
+                                       slide.relative_target(counterpart(*layout)), false});
+            model().set_relationships(slide, relationships);
+            return;
+        }
+    }
+
+private:
+    PackageModel& model() { return destination_.model; }
+
+    opc::PartName counterpart(const opc::PartName& layout) {
+        if (auto adopted = adopted_.find(layout.key()); adopted != adopted_.end())
+            return adopted->second;
+        auto own = describe(model(), layout);
+        for (auto same : {&Layout::name, &Layout::type}) {
+            auto found =
+                std::find_if(layouts_.begin(), layouts_.end(),
+                             [&](const Layout& candidate) { return candidate.*same == own.*same; });
+            if (found != layouts_.end())
+                return found->part;
+        }
+        return adopt(own);
+    }
+
+    // Copies the layout under a new name as a layout of the master.
+    opc::PartName adopt(const Layout& layout) {
+        auto name = model().free_name(layout.part);
+        auto origin = model().origin(layout.part);
+        if (origin)
+            model().put_copy(name, *origin);
+        else
+            model().put(name, model().read(layout.part));
+        model().set_content_type(name, model().content_type(layout.part).value_or(""));
+        opc::Relationships relationships;
+        for (auto relationship : model().relationships(layout.part).items()) {
+            if (relationship.type == schema::rel::slide_master)
+                relationship.target = name.relative_target(master_);
+            else if (!relationship.external)
+                if (auto target = layout.part.resolve(relationship.target))
+                    relationship.target = name.relative_target(*target);
+            relationships.add_with_id(relationship);
+        }
+        model().set_relationships(name, relationships);
+        list_in_master(name);
+        adopted_.emplace(layout.part.key(), name);
+        layouts_.push_back({name, layout.name, layout.type});
+        return name;
+    }
+
+    void list_in_master(const opc::PartName& layout) {
+        auto relationships = model().relationships(master_);
+        auto id = relationships.add(std::string(schema::rel::slide_layout),
+                                    master_.relative_target(layout));
+        model().set_relationships(master_, relationships);
+        pugi::xml_document xml;
+        opc::parse_xml(xml, model().read(master_));
+        auto root = xml.document_element();
+        auto list = root.select_node("*[local-name()='sldLayoutIdLst']").node();
+        if (!list) {
+            auto before = root.select_node("*[local-name()='txStyles' or local-name()='timing' or "
+                                           "local-name()='hf' or local-name()='extLst']")
+                              .node();
+            auto name = sibling_name(root, "sldLayoutIdLst");
+            list = before ? root.insert_child_before(name.c_str(), before)
+                          : root.append_child(name.c_str());
+        }
+        auto entry = list.append_child(sibling_name(root, "sldLayoutId").c_str());
+        entry.append_attribute("id") = destination_.master_ids.take();
+        entry.append_attribute((namespace_prefix(root, schema::rel_ns, "r") + "id").c_str()) =
+            id.c_str();
+        model().put(master_, opc::write_xml(xml));
+    }
+
+    Document& destination_;
+    opc::PartName master_;
+    std::vector<Layout> layouts_;
+    std::unordered_map<std::string, opc::PartName> adopted_;
+};
+
+// Unlists the masters the import added that no slide uses any more.
+void unlist_unused_masters(Document& destination, const Document& before) {
+    auto& model = destination.model;
+    auto outline = read_outline(model, {});
+    std::set<opc::PartName> used;
+    for (const auto& slide : outline.slides) {
+        if (auto master = master_of_slide(model, slide))
+            used.insert(*master);
+    }
+    pugi::xml_document xml;
+    opc::parse_xml(xml, model.read(destination.presentation));
+    auto root = xml.document_element();
+    auto relationships = model.relationships(destination.presentation);
+    auto id_name = namespace_prefix(root, schema::rel_ns, "r") + "id";
+    bool changed = false;
+    auto list = root.select_node("*[local-name()='sldMasterIdLst']").node();
+    for (auto entry = list.first_child(), next = entry.next_sibling(); entry;
+         entry = next, next = next.next_sibling()) {
+        std::string id = entry.attribute(id_name.c_str()).value();
+        const auto* relationship = relationships.find(id);
+        auto master =
+            relationship ? destination.presentation.resolve(relationship->target) : std::nullopt;
+        if (!master || used.contains(*master) || before.model.contains(*master))
+            continue;
+        list.remove_child(entry);
+        relationships.remove(id);
+        std::erase_if(destination.families,
+                      [&](const auto& family) { return family.second.master == *master; });
+        changed = true;
+    }
+    if (!changed)
+        return;
+    model.put(destination.presentation, opc::write_xml(xml));
+    model.set_relationships(destination.presentation, relationships);
+}
+
+// Removes the parts the import added that nothing reaches any more.
+void remove_unreachable_new_parts(Document& destination, const Document& before) {
+    auto& model = destination.model;
+    std::set<opc::PartName> reached{opc::PartName::root()};
+    std::vector<opc::PartName> pending{opc::PartName::root()};
+    while (!pending.empty()) {
+        auto part = pending.back();
+        pending.pop_back();
+        for (const auto& relationship : model.relationships(part).items()) {
+            auto target = relationship.external ? std::nullopt : part.resolve(relationship.target);
+            if (target && model.contains(*target) && reached.insert(*target).second)
+                pending.push_back(*target);
+        }
+    }
+    std::vector<opc::PartName> doomed;
+    for (const auto& part : model.names()) {
+        if (part.rels_source() || reached.contains(part) || before.model.contains(part))
+            continue;
+        doomed.push_back(part);
+    }
+    for (const auto& part : doomed)
+        model.remove(part);
+}
+
+} // namespace
+
+void apply_destination_theme(Document& destination, const Document& before, std::size_t index,
+                             const std::vector<opc::PartName>& slides) {
+    auto outline = read_outline(destination.model, {});
+    auto followed = index > 0 ? index - 1 : slides.size();
+    if (followed >= outline.slides.size())
+        return;
+    auto master = master_of_slide(destination.model, outline.slides[followed]);
+    if (!master)
+        return;
+    Rethemer rethemer(destination, *master);
+    for (const auto& slide : slides)
+        rethemer.retheme(slide);
+    unlist_unused_masters(destination, before);
+    remove_unreachable_new_parts(destination, before);
+}
+
+} // namespace hapchigi::pml

@@ -1,0 +1,132 @@
+#include "engine/pml/embedded_fonts.h"
+
+#include "engine/opc/xml_text.h"
+#include "engine/pml/related_parts.h"
+#include "engine/pml/schema.h"
+
+#include <algorithm>
+#include <array>
+#include <set>
+
+namespace hapchigi::pml {
+namespace {
+
+using opc::local_name;
+
+constexpr std::string_view font_rel =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/font";
+
+// p:presentation's children that come after p:embeddedFontLst.
+constexpr std::array<std::string_view, 7> after_font_list{
+    "custShowLst",      "photoAlbum",     "custDataLst", "kinsoku",
+    "defaultTextStyle", "modifyVerifier", "extLst"};
+
+void collect_typefaces(std::string_view xml, std::set<std::string>& faces) {
+    constexpr std::string_view attribute = "typeface=\"";
+    for (auto at = xml.find(attribute); at != std::string_view::npos;
+         at = xml.find(attribute, at + 1)) {
+        auto start = at + attribute.size();
+        auto end = xml.find('"', start);
+        if (end != std::string_view::npos)
+            faces.emplace(xml.substr(start, end - start));
+    }
+}
+
+// Typefaces named by the slides and by the layouts, masters and themes behind them.
+std::set<std::string> typefaces_used(const PackageView& package,
+                                     const std::vector<opc::PartName>& slides) {
+    std::set<std::string> faces;
+    std::set<opc::PartName> seen;
+    std::vector<opc::PartName> pending = slides;
+    while (!pending.empty()) {
+        auto part = pending.back();
+        pending.pop_back();
+        if (!seen.insert(part).second)
+            continue;
+        collect_typefaces(package.read(part), faces);
+        for (const auto& relationship : package.relationships(part).items()) {
+            const auto& type = relationship.type;
+            if (type != schema::rel::slide_layout && type != schema::rel::slide_master &&
+                type != schema::rel::theme)
+                continue;
+            if (auto target = part.resolve(relationship.target);
+                target && package.contains(*target))
+                pending.push_back(*target);
+        }
+    }
+    return faces;
+}
+
+} // namespace
+
+void merge_embedded_fonts(Document& destination, const SourceDeck& source,
+                          const opc::PartName& source_presentation,
+                          const std::vector<opc::PartName>& slides) {
+    pugi::xml_document source_xml;
+    parse_part(source_xml, source, source_presentation, source.path());
+    auto offered = child_element(source_xml.document_element(), "embeddedFontLst");
+    if (!offered)
+        return;
+    auto& model = destination.model;
+    pugi::xml_document xml;
+    parse_part(xml, model, destination.presentation, source.path());
+    auto root = xml.document_element();
+    auto list = child_element(root, "embeddedFontLst");
+    std::set<std::string> present;
+    for (auto font : list.children())
+        present.emplace(child_element(font, "font").attribute("typeface").value());
+    auto wanted = typefaces_used(model, slides);
+    auto source_relationships = source.relationships(source_presentation);
+    auto relationships = model.relationships(destination.presentation);
+    auto source_prefix = namespace_prefix(source_xml.document_element(), schema::rel_ns, "r");
+    auto prefix = namespace_prefix(root, schema::rel_ns, "r");
+    bool changed = false;
+    for (auto font : offered.children()) {
+        std::string face = child_element(font, "font").attribute("typeface").value();
+        if (!wanted.contains(face) || present.contains(face))
+            continue;
+        if (!list) {
+            pugi::xml_node before;
+            for (auto node : root.children()) {
+                auto local = local_name(node.name());
+                if (!before && std::find(after_font_list.begin(), after_font_list.end(), local) !=
+                                   after_font_list.end())
+                    before = node;
+            }
+            auto name = sibling_name(root, "embeddedFontLst");
+            list = before ? root.insert_child_before(name.c_str(), before)
+                          : root.append_child(name.c_str());
+        }
+        auto copy = list.append_copy(font);
+        for (auto style = copy.first_child(), next = style.next_sibling(); style;
+             style = next, next = next.next_sibling()) {
+            if (local_name(style.name()) == "font")
+                continue;
+            auto id = style.attribute((source_prefix + "id").c_str());
+            const auto* relationship = id ? source_relationships.find(id.value()) : nullptr;
+            auto part =
+                relationship ? source_presentation.resolve(relationship->target) : std::nullopt;
+            if (!part || !source.contains(*part)) {
+                copy.remove_child(style);
+                continue;
+            }
+            auto name = model.free_name(*part);
+            model.put_copy(name, *source.origin(*part));
+            model.set_content_type(name,
+                                   source.content_type(*part).value_or("application/x-fontdata"));
+            style.remove_attribute(id);
+            style.append_attribute((prefix + "id").c_str()) =
+                relationships
+                    .add(std::string(font_rel), destination.presentation.relative_target(name))
+                    .c_str();
+        }
+        present.insert(face);
+        changed = true;
+    }
+    if (!changed)
+        return;
+    model.put(destination.presentation, opc::write_xml(xml));
+    model.set_relationships(destination.presentation, relationships);
+}
+
+} // namespace hapchigi::pml

@@ -1,0 +1,152 @@
+#include "engine/pml/sections.h"
+
+#include "engine/opc/xml_text.h"
+#include "engine/pml/digest.h"
+#include "engine/pml/related_parts.h"
+#include "engine/pml/schema.h"
+
+#include <charconv>
+#include <set>
+#include <unordered_map>
+
+namespace hapchigi::pml {
+namespace {
+
+using opc::local_name;
+
+struct Section {
+    std::string name;
+    std::vector<unsigned long long> ids;
+};
+
+unsigned long long number(std::string_view text) {
+    unsigned long long value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+pugi::xml_node section_list(pugi::xml_node presentation) {
+    for (auto extension : child_element(presentation, "extLst").children()) {
+        if (auto list = child_element(extension, "sectionLst"))
+            return list;
+    }
+    return {};
+}
+
+// The source's sections restricted to the imported slides, their ids already mapped.
+std::vector<Section> incoming_sections(const SourceDeck& source, const opc::PartName& presentation,
+                                       const std::vector<opc::PartName>& slides,
+                                       const std::vector<unsigned long long>& new_ids) {
+    pugi::xml_document xml;
+    parse_part(xml, source, presentation, source.path());
+    auto root = xml.document_element();
+    auto list = section_list(root);
+    if (!list)
+        return {};
+    std::unordered_map<std::string, unsigned long long> new_id_of_part;
+    for (std::size_t i = 0; i < slides.size() && i < new_ids.size(); ++i)
+        new_id_of_part.emplace(slides[i].key(), new_ids[i]);
+    auto relationships = source.relationships(presentation);
+    auto id_attribute = namespace_prefix(root, schema::rel_ns, "r") + "id";
+    std::unordered_map<unsigned long long, unsigned long long> new_id_of;
+    for (auto slide : child_element(root, "sldIdLst").children()) {
+        const auto* relationship =
+            relationships.find(slide.attribute(id_attribute.c_str()).value());
+        auto part = relationship ? presentation.resolve(relationship->target) : std::nullopt;
+        if (!part)
+            continue;
+        if (auto found = new_id_of_part.find(part->key()); found != new_id_of_part.end())
+            new_id_of.emplace(number(slide.attribute("id").value()), found->second);
+    }
+    std::vector<Section> sections;
+    for (auto section : list.children()) {
+        Section incoming{section.attribute("name").value(), {}};
+        for (auto slide : child_element(section, "sldIdLst").children()) {
+            if (auto found = new_id_of.find(number(slide.attribute("id").value()));
+                found != new_id_of.end())
+                incoming.ids.push_back(found->second);
+        }
+        if (!incoming.ids.empty())
+            sections.push_back(std::move(incoming));
+    }
+    return sections;
+}
+
+// Section ids are GUIDs; deriving them from what the section holds keeps outputs reproducible.
+std::string section_guid(const Section& section) {
+    Digest digest;
+    digest.add(section.name);
+    for (auto id : section.ids)
+        digest.add("/").add(std::to_string(id));
+    auto hex = digest.hex();
+    for (auto& c : hex)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return "{" + hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" +
+           hex.substr(16, 4) + "-" + hex.substr(20, 12) + "}";
+}
+
+pugi::xml_node make_section(pugi::xml_node list, pugi::xml_node before, const Section& section) {
+    auto element = sibling_name(list, "section");
+    auto node = before ? list.insert_child_before(element.c_str(), before)
+                       : list.append_child(element.c_str());
+    node.append_attribute("name") = section.name.c_str();
+    node.append_attribute("id") = section_guid(section).c_str();
+    auto slides = node.append_child(sibling_name(list, "sldIdLst").c_str());
+    for (auto id : section.ids)
+        slides.append_child(sibling_name(list, "sldId").c_str()).append_attribute("id") = id;
+    return node;
+}
+
+} // namespace
+
+void carry_over_sections(Document& destination, const SourceDeck& source,
+                         const opc::PartName& source_presentation,
+                         const std::vector<opc::PartName>& source_slides,
+                         const std::vector<unsigned long long>& new_ids) {
+    if (new_ids.empty())
+        return;
+    auto& model = destination.model;
+    pugi::xml_document xml;
+    parse_part(xml, model, destination.presentation, source.path());
+    auto list = section_list(xml.document_element());
+    if (!list)
+        return;
+    auto incoming = incoming_sections(source, source_presentation, source_slides, new_ids);
+    if (incoming.empty())
+        return;
+    std::set<unsigned long long> inserted(new_ids.begin(), new_ids.end());
+    for (auto section : list.children()) {
+        auto slides = child_element(section, "sldIdLst");
+        std::vector<pugi::xml_node> before;
+        std::vector<pugi::xml_node> after;
+        bool found = false;
+        for (auto slide = slides.first_child(), next = slide.next_sibling(); slide;
+             slide = next, next = next.next_sibling()) {
+            if (inserted.contains(number(slide.attribute("id").value()))) {
+                slides.remove_child(slide);
+                found = true;
+            } else {
+                (found ? after : before).push_back(slide);
+            }
+        }
+        if (!found)
+            continue;
+        pugi::xml_node next_section = section.next_sibling();
+        if (before.empty() && !after.empty())
+            next_section = section;
+        if (!before.empty() && !after.empty()) {
+            Section rest{section.attribute("name").value(), {}};
+            for (auto slide : after)
+                rest.ids.push_back(number(slide.attribute("id").value()));
+            for (auto slide : after)
+                slides.remove_child(slide);
+            next_section = make_section(list, next_section, rest);
+        }
+        for (const auto& section_in : incoming)
+            make_section(list, next_section, section_in);
+        break;
+    }
+    model.put(destination.presentation, opc::write_xml(xml));
+}
+
+} // namespace hapchigi::pml

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "engine/pml/document.h"
+#include "engine/pml/source_deck.h"
+
+#include <optional>
+
+namespace hapchigi::pml {
+
+// Width and height of the slides (p:sldSz), in EMU.
+struct SlideSize {
+    long long width = 0;
+    long long height = 0;
+    bool operator==(const SlideSize&) const = default;
+};
+
+std::optional<SlideSize> slide_size(const PackageView& package, const opc::PartName& presentation);
+
+// Uniform scale and centring offset that fit a slide of one size into another.
+struct Fit {
+    double scale = 1;
+    long long x = 0;
+    long long y = 0;
+};
+Fit fit(const SlideSize& from, const SlideSize& to);
+
+// Scales one slide, layout or master (or, with `centre` false, a part placed relative to its
+// frame, such as a diagram's drawing): positions and extents, child offsets and extents, font
+// sizes, spacing, insets, indents, line widths, table column widths and row heights; shapes
+// at the top of the shape tree also move by the centring offset. Empty when nothing changed.
+std::optional<std::string> scale_part_xml(std::string_view xml, const Fit& fit, bool centre);
+
+// Slides of a size other than the destination's are scaled to fit it, keeping proportions
+// and centred; so are the layouts, masters and diagram drawings that came with them (the
+// parts of `destination` that `before` lacks).
+void fit_imported_parts(Document& destination, const Document& before, const SourceDeck& source,
+                        const opc::PartName& source_presentation);
+
+} // namespace hapchigi::pml

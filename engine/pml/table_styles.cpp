@@ -1,0 +1,76 @@
+#include "engine/pml/table_styles.h"
+
+#include "engine/opc/xml_text.h"
+#include "engine/pml/related_parts.h"
+
+#include <set>
+
+namespace hapchigi::pml {
+namespace {
+
+constexpr std::string_view table_styles_rel =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/tableStyles";
+constexpr std::string_view empty_table_styles =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<a:tblStyleLst xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+    "def=\"{5C22544A-7EE6-4342-B048-85BDC9FD1C3A}\"/>";
+
+// The style ids in a:tableStyleId elements; a text scan, since most slides have no table.
+void collect_style_ids(std::string_view xml, std::set<std::string>& ids) {
+    constexpr std::string_view tag = "tableStyleId>";
+    for (auto at = xml.find(tag); at != std::string_view::npos; at = xml.find(tag, at + 1)) {
+        auto start = at + tag.size();
+        auto end = xml.find('<', start);
+        if (end != std::string_view::npos && end > start && xml[at - 1] != '/')
+            ids.emplace(xml.substr(start, end - start));
+    }
+}
+
+std::set<std::string> listed_ids(const pugi::xml_document& list) {
+    std::set<std::string> ids;
+    for (auto style : list.document_element().children())
+        ids.emplace(style.attribute("styleId").value());
+    return ids;
+}
+
+} // namespace
+
+void merge_table_styles(Document& destination, const SourceDeck& source,
+                        const opc::PartName& source_presentation,
+                        const std::vector<opc::PartName>& slides) {
+    std::set<std::string> used;
+    for (const auto& slide : slides)
+        collect_style_ids(destination.model.read(slide), used);
+    auto source_part = linked_part(source, source_presentation, table_styles_rel);
+    if (used.empty() || !source_part)
+        return;
+    pugi::xml_document source_list;
+    parse_part(source_list, source, *source_part, source.path());
+    pugi::xml_document present;
+    if (auto part = linked_part(destination.model, destination.presentation, table_styles_rel))
+        parse_part(present, destination.model, *part, source.path());
+    auto listed = listed_ids(present);
+    auto offered = listed_ids(source_list);
+    std::set<std::string> missing;
+    for (const auto& id : used) {
+        if (!listed.contains(id) && offered.contains(id))
+            missing.insert(id);
+    }
+    if (missing.empty())
+        return;
+    auto part =
+        presentation_part(destination, table_styles_rel, opc::PartName("/ppt/tableStyles.xml"),
+                          "application/vnd.openxmlformats-officedocument.presentationml."
+                          "tableStyles+xml",
+                          empty_table_styles);
+    pugi::xml_document list;
+    parse_part(list, destination.model, part, source.path());
+    for (auto style : source_list.document_element().children()) {
+        if (missing.contains(style.attribute("styleId").value()))
+            list.document_element().append_copy(style);
+    }
+    adopt_namespaces(list.document_element(), source_list.document_element());
+    destination.model.put(part, opc::write_xml(list));
+}
+
+} // namespace hapchigi::pml

@@ -1,0 +1,446 @@
+#include "engine/opc/source_package.h"
+#include "engine/opc/xml_text.h"
+#include "engine/pml/presentation.h"
+#include "engine/pml/slide_size_scaling.h"
+#include "engine/pml/strict_namespaces.h"
+#include "tests/support/deck_builder.h"
+#include "tests/support/package_probe.h"
+#include "tests/support/tools.h"
+
+#include <gtest/gtest.h>
+
+namespace hapchigi::testing {
+namespace {
+
+using Entries = std::map<std::string, std::string>;
+
+const std::string content_types = "[Content_Types].xml";
+const std::string presentation_rels = "ppt/_rels/presentation.xml.rels";
+
+Entries entries(std::vector<std::string> texts, bool sections = false) {
+    DeckSpec spec{.sections = sections};
+    for (auto& text : texts)
+        spec.slides.push_back({.text = text});
+    return deck_entries(spec);
+}
+
+void replace(std::string& text, const std::string& from, const std::string& to) {
+    auto at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from << " not in " << text;
+    text.replace(at, from.size(), to);
+}
+
+// Adds a part with its content type and a relationship from `source` (a part name without
+// the leading slash) to it.
+void add_part(Entries& deck, const std::string& source, const std::string& name,
+              const std::string& type, const std::string& relationship, const std::string& bytes) {
+    deck[name] = bytes;
+    replace(deck[content_types], "</Types>",
+            "<Override PartName=\"/" + name + "\" ContentType=\"" + type + "\"/></Types>");
+    auto slash = source.rfind('/');
+    auto rels = source.substr(0, slash + 1) + "_rels/" + source.substr(slash + 1) + ".rels";
+    auto target = "/" + name;
+    if (!deck.contains(rels))
+        deck[rels] = "<Relationships "
+                     "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"/>";
+    auto& xml = deck[rels];
+    auto end = xml.rfind("/>") == xml.size() - 2 ? xml.size() - 2 : xml.rfind("</Relationships>");
+    auto element = "<Relationship Id=\"rIdX" + std::to_string(xml.size()) + "\" Type=\"" +
+                   relationship + "\" Target=\"" + target + "\"/>";
+    xml =
+        xml.substr(0, end) + (xml.rfind("/>") == xml.size() - 2 ? ">" + element + "</Relationships>"
+                                                                : element + "</Relationships>");
+}
+
+std::string read_part(const std::filesystem::path& file, const std::string& name) {
+    opc::SourcePackage package(file);
+    const auto* entry = package.find(opc::PartName(name));
+    return entry ? package.read(*entry) : std::string();
+}
+
+std::size_t count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+class Fidelity : public ::testing::Test {
+protected:
+    // Writes the decks, appends each further one after the first and checks the package.
+    std::filesystem::path merge(const std::vector<Entries>& decks, std::size_t index = SIZE_MAX,
+                                const pml::InsertOptions& options = {}) {
+        std::vector<std::filesystem::path> inputs;
+        for (std::size_t i = 0; i < decks.size(); ++i) {
+            inputs.push_back(dir_ / ("in" + std::to_string(i) + ".pptx"));
+            write_zip(inputs.back(), decks[i]);
+        }
+        auto output = dir_ / "out.pptx";
+        auto presentation = pml::Presentation::open(inputs.front());
+        for (std::size_t i = 1; i < inputs.size(); ++i)
+            presentation.insert_from_file(inputs[i], std::min(index, presentation.slide_count()),
+                                          options);
+        presentation.save_as(output);
+        if (auto run = run_shared_tool("pkgcheck.py", {"-q", output.string()})) {
+            EXPECT_EQ(run->status, 0) << run->output;
+        }
+        return output;
+    }
+
+    ScratchDir dir_;
+};
+
+// ---------------------------------------------------------------- sections
+
+using Sections = std::vector<std::pair<std::string, std::vector<std::string>>>;
+
+// Section names with the text of their slides, read back from the output.
+Sections sections_of(const std::filesystem::path& file) {
+    PackageProbe probe(file);
+    pugi::xml_document xml;
+    opc::parse_xml(xml, probe.presentation_xml);
+    Sections out;
+    for (auto section : xml.select_nodes("//*[local-name()='section']")) {
+        out.emplace_back(section.node().attribute("name").value(), std::vector<std::string>{});
+        for (auto slide : section.node().select_nodes(".//*[local-name()='sldId']")) {
+            auto id = slide.node().attribute("id").as_ullong();
+            for (std::size_t i = 0; i < probe.slide_ids.size(); ++i) {
+                if (probe.slide_ids[i] == id)
+                    out.back().second.push_back(probe.slide_texts[i]);
+            }
+        }
+    }
+    return out;
+}
+
+// A deck whose slides are split into sections named A and B after the first slide.
+Entries deck_with_two_sections() {
+    auto deck = entries({"S1", "S2", "S3"}, true);
+    replace(deck["ppt/presentation.xml"], "<p14:sldId id=\"256\"/>",
+            "<p14:sldId id=\"256\"/></p14:sldIdLst></p14:section><p14:section name=\"B\" "
+            "id=\"{00000000-0000-0000-0000-00000000000B}\"><p14:sldIdLst>");
+    replace(deck["ppt/presentation.xml"], "name=\"Main\"", "name=\"A\"");
+    return deck;
+}
+
+struct SectionCase {
+    const char* name;
+    bool destination_sections;
+    bool source_sections;
+    std::size_t index;
+    Sections expected;
+};
+
+class SectionsCarried : public Fidelity, public ::testing::WithParamInterface<SectionCase> {};
+
+TEST_P(SectionsCarried, every_slide_stays_in_one_section_in_order) {
+    const auto& c = GetParam();
+    auto destination = entries({"D1", "D2"}, c.destination_sections);
+    auto source = c.source_sections ? deck_with_two_sections() : entries({"S1", "S2", "S3"});
+    EXPECT_EQ(sections_of(merge({destination, source}, c.index)), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SectionsCarried,
+    ::testing::Values(
+        SectionCase{"appended_file_brings_its_sections",
+                    true,
+                    true,
+                    2,
+                    {{"Main", {"D1", "D2"}}, {"A", {"S1"}}, {"B", {"S2", "S3"}}}},
+        SectionCase{"insertion_inside_a_section_splits_it",
+                    true,
+                    true,
+                    1,
+                    {{"Main", {"D1"}}, {"A", {"S1"}}, {"B", {"S2", "S3"}}, {"Main", {"D2"}}}},
+        SectionCase{"insertion_at_the_start_comes_first",
+                    true,
+                    true,
+                    0,
+                    {{"A", {"S1"}}, {"B", {"S2", "S3"}}, {"Main", {"D1", "D2"}}}},
+        SectionCase{"file_without_sections_joins_the_previous_slide",
+                    true,
+                    false,
+                    1,
+                    {{"Main", {"D1", "S1", "S2", "S3", "D2"}}}},
+        SectionCase{"none_are_added_to_a_presentation_without_them", false, true, 2, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- presentation-wide lists
+
+const std::string table_style_guid = "{11111111-2222-3333-4444-555555555555}";
+const std::string table_styles_type =
+    "application/vnd.openxmlformats-officedocument.presentationml.tableStyles+xml";
+
+Entries deck_with_styled_table() {
+    auto deck = entries({"T"});
+    replace(deck["ppt/slides/slide1.xml"], "</p:spTree>",
+            "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"9\" "
+            "name=\"Table\"/><p:cNvGraphicFramePr/>"
+            "<p:nvPr/></p:nvGraphicFramePr><p:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"100\" "
+            "cy=\"100\"/>"
+            "</p:xfrm><a:graphic><a:graphicData "
+            "uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\">"
+            "<a:tbl><a:tblPr><a:tableStyleId>" +
+                table_style_guid +
+                "</a:tableStyleId></a:tblPr>"
+                "<a:tblGrid><a:gridCol w=\"100\"/></a:tblGrid><a:tr "
+                "h=\"100\"><a:tc><a:txBody><a:bodyPr/>"
+                "<a:p><a:r><a:t>cell</a:t></a:r></a:p></a:txBody><a:tcPr/></a:tc></a:tr></a:tbl>"
+                "</a:graphicData></a:graphic></p:graphicFrame></p:spTree>");
+    add_part(deck, "ppt/presentation.xml", "ppt/tableStyles.xml", table_styles_type,
+             "http://schemas.openxmlformats.org/officeDocument/2006/relationships/tableStyles",
+             "<a:tblStyleLst xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+             "def=\"" +
+                 table_style_guid + "\"><a:tblStyle styleId=\"" + table_style_guid +
+                 "\" styleName=\"Custom\"><a:wholeTbl><a:tcStyle/></a:wholeTbl></a:tblStyle>"
+                 "<a:tblStyle styleId=\"{UNUSED}\" styleName=\"Unused\"/></a:tblStyleLst>");
+    return deck;
+}
+
+TEST_F(Fidelity, table_styles_used_by_inserted_slides_are_added_once) {
+    auto output = merge({entries({"D"}), deck_with_styled_table(), deck_with_styled_table()});
+    auto styles = read_part(output, "/ppt/tableStyles.xml");
+    EXPECT_EQ(count(styles, "styleId=\"" + table_style_guid + "\""), 1u) << styles;
+    EXPECT_EQ(count(styles, "{UNUSED}"), 0u) << styles;
+}
+
+TEST_F(Fidelity, modern_comment_authors_join_the_author_list_once) {
+    auto source = entries({"C1", "C2"});
+    const std::string authors_rel =
+        "http://schemas.microsoft.com/office/2018/10/relationships/authors";
+    const std::string comments_rel =
+        "http://schemas.microsoft.com/office/2018/10/relationships/comments";
+    const std::string p188 =
+        "xmlns:p188=\"http://schemas.microsoft.com/office/powerpoint/2018/8/main\"";
+    add_part(source, "ppt/presentation.xml", "ppt/authors.xml",
+             "application/vnd.ms-powerpoint.authors+xml", authors_rel,
+             "<p188:authorLst " + p188 +
+                 "><p188:author id=\"{AAAA}\" name=\"Kim\" initials=\"K\" "
+                 "userId=\"Kim\" providerId=\"None\"/><p188:author id=\"{BBBB}\" name=\"Idle\" "
+                 "initials=\"I\" "
+                 "userId=\"Idle\" providerId=\"None\"/></p188:authorLst>");
+    for (int slide : {1, 2}) {
+        auto n = std::to_string(slide);
+        add_part(
+            source, "ppt/slides/slide" + n + ".xml", "ppt/comments/modernComment_" + n + ".xml",
+            "application/vnd.ms-powerpoint.comments+xml", comments_rel,
+            "<p188:cmLst " + p188 + "><p188:cm id=\"{C" + n +
+                "}\" authorId=\"{AAAA}\" "
+                "created=\"2024-01-01T00:00:00.000\"><p188:txBody><a:bodyPr "
+                "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"/></p188:txBody>"
+                "</p188:cm></p188:cmLst>");
+    }
+    auto output = merge({entries({"D"}), source});
+    auto authors = read_part(output, "/ppt/authors.xml");
+    EXPECT_EQ(count(authors, "{AAAA}"), 1u) << authors;
+    EXPECT_EQ(count(authors, "{BBBB}"), 0u) << authors;
+    EXPECT_NE(read_part(output, "/ppt/_rels/presentation.xml.rels").find(authors_rel),
+              std::string::npos);
+}
+
+TEST_F(Fidelity, links_that_start_a_custom_show_are_dropped_and_their_text_kept) {
+    auto source = entries({"Show"});
+    replace(source["ppt/slides/slide1.xml"], "<a:rPr lang=\"en-US\">",
+            "<a:rPr lang=\"en-US\"><a:hlinkClick r:id=\"\" "
+            "action=\"ppaction://customshow?id=0&amp;return=true\"/>");
+    auto output = merge({entries({"D"}), source});
+    auto slide = read_part(output, "/ppt/slides/slide2.xml");
+    EXPECT_EQ(slide.find("customshow"), std::string::npos) << slide;
+    EXPECT_EQ(PackageProbe(output).slide_texts, (std::vector<std::string>{"D", "Show"}));
+}
+
+TEST_F(Fidelity, embedded_fonts_the_inserted_slides_use_come_along) {
+    auto source = entries({"F"});
+    replace(source["ppt/slides/slide1.xml"], "<a:rPr lang=\"en-US\">",
+            "<a:rPr lang=\"en-US\"><a:latin typeface=\"Nanum Gothic\"/>");
+    add_part(source, "ppt/presentation.xml", "ppt/fonts/font1.fntdata", "application/x-fontdata",
+             "http://schemas.openxmlformats.org/officeDocument/2006/relationships/font",
+             "font bytes");
+    auto& rels = source[presentation_rels];
+    auto id = rels.substr(rels.rfind("Id=\"") + 4);
+    id = id.substr(0, id.find('"'));
+    replace(
+        source["ppt/presentation.xml"], "<p:notesSz cx=\"6858000\" cy=\"9144000\"/>",
+        "<p:notesSz cx=\"6858000\" cy=\"9144000\"/><p:embeddedFontLst><p:embeddedFont>"
+        "<p:font typeface=\"Nanum Gothic\"/><p:regular r:id=\"" +
+            id +
+            "\"/></p:embeddedFont>"
+            "<p:embeddedFont><p:font typeface=\"Unused\"/></p:embeddedFont></p:embeddedFontLst>");
+    auto output = merge({entries({"D"}), source, source});
+    auto xml = PackageProbe(output).presentation_xml;
+    EXPECT_EQ(count(xml, "typeface=\"Nanum Gothic\""), 1u) << xml;
+    EXPECT_EQ(count(xml, "Unused"), 0u) << xml;
+    EXPECT_EQ(read_part(output, "/ppt/fonts/font1.fntdata"), "font bytes");
+}
+
+TEST_F(Fidelity, app_properties_list_the_themes_and_every_slide_title) {
+    auto source = entries({"Agenda", "Untitled"});
+    replace(source["ppt/slides/slide1.xml"], "<p:nvPr/></p:nvSpPr>",
+            "<p:nvPr><p:ph type=\"title\"/></p:nvPr></p:nvSpPr>");
+    auto app = PackageProbe(merge({entries({"D"}), source})).app_xml;
+    for (const auto& piece :
+         {"<vt:lpstr>Theme</vt:lpstr></vt:variant><vt:variant><vt:i4>1</vt:i4>",
+          "<vt:lpstr>Slide Titles</vt:lpstr></vt:variant><vt:variant><vt:i4>3</vt:i4>",
+          "<vt:vector size=\"4\" baseType=\"lpstr\"><vt:lpstr>Office Theme</vt:lpstr>"
+          "<vt:lpstr>PowerPoint Presentation</vt:lpstr><vt:lpstr>Agenda</vt:lpstr>"
+          "<vt:lpstr>PowerPoint Presentation</vt:lpstr></vt:vector>"})
+        EXPECT_NE(app.find(piece), std::string::npos) << piece << "\n" << app;
+}
+
+// ---------------------------------------------------------------- slide size
+
+TEST(SlideSizeFit, keeps_proportions_and_centres) {
+    struct Case {
+        pml::SlideSize from, to;
+        double scale;
+        long long x, y;
+    };
+    for (const auto& c :
+         std::vector<Case>{{{9144000, 6858000}, {12192000, 6858000}, 1.0, 1524000, 0},
+                           {{12192000, 6858000}, {9144000, 6858000}, 0.75, 0, 857250},
+                           {{9144000, 6858000}, {9144000, 6858000}, 1.0, 0, 0},
+                           {{4572000, 3429000}, {9144000, 6858000}, 2.0, 0, 0}}) {
+        auto fit = pml::fit(c.from, c.to);
+        EXPECT_DOUBLE_EQ(fit.scale, c.scale);
+        EXPECT_EQ(fit.x, c.x);
+        EXPECT_EQ(fit.y, c.y);
+    }
+}
+
+TEST(SlideSizeFit, scales_geometry_and_text_and_moves_only_top_level_shapes) {
+    const std::string ns = " xmlns:a=\"a\" xmlns:p=\"p\"";
+    auto shape = [](const std::string& off, const std::string& ext) {
+        return "<p:sp><p:spPr><a:xfrm><a:off " + off + "/><a:ext " + ext +
+               "/></a:xfrm></p:spPr>"
+               "<p:txBody><a:bodyPr lIns=\"1000\"/><a:p><a:r><a:rPr "
+               "sz=\"2000\"/></a:r></a:p></p:txBody></p:sp>";
+    };
+    auto slide =
+        "<p:sld" + ns + "><p:cSld><p:spTree>" +
+        shape("x=\"100\" y=\"200\"", "cx=\"1000\" cy=\"500\"") +
+        "<p:grpSp><p:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"10\" cy=\"10\"/>"
+        "<a:chOff x=\"40\" y=\"40\"/><a:chExt cx=\"10\" cy=\"10\"/></a:xfrm></p:grpSpPr>" +
+        shape("x=\"40\" y=\"40\"", "cx=\"4\" cy=\"4\"") +
+        "</p:grpSp>"
+        "<p:graphicFrame><p:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"8\" cy=\"8\"/></p:xfrm>"
+        "<a:tbl><a:tblGrid><a:gridCol w=\"600\"/></a:tblGrid><a:tr "
+        "h=\"300\"/></a:tbl></p:graphicFrame>"
+        "</p:spTree></p:cSld><p:extLst><p:ext uri=\"{X}\"/></p:extLst></p:sld>";
+    auto scaled = pml::scale_part_xml(slide, {0.5, 1000, 7}, true);
+    ASSERT_TRUE(scaled);
+    for (const auto&
+             piece : {
+                 "<a:off x=\"1050\" y=\"107\"/><a:ext cx=\"500\" cy=\"250\"/>", // top-level:
+                                                                                // scaled, moved
+                 "<a:off x=\"1000\" y=\"7\"/><a:ext cx=\"5\" cy=\"5\"/><a:chOff x=\"20\" "
+                 "y=\"20\"/>",                                           // group
+                 "<a:off x=\"20\" y=\"20\"/><a:ext cx=\"2\" cy=\"2\"/>", // inside the group: scaled
+                                                                         // only
+                 "<a:rPr sz=\"1000\"/>", "lIns=\"500\"", "<a:gridCol w=\"300\"/>",
+                 "<a:tr h=\"150\"/>", "<p:ext uri=\"{X}\"/>"})
+        EXPECT_NE(scaled->find(piece), std::string::npos) << piece << "\n" << *scaled;
+    EXPECT_FALSE(pml::scale_part_xml(slide, {1.0, 0, 0}, true));
+}
+
+TEST_F(Fidelity, slides_of_another_size_are_fitted_to_the_presentation) {
+    auto source = entries({"Old"});
+    replace(source["ppt/presentation.xml"], "<p:sldSz cx=\"12192000\" cy=\"6858000\"/>",
+            "<p:sldSz cx=\"9144000\" cy=\"6858000\"/>");
+    replace(source["ppt/slides/slide1.xml"], "<p:spPr/>",
+            "<p:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"9144000\" "
+            "cy=\"6858000\"/></a:xfrm></p:spPr>");
+    auto output = merge({entries({"New"}), source});
+    auto slide = read_part(output, "/ppt/slides/slide2.xml");
+    EXPECT_NE(slide.find("<a:off x=\"1524000\" y=\"0\"/><a:ext cx=\"9144000\" cy=\"6858000\"/>"),
+              std::string::npos)
+        << slide;
+}
+
+// ---------------------------------------------------------------- destination theme
+
+TEST_F(Fidelity, destination_theme_maps_layouts_by_name_and_brings_unmatched_ones_into_the_master) {
+    DeckSpec other{.slides = {{.text = "Same name"}, {.text = "No match"}}, .accent = "FF0000"};
+    auto source = deck_entries(other);
+    replace(source["ppt/slides/_rels/slide2.xml.rels"], "slideLayout1.xml", "slideLayout2.xml");
+    replace(source["ppt/slideLayouts/slideLayout2.xml"], "<p:cSld name=\"Blank\">",
+            "<p:cSld name=\"Special\">");
+    replace(source["ppt/slideLayouts/slideLayout2.xml"], "<p:sldLayout ",
+            "<p:sldLayout type=\"twoObj\" ");
+    auto output = merge({entries({"D1", "D2"}), source}, 1, {.destination_theme = true});
+    PackageProbe probe(output);
+    EXPECT_EQ(probe.slide_texts, (std::vector<std::string>{"D1", "Same name", "No match", "D2"}));
+    EXPECT_EQ(probe.masters, 1u);
+    EXPECT_EQ(probe.count_parts("/ppt/theme/"), 1u);
+    auto master_rels = read_part(output, "/ppt/slideMasters/_rels/slideMaster1.xml.rels");
+    EXPECT_EQ(count(master_rels, "relationships/slideLayout\""), 3u) << master_rels;
+    auto layout_of = [&](const std::string& slide) {
+        auto rels = read_part(output, "/ppt/slides/_rels/" + slide + ".rels");
+        auto at = rels.find("../slideLayouts/");
+        return read_part(output,
+                         "/ppt/slideLayouts/" + rels.substr(at + 16, rels.find('"', at) - at - 16));
+    };
+    EXPECT_NE(layout_of("slide3.xml").find("name=\"Title Slide\""), std::string::npos);
+    auto adopted = layout_of("slide4.xml");
+    EXPECT_NE(adopted.find("name=\"Special\""), std::string::npos) << adopted;
+}
+
+// ---------------------------------------------------------------- Strict Open XML
+
+TEST(StrictNamespaces, uris_map_to_their_transitional_names) {
+    for (const auto& [strict, transitional] : std::vector<std::pair<std::string, std::string>>{
+             {"http://purl.oclc.org/ooxml/presentationml/main",
+              "http://schemas.openxmlformats.org/presentationml/2006/main"},
+             {"http://purl.oclc.org/ooxml/officeDocument/relationships/slideLayout",
+              "http://schemas.openxmlformats.org/officeDocument/2006/relationships/slideLayout"},
+             {"http://purl.oclc.org/ooxml/officeDocument/relationships/extendedProperties",
+              "http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+              "extended-properties"},
+             {"http://purl.oclc.org/ooxml/officeDocument/relationships/metadata/thumbnail",
+              "http://schemas.openxmlformats.org/package/2006/relationships/metadata/thumbnail"},
+             {"http://purl.org/dc/terms/", "http://purl.org/dc/terms/"}})
+        EXPECT_EQ(pml::transitional_uri(strict), transitional);
+}
+
+// The same deck written with Strict names throughout.
+Entries strict_version(Entries deck) {
+    const std::vector<std::pair<std::string, std::string>> names{
+        {"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties",
+         "http://purl.oclc.org/ooxml/officeDocument/extendedProperties"},
+        {"http://schemas.openxmlformats.org/officeDocument/2006/relationships/",
+         "http://purl.oclc.org/ooxml/officeDocument/relationships/"},
+        {"http://schemas.openxmlformats.org/officeDocument/2006/relationships",
+         "http://purl.oclc.org/ooxml/officeDocument/relationships"},
+        {"http://schemas.openxmlformats.org/presentationml/2006/main",
+         "http://purl.oclc.org/ooxml/presentationml/main"},
+        {"http://schemas.openxmlformats.org/drawingml/2006/main",
+         "http://purl.oclc.org/ooxml/drawingml/main"},
+        {"extended-properties", "extendedProperties"}};
+    for (auto& [name, bytes] : deck) {
+        if (name == content_types)
+            continue;
+        for (const auto& [from, to] : names) {
+            for (auto at = bytes.find(from); at != std::string::npos;
+                 at = bytes.find(from, at + to.size()))
+                bytes.replace(at, from.size(), to);
+        }
+    }
+    return deck;
+}
+
+TEST_F(Fidelity, strict_decks_are_read_with_their_names_translated) {
+    for (bool strict_first : {true, false}) {
+        auto strict = strict_version(entries({"Strict"}));
+        auto output =
+            strict_first ? merge({strict, entries({"T"})}) : merge({entries({"T"}), strict});
+        PackageProbe probe(output);
+        EXPECT_EQ(probe.slide_texts, strict_first ? (std::vector<std::string>{"Strict", "T"})
+                                                  : (std::vector<std::string>{"T", "Strict"}));
+        for (const auto& part : probe.part_names)
+            EXPECT_EQ(read_part(output, part).find("purl.oclc.org/ooxml"), std::string::npos)
+                << part;
+    }
+}
+
+} // namespace
+} // namespace hapchigi::testing

@@ -29,6 +29,16 @@ bool is_media_type(std::string_view content_type) {
            content_type.starts_with("video/");
 }
 
+void link_layouts_to_master(PackageModel& model, const opc::PartName& master) {
+    for (const auto& layout : layouts_of(model, master)) {
+        if (!model.contains(layout)) continue;
+        auto relationships = model.relationships(layout);
+        if (relationships.has_type(schema::rel::slide_master)) continue;
+        relationships.add(std::string(schema::rel::slide_master), layout.relative_target(master));
+        model.set_relationships(layout, relationships);
+    }
+}
+
 void index_document(Document& document) {
     if (document.indexed) return;
     const auto& model = document.model;

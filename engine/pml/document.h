@@ -32,6 +32,10 @@ struct Document {
     IdPool master_ids{schema::first_master_id, schema::last_master_id};
 };
 
+// Gives each layout of `master` the relationship back to it, which some writers leave out and
+// office suites then offer to repair.
+void link_layouts_to_master(PackageModel& model, const opc::PartName& master);
+
 // Builds the look-up tables of `document` from its current parts, once.
 void index_document(Document& document);
 

@@ -101,6 +101,7 @@ Presentation Presentation::open(const std::filesystem::path& file) {
                           .presentation = outline.presentation,
                           .slide_count = outline.slides.size(),
                           .notes_master = outline.notes_master};
+        for (const auto& master : outline.masters) link_layouts_to_master(document.model, master);
         std::vector<std::unique_ptr<SourceDeck>> inputs;
         inputs.push_back(std::move(deck));
         return Presentation(std::make_unique<Impl>(

@@ -151,17 +151,10 @@ opc::PartName SlideImporter::master(const opc::PartName& part) {
         model.put(name, std::move(*renumbered));
     Family family{name, {}};
     for (const auto& [layout_key, layout_identity] : identity.layouts) {
-        auto copied = copied_.find(layout_key);
-        if (copied == copied_.end()) continue;
-        family.layouts.emplace(layout_identity, copied->second);
-        // Some writers leave a layout without the relationship back to its master, which
-        // office suites then repair; the master's own list says which one it is.
-        auto relationships = model.relationships(copied->second);
-        if (!relationships.has_type(schema::rel::slide_master)) {
-            relationships.add(std::string(schema::rel::slide_master), copied->second.relative_target(name));
-            model.set_relationships(copied->second, relationships);
-        }
+        if (auto copied = copied_.find(layout_key); copied != copied_.end())
+            family.layouts.emplace(layout_identity, copied->second);
     }
+    link_layouts_to_master(model, name);
     destination_.families.emplace(identity.master, std::move(family));
     result_.masters.push_back(name);
     return name;

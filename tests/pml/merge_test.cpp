@@ -122,9 +122,11 @@ TEST(Merge, a_layout_without_its_link_to_the_master_gets_it_back) {
     auto entries = deck_entries(deck({"B"}, "123456"));
     entries.erase("ppt/slideLayouts/_rels/slideLayout2.xml.rels");
     write_zip(dir / "b.pptx", entries);
-    merge(dir / "out.pptx", {dir / "a.pptx", dir / "b.pptx"});
-    if (auto run = run_shared_tool("pkgcheck.py", {"-q", (dir / "out.pptx").string()}))
-        EXPECT_EQ(run->status, 0) << run->output;
+    for (const auto& order : {std::pair{"a.pptx", "b.pptx"}, std::pair{"b.pptx", "a.pptx"}}) {
+        merge(dir / "out.pptx", {dir / order.first, dir / order.second});
+        if (auto run = run_shared_tool("pkgcheck.py", {"-q", (dir / "out.pptx").string()}))
+            EXPECT_EQ(run->status, 0) << run->output;
+    }
 }
 
 TEST(Merge, a_link_to_a_place_in_the_slide_itself_stays) {

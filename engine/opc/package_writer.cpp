@@ -144,8 +144,13 @@ void PackageWriter::add_copy(const PartName& name, const SourcePackage& source, 
         auto moved = ::copy_file_range(source.descriptor(), &from, ::fileno(file_), nullptr, chunk, 0);
         if (moved < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
             moved = ::pread(source.descriptor(), buffer_.data(), chunk, from);
-            if (moved > 0 && ::write(::fileno(file_), buffer_.data(), static_cast<std::size_t>(moved)) != moved)
-                fail(std::strerror(errno));
+            // A filling disk first shows as a short write; only the next one says why.
+            for (ssize_t done = 0; moved > 0 && done < moved;) {
+                auto wrote = ::write(::fileno(file_), buffer_.data() + done,
+                                     static_cast<std::size_t>(moved - done));
+                if (wrote <= 0) fail(wrote < 0 ? std::strerror(errno) : "nothing could be written");
+                done += wrote;
+            }
             if (moved > 0) from += moved;
         }
         if (moved < 0) fail(std::strerror(errno));

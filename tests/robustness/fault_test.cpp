@@ -86,6 +86,8 @@ struct DiskFault {
     std::string expected;          // in the error of the second save
 };
 
+void PrintTo(const DiskFault& fault, std::ostream* out) { *out << fault.name; }
+
 class FaultyDisk : public ::testing::TestWithParam<DiskFault> {};
 
 // On a disk of its own (a small tmpfs in a private mount namespace): the first save fits, the

@@ -5,7 +5,7 @@ set -euo pipefail
 
 build=(cmake g++ make pkg-config qt6-base-dev libzip-dev libpugixml-dev zlib1g-dev)
 run=(fonts-nanum)
-test=(libgtest-dev python3 xvfb x11-utils libx11-dev xdotool clang libclang-rt-14-dev)
+test=(libgtest-dev python3 time xvfb x11-utils libx11-dev xdotool clang libclang-rt-14-dev)
 
 wanted=()
 for group in "${@:-build}"; do

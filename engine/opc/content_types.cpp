@@ -77,4 +77,25 @@ void ContentTypes::set_override(const PartName& part, std::string type) {
 
 void ContentTypes::remove(const PartName& part) { overrides_.erase(part.key()); }
 
+ContentTypes::Snapshot ContentTypes::snapshot(const PartName& part) const {
+    Snapshot out{part, std::nullopt, std::nullopt};
+    if (auto found = defaults_.find(part.extension()); found != defaults_.end())
+        out.by_default = found->second;
+    if (auto found = overrides_.find(part.key()); found != overrides_.end())
+        out.by_override = found->second;
+    return out;
+}
+
+void ContentTypes::restore(const Snapshot& snapshot) {
+    auto extension = snapshot.part.extension();
+    if (snapshot.by_default)
+        defaults_.insert_or_assign(extension, *snapshot.by_default);
+    else
+        defaults_.erase(extension);
+    if (snapshot.by_override)
+        overrides_.insert_or_assign(snapshot.part.key(), *snapshot.by_override);
+    else
+        overrides_.erase(snapshot.part.key());
+}
+
 }  // namespace hapchigi::opc

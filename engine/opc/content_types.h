@@ -21,6 +21,15 @@ public:
     void set_override(const PartName& part, std::string type);
     void remove(const PartName& part);
 
+    // The records `part` depends on, to put back when a change to them is taken back.
+    struct Snapshot {
+        PartName part;
+        std::optional<std::pair<std::string, std::string>> by_default;
+        std::optional<std::pair<PartName, std::string>> by_override;
+    };
+    Snapshot snapshot(const PartName& part) const;
+    void restore(const Snapshot& snapshot);
+
 private:
     std::map<std::string, std::pair<std::string, std::string>> defaults_;  // key: lower ext
     std::map<std::string, std::pair<PartName, std::string>> overrides_;    // key: part key

@@ -7,11 +7,12 @@
 
 namespace hapchigi::pml {
 
-// Once the `slides` of `source` are imported into `destination` (which was `before`): what they
+// Once the `slides` of `source` are imported into `destination` (whose model records the
+// import's changes): what they
 // name outside their own parts (table styles, embedded fonts, comment authors) joins the
 // destination's presentation-wide lists, links to what stays behind (custom shows) are
 // dropped, and the new parts are fitted to the destination's slide size.
-void carry_over_references(Document& destination, const Document& before, const SourceDeck& source,
+void carry_over_references(Document& destination, const SourceDeck& source,
                            const opc::PartName& source_presentation,
                            const std::vector<opc::PartName>& slides);
 

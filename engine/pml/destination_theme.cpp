@@ -137,7 +137,7 @@ private:
 };
 
 // Unlists the masters the import added that no slide uses any more.
-void unlist_unused_masters(Document& destination, const Document& before) {
+void unlist_unused_masters(Document& destination) {
     auto& model = destination.model;
     auto outline = read_outline(model, {});
     std::set<opc::PartName> used;
@@ -158,7 +158,7 @@ void unlist_unused_masters(Document& destination, const Document& before) {
         const auto* relationship = relationships.find(id);
         auto master =
             relationship ? destination.presentation.resolve(relationship->target) : std::nullopt;
-        if (!master || used.contains(*master) || before.model.contains(*master))
+        if (!master || used.contains(*master) || model.existed_before(*master))
             continue;
         list.remove_child(entry);
         relationships.remove(id);
@@ -173,7 +173,7 @@ void unlist_unused_masters(Document& destination, const Document& before) {
 }
 
 // Removes the parts the import added that nothing reaches any more.
-void remove_unreachable_new_parts(Document& destination, const Document& before) {
+void remove_unreachable_new_parts(Document& destination) {
     auto& model = destination.model;
     std::set<opc::PartName> reached{opc::PartName::root()};
     std::vector<opc::PartName> pending{opc::PartName::root()};
@@ -187,8 +187,8 @@ void remove_unreachable_new_parts(Document& destination, const Document& before)
         }
     }
     std::vector<opc::PartName> doomed;
-    for (const auto& part : model.names()) {
-        if (part.rels_source() || reached.contains(part) || before.model.contains(part))
+    for (const auto& part : model.added_names()) {
+        if (part.rels_source() || reached.contains(part))
             continue;
         doomed.push_back(part);
     }
@@ -198,7 +198,7 @@ void remove_unreachable_new_parts(Document& destination, const Document& before)
 
 } // namespace
 
-void apply_destination_theme(Document& destination, const Document& before, std::size_t index,
+void apply_destination_theme(Document& destination, std::size_t index,
                              const std::vector<opc::PartName>& slides) {
     auto outline = read_outline(destination.model, {});
     auto followed = index > 0 ? index - 1 : slides.size();
@@ -210,8 +210,8 @@ void apply_destination_theme(Document& destination, const Document& before, std:
     Rethemer rethemer(destination, *master);
     for (const auto& slide : slides)
         rethemer.retheme(slide);
-    unlist_unused_masters(destination, before);
-    remove_unreachable_new_parts(destination, before);
+    unlist_unused_masters(destination);
+    remove_unreachable_new_parts(destination);
 }
 
 } // namespace hapchigi::pml

@@ -10,9 +10,9 @@ namespace hapchigi::pml {
 // take the master of the slide they follow (of the slide after them when they come first).
 // Each takes that master's layout of the same name as its own, else one of the same type;
 // a layout without a match comes along into that master. Masters, layouts and themes that
-// the import brought and no slide uses any more are dropped again (`before` is the
-// presentation as it was before the import).
-void apply_destination_theme(Document& destination, const Document& before, std::size_t index,
+// the import brought and no slide uses any more are dropped again (the model of `destination`
+// records what the import added).
+void apply_destination_theme(Document& destination, std::size_t index,
                              const std::vector<opc::PartName>& slides);
 
 } // namespace hapchigi::pml

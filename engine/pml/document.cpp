@@ -68,4 +68,12 @@ void index_document(Document& document) {
     document.indexed = true;
 }
 
+void forget_index(Document& document) {
+    document.indexed = false;
+    document.families.clear();
+    document.media.clear();
+    document.slide_ids = IdPool{schema::first_slide_id, schema::last_slide_id};
+    document.master_ids = IdPool{schema::first_master_id, schema::last_master_id};
+}
+
 }  // namespace hapchigi::pml

@@ -15,8 +15,9 @@ struct Family {
     std::unordered_map<std::string, opc::PartName> layouts;  // by layout identity
 };
 
-// Everything a presentation is made of, as one copyable value: an insertion works on a copy
-// and replaces the original only once it has succeeded.
+// Everything a presentation is made of. An insertion changes it in place; when it fails, its
+// model takes the changes back (see PackageModel::undo_changes) and the look-up tables, which
+// only ever grow, are dropped to be built again from the restored parts.
 struct Document {
     PackageModel model;
     opc::PartName presentation;
@@ -38,6 +39,8 @@ void link_layouts_to_master(PackageModel& model, const opc::PartName& master);
 
 // Builds the look-up tables of `document` from its current parts, once.
 void index_document(Document& document);
+// Drops the look-up tables, so that the next insertion builds them again.
+void forget_index(Document& document);
 
 // Media are candidates for sharing when size, checksum and content type agree.
 std::string media_key(const opc::Entry& entry, std::string_view content_type);

@@ -79,11 +79,75 @@ std::optional<RawOrigin> PackageModel::origin(const opc::PartName& part) const {
     return found->second.origin;
 }
 
+void PackageModel::begin_changes() {
+    undo_.clear();
+    existed_.clear();
+    added_.clear();
+    recording_ = true;
+}
+
+void PackageModel::keep_changes() noexcept {
+    recording_ = false;
+    undo_.clear();
+    existed_.clear();
+    added_.clear();
+}
+
+void PackageModel::undo_changes() noexcept {
+    recording_ = false;
+    for (auto step = undo_.rbegin(); step != undo_.rend(); ++step) (*step)();
+    keep_changes();
+}
+
+bool PackageModel::existed_before(const opc::PartName& part) const {
+    auto found = existed_.find(part.key());
+    return found != existed_.end() ? found->second : contains(part);
+}
+
+std::vector<opc::PartName> PackageModel::added_names() const {
+    std::vector<opc::PartName> names;
+    for (const auto& name : added_)
+        if (contains(name)) names.push_back(name);
+    return names;
+}
+
+// Remembers how to put the part back as it is now, before it changes.
+void PackageModel::record(const opc::PartName& part) {
+    if (!recording_) return;
+    auto key = part.key();
+    auto found = parts_.find(key);
+    bool present = found != parts_.end();
+    if (existed_.try_emplace(key, present).second && !present) added_.push_back(part);
+    std::optional<Part> old = present ? std::optional(found->second) : std::nullopt;
+    undo_.push_back([this, key = std::move(key), old = std::move(old)] {
+        if (old)
+            parts_.insert_or_assign(key, *old);
+        else
+            parts_.erase(key);
+    });
+}
+
+void PackageModel::record_content_type(const opc::PartName& part) {
+    if (recording_)
+        undo_.push_back([this, old = content_types_.snapshot(part)] { content_types_.restore(old); });
+}
+
+void PackageModel::record_number(const std::string& key) {
+    if (recording_)
+        undo_.push_back([this, key, old = highest_number_[key]] { highest_number_[key] = old; });
+}
+
 void PackageModel::note_name(const opc::PartName& part) {
+    record(part);
     auto [it, added] = parts_.try_emplace(part.key());
-    if (added) order_.push_back(part);
+    if (added) {
+        order_.push_back(part);
+        if (recording_) undo_.push_back([this] { order_.pop_back(); });
+    }
     auto numbered = split_number(part);
-    auto& highest = highest_number_[number_key(numbered)];
+    auto key = number_key(numbered);
+    auto& highest = highest_number_[key];
+    if (highest < numbered.number) record_number(key);
     highest = std::max(highest, numbered.number);
 }
 
@@ -98,10 +162,12 @@ void PackageModel::put_copy(const opc::PartName& part, RawOrigin origin) {
 }
 
 void PackageModel::set_content_type(const opc::PartName& part, const std::string& type) {
+    record_content_type(part);
     content_types_.assign(part, type);
 }
 
 void PackageModel::set_main_content_type(const opc::PartName& part, std::string type) {
+    record_content_type(part);
     content_types_.set_override(part, std::move(type));
 }
 
@@ -118,15 +184,23 @@ void PackageModel::set_relationships(const opc::PartName& part,
 }
 
 void PackageModel::remove(const opc::PartName& part) {
-    if (!parts_.erase(part.key())) return;
-    std::erase(order_, part);
+    if (!contains(part)) return;
+    record(part);
+    parts_.erase(part.key());
+    auto place = std::find(order_.begin(), order_.end(), part);
+    if (recording_)
+        undo_.push_back([this, part, at = place - order_.begin()] { order_.insert(order_.begin() + at, part); });
+    order_.erase(place);
+    record_content_type(part);
     content_types_.remove(part);
     remove(part.rels_name());
 }
 
 opc::PartName PackageModel::free_name(const opc::PartName& like) {
     auto numbered = split_number(like);
-    auto& highest = highest_number_[number_key(numbered)];
+    auto key = number_key(numbered);
+    auto& highest = highest_number_[key];
+    record_number(key);
     while (true) {
         opc::PartName candidate(numbered.stem + std::to_string(++highest) + numbered.extension);
         if (!contains(candidate)) return candidate;

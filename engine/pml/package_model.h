@@ -2,6 +2,7 @@
 
 #include "engine/pml/package_view.h"
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -13,8 +14,8 @@ class PackageWriter;
 namespace hapchigi::pml {
 
 // The package being built: each part is either an entry of an open input, to be copied as its
-// compressed bytes, or fresh bytes. Cheap to copy, so that an insertion can work on a copy and
-// leave the presentation untouched when it fails.
+// compressed bytes, or fresh bytes. An insertion records how to take back each change it makes,
+// so that a failed one leaves the presentation untouched without copying the whole package.
 class PackageModel : public PackageView {
 public:
     // Takes every part of `source` as it is.
@@ -38,6 +39,16 @@ public:
     // A name like `like` (same folder, same stem, same extension) with a number not in use.
     opc::PartName free_name(const opc::PartName& like);
 
+    // From begin_changes() on, every change is recorded until keep_changes() forgets the record or
+    // undo_changes() takes the changes back, latest first.
+    void begin_changes();
+    void keep_changes() noexcept;
+    void undo_changes() noexcept;
+    // Whether `part` was in the package when the recorded changes began.
+    bool existed_before(const opc::PartName& part) const;
+    // The parts added since the recorded changes began, in order.
+    std::vector<opc::PartName> added_names() const;
+
     const std::vector<opc::PartName>& names() const noexcept { return order_; }
     void write(opc::PackageWriter& writer) const;
 
@@ -47,12 +58,20 @@ private:
         std::shared_ptr<const std::string> bytes;
     };
     void note_name(const opc::PartName& part);
+    void record(const opc::PartName& part);
+    void record_content_type(const opc::PartName& part);
+    void record_number(const std::string& key);
 
     const opc::SourcePackage* first_source_;
     opc::ContentTypes content_types_;
     std::vector<opc::PartName> order_;
     std::unordered_map<std::string, Part> parts_;
     std::unordered_map<std::string, unsigned long> highest_number_;
+
+    bool recording_ = false;
+    std::vector<opc::PartName> added_;
+    std::vector<std::function<void()>> undo_;
+    std::unordered_map<std::string, bool> existed_;  // by part key, at first change
 };
 
 }  // namespace hapchigi::pml

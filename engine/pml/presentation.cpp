@@ -79,6 +79,37 @@ void check_output_path(const std::filesystem::path& file) {
                               std::strerror(errno) + ")");
 }
 
+// Takes back what an insertion changed unless it is kept.
+class PendingInsertion {
+public:
+    explicit PendingInsertion(Document& document)
+        : document_(document), slide_count_(document.slide_count),
+          notes_master_(document.notes_master), comment_authors_(document.comment_authors) {
+        document.model.begin_changes();
+    }
+    PendingInsertion(const PendingInsertion&) = delete;
+    PendingInsertion& operator=(const PendingInsertion&) = delete;
+    ~PendingInsertion() {
+        if (kept_) return;
+        document_.model.undo_changes();
+        document_.slide_count = slide_count_;
+        document_.notes_master = notes_master_;
+        document_.comment_authors = comment_authors_;
+        forget_index(document_);
+    }
+    void keep() noexcept {
+        document_.model.keep_changes();
+        kept_ = true;
+    }
+
+private:
+    Document& document_;
+    std::size_t slide_count_;
+    std::optional<opc::PartName> notes_master_;
+    std::optional<opc::PartName> comment_authors_;
+    bool kept_ = false;
+};
+
 }  // namespace
 
 struct Presentation::Impl {
@@ -126,18 +157,18 @@ void Presentation::insert_from_file(const std::filesystem::path& file, std::size
     try {
         auto outline = read_outline(*deck, file);
         auto slides = selected_slides(outline, options, file);
-        Document next = current;
-        index_document(next);
-        auto imported = SlideImporter(next, *deck).import(slides);
-        carry_over_references(next, current, *deck, outline.presentation, imported.slides);
+        PendingInsertion pending(current);
+        index_document(current);
+        auto imported = SlideImporter(current, *deck).import(slides);
+        carry_over_references(current, *deck, outline.presentation, imported.slides);
 
-        auto xml = read_presentation_xml(next.model, next.presentation, file);
-        auto relationships = next.model.relationships(next.presentation);
+        auto xml = read_presentation_xml(current.model, current.presentation, file);
+        auto relationships = current.model.relationships(current.presentation);
         auto target = [&](const opc::PartName& part) {
-            return next.presentation.relative_target(part);
+            return current.presentation.relative_target(part);
         };
         for (const auto& master : imported.masters)
-            xml.add_master({next.master_ids.take(),
+            xml.add_master({current.master_ids.take(),
                             relationships.add(std::string(schema::rel::slide_master), target(master))});
         if (imported.notes_master)
             xml.set_notes_master(relationships.add(std::string(schema::rel::notes_master),
@@ -147,18 +178,18 @@ void Presentation::insert_from_file(const std::filesystem::path& file, std::size
         std::vector<ListedPart> listed;
         std::vector<unsigned long long> ids;
         for (const auto& slide : imported.slides) {
-            ids.push_back(next.slide_ids.take());
+            ids.push_back(current.slide_ids.take());
             listed.push_back({ids.back(), relationships.add(std::string(schema::rel::slide), target(slide))});
         }
         xml.add_to_sections(index, ids);
         xml.insert_slides(index, listed);
-        next.model.put(next.presentation, xml.bytes());
-        next.model.set_relationships(next.presentation, relationships);
-        carry_over_sections(next, *deck, outline.presentation, slides, ids);
-        if (options.destination_theme) apply_destination_theme(next, current, index, imported.slides);
-        next.slide_count += imported.slides.size();
+        current.model.put(current.presentation, xml.bytes());
+        current.model.set_relationships(current.presentation, relationships);
+        carry_over_sections(current, *deck, outline.presentation, slides, ids);
+        if (options.destination_theme) apply_destination_theme(current, index, imported.slides);
+        current.slide_count += imported.slides.size();
         impl_->inputs.push_back(std::move(deck));
-        current = std::move(next);
+        pending.keep();
     } catch (const opc::Error&) {
         rethrow_package_error(file);
     } catch (const std::length_error&) {

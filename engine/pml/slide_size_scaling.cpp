@@ -153,7 +153,7 @@ std::optional<std::string> scale_part_xml(std::string_view xml, const Fit& fit, 
     return opc::write_xml(document);
 }
 
-void fit_imported_parts(Document& destination, const Document& before, const SourceDeck& source,
+void fit_imported_parts(Document& destination, const SourceDeck& source,
                         const opc::PartName& source_presentation) {
     auto from = slide_size(source, source_presentation);
     auto to = slide_size(destination.model, destination.presentation);
@@ -161,9 +161,7 @@ void fit_imported_parts(Document& destination, const Document& before, const Sou
         return;
     auto how = fit(*from, *to);
     auto& model = destination.model;
-    for (const auto& part : model.names()) {
-        if (before.model.contains(part))
-            continue;
+    for (const auto& part : model.added_names()) {
         auto type = model.content_type(part).value_or("");
         bool centre = type == slide_type || type == layout_type || type == master_type;
         if (!centre && type != diagram_drawing_type)

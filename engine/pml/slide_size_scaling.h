@@ -32,8 +32,8 @@ std::optional<std::string> scale_part_xml(std::string_view xml, const Fit& fit, 
 
 // Slides of a size other than the destination's are scaled to fit it, keeping proportions
 // and centred; so are the layouts, masters and diagram drawings that came with them (the
-// parts of `destination` that `before` lacks).
-void fit_imported_parts(Document& destination, const Document& before, const SourceDeck& source,
+// parts the import added to `destination`).
+void fit_imported_parts(Document& destination, const SourceDeck& source,
                         const opc::PartName& source_presentation);
 
 } // namespace hapchigi::pml

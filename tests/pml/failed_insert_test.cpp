@@ -1,0 +1,65 @@
+#include "engine/opc/source_package.h"
+#include "engine/pml/presentation.h"
+#include "tests/support/deck_builder.h"
+#include "tests/support/tools.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace hapchigi::testing {
+namespace {
+
+std::map<std::string, std::string> contents(const std::filesystem::path& file) {
+    opc::SourcePackage package(file);
+    std::map<std::string, std::string> out;
+    for (const auto& entry : package.entries())
+        out[entry.name.str()] = package.read(entry);
+    return out;
+}
+
+DeckSpec pictures(std::vector<std::string> texts, std::string accent, int seed) {
+    DeckSpec spec;
+    for (auto& text : texts)
+        spec.slides.push_back({.text = text, .picture = picture_bytes(seed++)});
+    spec.accent = std::move(accent);
+    return spec;
+}
+
+// The bad slide fails part-way through its import: its master, layouts, theme and picture are
+// already in when its own XML, which has to be rewritten to drop its jump to a slide that stays
+// behind, turns out to be damaged. Whatever the failed insertion took in must be gone,
+// including the names, ids and shared media it claimed, so that the next insertion writes
+// exactly what it would have written without it.
+TEST(FailedInsert, leaves_nothing_behind_for_the_next_insert) {
+    ScratchDir dir;
+    write_deck(dir / "a.pptx", pictures({"A1", "A2"}, "4472C4", 1));
+    write_deck(dir / "b.pptx", pictures({"B1"}, "FF0000", 2));
+    auto spec = pictures({"X1", "X2"}, "00AA00", 2);
+    spec.slides[0].jump_to = 2;
+    auto entries = deck_entries(spec);
+    ASSERT_TRUE(entries.contains("ppt/slides/slide1.xml"));
+    entries["ppt/slides/slide1.xml"] = "<p:sld";
+    write_zip(dir / "bad.pptx", entries);
+
+    auto expected = pml::Presentation::open(dir / "a.pptx");
+    expected.insert_from_file(dir / "b.pptx", 1);
+    expected.save_as(dir / "expected.pptx");
+
+    for (auto index : {0u, 2u}) {
+        auto presentation = pml::Presentation::open(dir / "a.pptx");
+        EXPECT_THROW(presentation.insert_from_file(dir / "bad.pptx", index, {.slides = {{1, 1}}}),
+                     pml::Error);
+        EXPECT_EQ(presentation.slide_count(), 2u);
+        presentation.insert_from_file(dir / "b.pptx", 1);
+        presentation.save_as(dir / "out.pptx");
+        auto got = contents(dir / "out.pptx");
+        auto want = contents(dir / "expected.pptx");
+        for (const auto& [name, bytes] : want)
+            EXPECT_EQ(got[name], bytes) << name << " after a failed insert at " << index;
+        EXPECT_EQ(got.size(), want.size()) << "after a failed insert at " << index;
+    }
+}
+
+} // namespace
+} // namespace hapchigi::testing

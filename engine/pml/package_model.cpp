@@ -62,6 +62,7 @@ std::string PackageModel::read(const opc::PartName& part) const {
         throw opc::Error(opc::ErrorKind::damaged, first_source_->path(),
                          "part " + part.str() + " is missing");
     if (found->second.bytes) return *found->second.bytes;
+    if (found->second.relationships) return found->second.relationships->to_xml();
     return found->second.origin->package->read(*found->second.origin->entry);
 }
 
@@ -70,6 +71,8 @@ std::optional<std::string> PackageModel::content_type(const opc::PartName& part)
 }
 
 opc::Relationships PackageModel::relationships(const opc::PartName& part) const {
+    auto found = parts_.find(part.rels_name().key());
+    if (found != parts_.end() && found->second.relationships) return *found->second.relationships;
     return read_relationships(*this, part, first_source_->path());
 }
 
@@ -178,7 +181,8 @@ void PackageModel::set_relationships(const opc::PartName& part,
         remove(rels);
         return;
     }
-    put(rels, relationships.to_xml());
+    note_name(rels);
+    parts_[rels.key()] = Part{std::nullopt, nullptr, std::make_shared<const opc::Relationships>(relationships)};
     if (content_type(rels) != schema::content_type::relationships)
         set_content_type(rels, std::string(schema::content_type::relationships));
 }
@@ -213,6 +217,8 @@ void PackageModel::write(opc::PackageWriter& writer) const {
         const auto& part = parts_.at(name.key());
         if (part.bytes)
             writer.add_bytes(name, *part.bytes);
+        else if (part.relationships)
+            writer.add_bytes(name, part.relationships->to_xml());
         else
             writer.add_copy(name, *part.origin->package, *part.origin->entry);
     }

@@ -56,6 +56,9 @@ private:
     struct Part {
         std::optional<RawOrigin> origin;
         std::shared_ptr<const std::string> bytes;
+        // A relationships part set here stays parsed: the presentation's grows with every
+        // insertion, and each one reads and changes it.
+        std::shared_ptr<const opc::Relationships> relationships{};
     };
     void note_name(const opc::PartName& part);
     void record(const opc::PartName& part);

@@ -19,13 +19,18 @@ measure() {
 run_case() {
     local name=$1 output=$2
     shift 2
-    sync
+    sync  # start every case from a quiet disk
     # the copy reads and writes the same bytes, an input named twice included
     read -r copy_s copy_kb < <(measure sh -c 'cat "$@" >"$0"' "$out/copy.bin" "$@")
-    read -r merge_s merge_kb < <(measure "$merge" -o "$output" "$@")
     rm -f "$out/copy.bin"
-    awk -v n="$name" -v c="$copy_s" -v m="$merge_s" -v kb="$merge_kb" \
-        'BEGIN { r = (c > 0) ? m / c : 0; printf "%-28s copy %6.2f s   merge %6.2f s   ratio %5.2f   peak %6.1f MB\n", n, c, m, r, kb / 1024 }'
+    # a save that survives a crash pays for reaching the disk; so does this copy
+    read -r synced_s synced_kb < <(measure sh -c 'cat "$@" >"$0" && sync "$0"' "$out/copy.bin" "$@")
+    rm -f "$out/copy.bin"
+    read -r merge_s merge_kb < <(measure "$merge" -o "$output" "$@")
+    awk -v n="$name" -v c="$copy_s" -v s="$synced_s" -v m="$merge_s" -v kb="$merge_kb" \
+        'function ratio(a, b) { return (b > 0) ? a / b : 0 }
+         BEGIN { printf "%-30s copy %5.2f s  copy+fsync %5.2f s  merge %5.2f s  ratio %5.2f / %5.2f  peak %5.1f MB\n",
+                 n, c, s, m, ratio(m, c), ratio(m, s), kb / 1024 }'
 }
 
 echo "inputs: $(du -sh "$out" | cut -f1)"

@@ -6,6 +6,7 @@
 #include "engine/pml/comment_authors.h"
 #include "engine/pml/master_xml.h"
 #include "engine/pml/outline.h"
+#include "engine/pml/related_parts.h"
 
 #include <unordered_set>
 
@@ -160,24 +161,16 @@ opc::PartName SlideImporter::master(const opc::PartName& part) {
     return name;
 }
 
-std::optional<opc::PartName> related_part(const PackageView& package, const opc::PartName& part,
-                                          std::string_view type) {
-    auto relationships = package.relationships(part);
-    const auto* relationship = relationships.find_type(type);
-    auto target = relationship && !relationship->external ? part.resolve(relationship->target) : std::nullopt;
-    return target && package.contains(*target) ? target : std::nullopt;
-}
-
 opc::PartName SlideImporter::comments(const opc::PartName& part) {
     auto name = copy(part);
     auto& model = destination_.model;
-    auto source_main = related_part(source_, opc::PartName::root(), schema::rel::office_document);
-    auto source_authors = source_main ? related_part(source_, *source_main, schema::rel::comment_authors)
+    auto source_main = linked_part(source_, opc::PartName::root(), schema::rel::office_document);
+    auto source_authors = source_main ? linked_part(source_, *source_main, schema::rel::comment_authors)
                                       : std::nullopt;
     CommentAuthors theirs(source_authors ? source_.read(*source_authors) : "");
     if (!destination_.comment_authors)
         destination_.comment_authors =
-            related_part(model, destination_.presentation, schema::rel::comment_authors);
+            linked_part(model, destination_.presentation, schema::rel::comment_authors);
     CommentAuthors ours(destination_.comment_authors ? model.read(*destination_.comment_authors) : "");
     model.put(name, ours.adopt(model.read(name), theirs));
     if (!destination_.comment_authors) {

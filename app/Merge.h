@@ -4,7 +4,8 @@
 
 class TMerge : public TObject {
 public:
-    // Returns false when the presentation server could not be started; the user has
-    // then been told, and nothing was written.
+    // Returns false when the merge did not start (the output would overwrite one of the
+    // inputs, or the presentation server could not be started); the user has then been
+    // told, and nothing was written.
     bool pptmerge(TStringList* MyList, UnicodeString Result);
 };

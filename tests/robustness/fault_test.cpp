@@ -50,8 +50,10 @@ TEST_P(KilledSave, leaves_the_previous_output_or_the_new_one_whole_and_the_next_
     auto full_size = std::filesystem::file_size(dir / "measure.pptx");
     std::filesystem::remove(dir / "measure.pptx");
 
-    {
-        // Saves over and over, so that the kill lands in the middle of a save whenever it comes.
+    // Saves over and over, so that the kill lands in the middle of a save whenever it comes.
+    // A kill can still fall between one save's rename and the next one's start; then it is
+    // tried again, since only a kill inside a save leaves something to clean up.
+    for (int attempt = 0; attempt < 5 && !temporary_size(out); ++attempt) {
         RunningChild saver([&] {
             auto presentation = pml::Presentation::open(big);
             while (true) presentation.save_as(out);

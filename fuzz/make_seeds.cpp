@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
         {"macros", {.slides = {{.text = "m"}}, .macros = true}},
         {"empty", {}},
     };
-    for (const auto& [name, spec] : decks) write_deck(folder / ("deck-" + name + ".pptx"), spec);
+    for (const auto& [name, deck_spec] : decks) write_deck(folder / ("deck-" + name + ".pptx"), deck_spec);
     for (const auto& input : hostile_inputs()) {
         auto file = folder / ("hostile-" + input.name + ".pptx");
         std::error_code ignored;

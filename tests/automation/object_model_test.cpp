@@ -22,10 +22,10 @@ using com::testing::kGet;
 using Texts = std::vector<std::string>;
 
 void write_deck(const std::filesystem::path& file, const Texts& texts) {
-    hapchigi::testing::DeckSpec spec;
+    hapchigi::testing::DeckSpec deck_spec;
     for (const auto& text : texts)
-        spec.slides.push_back({.text = text});
-    hapchigi::testing::write_deck(file, spec);
+        deck_spec.slides.push_back({.text = text});
+    hapchigi::testing::write_deck(file, deck_spec);
 }
 
 Texts read_slide_texts(const std::filesystem::path& file) {

@@ -19,11 +19,11 @@ std::map<std::string, std::string> contents(const std::filesystem::path& file) {
 }
 
 DeckSpec pictures(std::vector<std::string> texts, std::string accent, int seed) {
-    DeckSpec spec;
+    DeckSpec deck_spec;
     for (auto& text : texts)
-        spec.slides.push_back({.text = text, .picture = picture_bytes(seed++)});
-    spec.accent = std::move(accent);
-    return spec;
+        deck_spec.slides.push_back({.text = text, .picture = picture_bytes(seed++)});
+    deck_spec.accent = std::move(accent);
+    return deck_spec;
 }
 
 // The bad slide fails part-way through its import: its master, layouts, theme and picture are
@@ -35,9 +35,9 @@ TEST(FailedInsert, leaves_nothing_behind_for_the_next_insert) {
     ScratchDir dir;
     write_deck(dir / "a.pptx", pictures({"A1", "A2"}, "4472C4", 1));
     write_deck(dir / "b.pptx", pictures({"B1"}, "FF0000", 2));
-    auto spec = pictures({"X1", "X2"}, "00AA00", 2);
-    spec.slides[0].jump_to = 2;
-    auto entries = deck_entries(spec);
+    auto deck_spec = pictures({"X1", "X2"}, "00AA00", 2);
+    deck_spec.slides[0].jump_to = 2;
+    auto entries = deck_entries(deck_spec);
     ASSERT_TRUE(entries.contains("ppt/slides/slide1.xml"));
     entries["ppt/slides/slide1.xml"] = "<p:sld";
     write_zip(dir / "bad.pptx", entries);

@@ -18,10 +18,10 @@ const std::string content_types = "[Content_Types].xml";
 const std::string presentation_rels = "ppt/_rels/presentation.xml.rels";
 
 Entries entries(std::vector<std::string> texts, bool sections = false) {
-    DeckSpec spec{.sections = sections};
+    DeckSpec deck_spec{.sections = sections};
     for (auto& text : texts)
-        spec.slides.push_back({.text = text});
-    return deck_entries(spec);
+        deck_spec.slides.push_back({.text = text});
+    return deck_entries(deck_spec);
 }
 
 void replace(std::string& text, const std::string& from, const std::string& to) {

@@ -11,10 +11,10 @@ namespace hapchigi::testing {
 namespace {
 
 DeckSpec deck(std::vector<std::string> texts, std::string accent = "4472C4") {
-    DeckSpec spec;
-    for (auto& text : texts) spec.slides.push_back({.text = text});
-    spec.accent = std::move(accent);
-    return spec;
+    DeckSpec deck_spec;
+    for (auto& text : texts) deck_spec.slides.push_back({.text = text});
+    deck_spec.accent = std::move(accent);
+    return deck_spec;
 }
 
 // Merges the files the way the command line does and checks the result with the shared tools.

@@ -17,10 +17,10 @@ namespace {
 constexpr std::string_view temporary_prefix = ".~hapchigi.";
 
 DeckSpec deck_of_pictures(int slides, std::size_t picture_size) {
-    DeckSpec spec;
+    DeckSpec deck_spec;
     for (int i = 0; i < slides; ++i)
-        spec.slides.push_back({.text = "big " + std::to_string(i), .picture = picture_bytes(i, picture_size)});
-    return spec;
+        deck_spec.slides.push_back({.text = "big " + std::to_string(i), .picture = picture_bytes(i, picture_size)});
+    return deck_spec;
 }
 
 // The size of the largest temporary file of a save now beside `target`; none when there is none.

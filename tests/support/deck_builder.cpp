@@ -94,13 +94,13 @@ std::string picture_bytes(int seed, std::size_t size) {
     return bytes;
 }
 
-std::map<std::string, std::string> deck_entries(const DeckSpec& spec) {
+std::map<std::string, std::string> deck_entries(const DeckSpec& deck_spec) {
     std::map<std::string, std::string> parts;
     std::string overrides;
     auto override_type = [&](const std::string& part, const std::string& type) {
         overrides += "<Override PartName=\"/" + part + "\" ContentType=\"" + type + "\"/>";
     };
-    parts["ppt/theme/theme1.xml"] = theme_xml(spec.theme, spec.accent);
+    parts["ppt/theme/theme1.xml"] = theme_xml(deck_spec.theme, deck_spec.accent);
     override_type("ppt/theme/theme1.xml", "application/vnd.openxmlformats-officedocument.theme+xml");
     parts["ppt/slideMasters/slideMaster1.xml"] =
         declaration + "<p:sldMaster" + namespaces + ">" + tree("") + colour_map +
@@ -126,8 +126,8 @@ std::map<std::string, std::string> deck_entries(const DeckSpec& spec) {
     std::string section_ids;
     bool any_notes = false;
     std::vector<std::string> authors;
-    for (std::size_t k = 0; k < spec.slides.size(); ++k) {
-        const auto& slide = spec.slides[k];
+    for (std::size_t k = 0; k < deck_spec.slides.size(); ++k) {
+        const auto& slide = deck_spec.slides[k];
         auto n = std::to_string(k + 1);
         auto name = "ppt/slides/slide" + n + ".xml";
         std::vector<Rel> slide_rels{{"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"}};
@@ -192,7 +192,7 @@ std::map<std::string, std::string> deck_entries(const DeckSpec& spec) {
                                                      ">" + tree("") + colour_map + "</p:notesMaster>";
         parts["ppt/notesMasters/_rels/notesMaster1.xml.rels"] =
             rels({{"rId1", "theme", "../theme/theme2.xml"}});
-        parts["ppt/theme/theme2.xml"] = theme_xml("Notes " + spec.theme, spec.accent);
+        parts["ppt/theme/theme2.xml"] = theme_xml("Notes " + deck_spec.theme, deck_spec.accent);
         override_type("ppt/notesMasters/notesMaster1.xml", pml_type + "notesMaster+xml");
         override_type("ppt/theme/theme2.xml", "application/vnd.openxmlformats-officedocument.theme+xml");
         presentation_rels.push_back({"rId3", "notesMaster", "notesMasters/notesMaster1.xml"});
@@ -208,7 +208,7 @@ std::map<std::string, std::string> deck_entries(const DeckSpec& spec) {
         presentation_rels.push_back({"rId5", "commentAuthors", "commentAuthors.xml"});
     }
     std::string main_type = pml_type + "presentation.main+xml";
-    if (spec.macros) {
+    if (deck_spec.macros) {
         parts["ppt/vbaProject.bin"] = "not really VBA";
         presentation_rels.push_back(
             {"rId4", "http://schemas.microsoft.com/office/2006/relationships/vbaProject",
@@ -216,7 +216,7 @@ std::map<std::string, std::string> deck_entries(const DeckSpec& spec) {
         main_type = "application/vnd.ms-powerpoint.presentation.macroEnabled.main+xml";
     }
     std::string extensions;
-    if (spec.sections)
+    if (deck_spec.sections)
         extensions = "<p:extLst><p:ext uri=\"{521415D9-36F7-43E2-AB2F-B90AF26B5E84}\"><p14:sectionLst "
                      "xmlns:p14=\"http://schemas.microsoft.com/office/powerpoint/2010/main\">"
                      "<p14:section name=\"Main\" id=\"{7B5C0A38-3E2C-4F7E-9C8E-0A3F6D2B1C11}\">"
@@ -234,7 +234,7 @@ std::map<std::string, std::string> deck_entries(const DeckSpec& spec) {
         declaration +
         "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\">"
         "<Application>hapchigi tests</Application><Slides>" +
-        std::to_string(spec.slides.size()) + "</Slides><Notes>0</Notes><HiddenSlides>0</HiddenSlides></Properties>";
+        std::to_string(deck_spec.slides.size()) + "</Slides><Notes>0</Notes><HiddenSlides>0</HiddenSlides></Properties>";
     override_type("docProps/app.xml",
                   "application/vnd.openxmlformats-officedocument.extended-properties+xml");
     parts["_rels/.rels"] =
@@ -252,8 +252,8 @@ std::map<std::string, std::string> deck_entries(const DeckSpec& spec) {
     return parts;
 }
 
-void write_deck(const std::filesystem::path& file, const DeckSpec& spec) {
-    write_zip(file, deck_entries(spec));
+void write_deck(const std::filesystem::path& file, const DeckSpec& deck_spec) {
+    write_zip(file, deck_entries(deck_spec));
 }
 
 void write_zip(const std::filesystem::path& file, const std::map<std::string, std::string>& entries) {

@@ -27,8 +27,8 @@ struct DeckSpec {
 
 // Small valid decks built in memory: one master with two layouts and a theme, the slides;
 // notes slides bring a notes master with its own theme.
-std::map<std::string, std::string> deck_entries(const DeckSpec& spec);
-void write_deck(const std::filesystem::path& file, const DeckSpec& spec);
+std::map<std::string, std::string> deck_entries(const DeckSpec& deck_spec);
+void write_deck(const std::filesystem::path& file, const DeckSpec& deck_spec);
 // Any zip: entry name -> bytes, all deflated except names ending in ".mp4" or ".png".
 void write_zip(const std::filesystem::path& file, const std::map<std::string, std::string>& entries);
 

@@ -11,6 +11,15 @@ namespace {
 
 constexpr const char* rels_namespace = "http://schemas.openxmlformats.org/package/2006/relationships";
 
+// N of an id "rIdN"; 0 for any other id.
+unsigned long long id_number(std::string_view id) {
+    unsigned long long number = 0;
+    if (id.size() > 3 && id.substr(0, 3) == "rId") {
+        auto [end, error] = std::from_chars(id.data() + 3, id.data() + id.size(), number);
+        if (error != std::errc() || end != id.data() + id.size()) number = 0;
+    }
+    return number;
+}
 
 }  // namespace
 
@@ -62,23 +71,22 @@ bool Relationships::has_type(std::string_view type) const {
     return std::any_of(items_.begin(), items_.end(), [&](auto& r) { return r.type == type; });
 }
 
+void Relationships::note_id(std::string_view id) {
+    if (next_number_ != 0) next_number_ = std::max(next_number_, id_number(id) + 1);
+}
+
 std::string Relationships::add(std::string type, std::string target, bool external) {
-    unsigned highest = 0;
-    for (const auto& item : items_) {
-        std::string_view id = item.id;
-        if (id.size() > 3 && id.substr(0, 3) == "rId") {
-            unsigned number = 0;
-            auto [end, error] = std::from_chars(id.data() + 3, id.data() + id.size(), number);
-            if (error == std::errc() && end == id.data() + id.size())
-                highest = std::max(highest, number);
-        }
+    if (next_number_ == 0) {
+        next_number_ = 1;
+        for (const auto& item : items_) next_number_ = std::max(next_number_, id_number(item.id) + 1);
     }
-    auto id = "rId" + std::to_string(highest + 1);
+    auto id = "rId" + std::to_string(next_number_++);
     items_.push_back({id, std::move(type), std::move(target), external});
     return id;
 }
 
 void Relationships::add_with_id(Relationship relationship) {
+    note_id(relationship.id);
     items_.push_back(std::move(relationship));
 }
 

@@ -37,7 +37,11 @@ public:
     bool empty() const noexcept { return items_.empty(); }
 
 private:
+    void note_id(std::string_view id);
+
     std::vector<Relationship> items_;
+    // Above every "rIdN" in use, so that adding never searches; 0 until first needed.
+    unsigned long long next_number_ = 0;
 };
 
 }  // namespace hapchigi::opc

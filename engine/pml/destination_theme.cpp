@@ -145,12 +145,10 @@ void unlist_unused_masters(Document& destination) {
         if (auto master = master_of_slide(model, slide))
             used.insert(*master);
     }
-    pugi::xml_document xml;
-    opc::parse_xml(xml, model.read(destination.presentation));
-    auto root = xml.document_element();
-    auto relationships = model.relationships(destination.presentation);
+    auto editor = model.edit_xml(destination.presentation);
+    auto root = editor.root();
+    const auto& relationships = model.live_relationships(destination.presentation);
     auto id_name = namespace_prefix(root, schema::rel_ns, "r") + "id";
-    bool changed = false;
     auto list = root.select_node("*[local-name()='sldMasterIdLst']").node();
     for (auto entry = list.first_child(), next = entry.next_sibling(); entry;
          entry = next, next = next.next_sibling()) {
@@ -160,16 +158,11 @@ void unlist_unused_masters(Document& destination) {
             relationship ? destination.presentation.resolve(relationship->target) : std::nullopt;
         if (!master || used.contains(*master) || model.existed_before(*master))
             continue;
-        list.remove_child(entry);
-        relationships.remove(id);
+        editor.remove(entry);
+        model.remove_relationship(destination.presentation, id);
         std::erase_if(destination.families,
                       [&](const auto& family) { return family.second.master == *master; });
-        changed = true;
     }
-    if (!changed)
-        return;
-    model.put(destination.presentation, opc::write_xml(xml));
-    model.set_relationships(destination.presentation, relationships);
 }
 
 // Removes the parts the import added that nothing reaches any more.

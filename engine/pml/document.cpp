@@ -1,5 +1,6 @@
 #include "engine/pml/document.h"
 
+#include "engine/opc/error.h"
 #include "engine/pml/identity.h"
 #include "engine/pml/master_xml.h"
 #include "engine/pml/outline.h"
@@ -39,12 +40,20 @@ void link_layouts_to_master(PackageModel& model, const opc::PartName& master) {
     }
 }
 
+PresentationXml presentation_xml(Document& document) {
+    auto xml = PresentationXml::over(document.model.edit_xml(document.presentation));
+    if (!xml)
+        throw opc::Error(opc::ErrorKind::damaged, {},
+                         document.presentation.str() + " is not a presentation");
+    return std::move(*xml);
+}
+
 void index_document(Document& document) {
     if (document.indexed) return;
+    auto xml = presentation_xml(document);
     const auto& model = document.model;
-    auto xml = read_presentation_xml(model, document.presentation, {});
     for (const auto& slide : xml.slides()) document.slide_ids.use(slide.id);
-    auto relationships = model.relationships(document.presentation);
+    const auto& relationships = document.model.live_relationships(document.presentation);
     for (const auto& master : xml.masters()) {
         document.master_ids.use(master.id);
         const auto* relationship = relationships.find(master.relationship_id);

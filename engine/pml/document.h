@@ -2,6 +2,7 @@
 
 #include "engine/pml/id_pool.h"
 #include "engine/pml/package_model.h"
+#include "engine/pml/presentation_xml.h"
 #include "engine/pml/schema.h"
 
 #include <unordered_map>
@@ -36,6 +37,9 @@ struct Document {
 // Gives each layout of `master` the relationship back to it, which some writers leave out and
 // office suites then offer to repair.
 void link_layouts_to_master(PackageModel& model, const opc::PartName& master);
+
+// The presentation part, parsed once and changed in place (see PackageModel::edit_xml).
+PresentationXml presentation_xml(Document& document);
 
 // Builds the look-up tables of `document` from its current parts, once.
 void index_document(Document& document);

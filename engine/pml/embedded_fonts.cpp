@@ -68,19 +68,16 @@ void merge_embedded_fonts(Document& destination, const SourceDeck& source,
     if (!offered)
         return;
     auto& model = destination.model;
-    pugi::xml_document xml;
-    parse_part(xml, model, destination.presentation, source.path());
-    auto root = xml.document_element();
+    auto editor = model.edit_xml(destination.presentation);
+    auto root = editor.root();
     auto list = child_element(root, "embeddedFontLst");
     std::set<std::string> present;
     for (auto font : list.children())
         present.emplace(child_element(font, "font").attribute("typeface").value());
     auto wanted = typefaces_used(model, slides);
     auto source_relationships = source.relationships(source_presentation);
-    auto relationships = model.relationships(destination.presentation);
     auto source_prefix = namespace_prefix(source_xml.document_element(), schema::rel_ns, "r");
     auto prefix = namespace_prefix(root, schema::rel_ns, "r");
-    bool changed = false;
     for (auto font : offered.children()) {
         std::string face = child_element(font, "font").attribute("typeface").value();
         if (!wanted.contains(face) || present.contains(face))
@@ -94,10 +91,10 @@ void merge_embedded_fonts(Document& destination, const SourceDeck& source,
                     before = node;
             }
             auto name = sibling_name(root, "embeddedFontLst");
-            list = before ? root.insert_child_before(name.c_str(), before)
-                          : root.append_child(name.c_str());
+            list = before ? editor.insert_child_before(root, name, before)
+                          : editor.append_child(root, name);
         }
-        auto copy = list.append_copy(font);
+        auto copy = editor.append_copy(list, font);
         for (auto style = copy.first_child(), next = style.next_sibling(); style;
              style = next, next = next.next_sibling()) {
             if (local_name(style.name()) == "font")
@@ -116,17 +113,13 @@ void merge_embedded_fonts(Document& destination, const SourceDeck& source,
                                    source.content_type(*part).value_or("application/x-fontdata"));
             style.remove_attribute(id);
             style.append_attribute((prefix + "id").c_str()) =
-                relationships
-                    .add(std::string(font_rel), destination.presentation.relative_target(name))
+                model
+                    .add_relationship(destination.presentation, std::string(font_rel),
+                                      destination.presentation.relative_target(name))
                     .c_str();
         }
         present.insert(face);
-        changed = true;
     }
-    if (!changed)
-        return;
-    model.put(destination.presentation, opc::write_xml(xml));
-    model.set_relationships(destination.presentation, relationships);
 }
 
 } // namespace hapchigi::pml

@@ -2,6 +2,7 @@
 
 #include "engine/opc/error.h"
 #include "engine/opc/package_writer.h"
+#include "engine/opc/xml_text.h"
 #include "engine/pml/schema.h"
 #include "engine/pml/source_deck.h"
 
@@ -52,6 +53,25 @@ PackageModel::PackageModel(const opc::SourcePackage& source)
     }
 }
 
+PackageModel::PackageModel(const PackageModel& other)
+    : first_source_(other.first_source_), content_types_(other.content_types_), order_(other.order_),
+      parts_(other.parts_), highest_number_(other.highest_number_) {
+    for (auto& [key, part] : parts_) {
+        if (part.relationships)
+            part.relationships = std::make_shared<opc::Relationships>(*part.relationships);
+        if (part.xml) {
+            auto copy = std::make_shared<pugi::xml_document>();
+            copy->reset(*part.xml);
+            part.xml = std::move(copy);
+        }
+    }
+}
+
+PackageModel& PackageModel::operator=(const PackageModel& other) {
+    if (this != &other) *this = PackageModel(other);
+    return *this;
+}
+
 bool PackageModel::contains(const opc::PartName& part) const {
     return parts_.contains(part.key());
 }
@@ -61,9 +81,11 @@ std::string PackageModel::read(const opc::PartName& part) const {
     if (found == parts_.end())
         throw opc::Error(opc::ErrorKind::damaged, first_source_->path(),
                          "part " + part.str() + " is missing");
-    if (found->second.bytes) return *found->second.bytes;
-    if (found->second.relationships) return found->second.relationships->to_xml();
-    return found->second.origin->package->read(*found->second.origin->entry);
+    const auto& stored = found->second;
+    if (stored.bytes) return *stored.bytes;
+    if (stored.relationships) return stored.relationships->to_xml();
+    if (stored.xml) return opc::write_xml(*stored.xml);
+    return stored.origin->package->read(*stored.origin->entry);
 }
 
 std::optional<std::string> PackageModel::content_type(const opc::PartName& part) const {
@@ -94,6 +116,7 @@ void PackageModel::keep_changes() noexcept {
     undo_.clear();
     existed_.clear();
     added_.clear();
+    new_nodes_.clear();
 }
 
 void PackageModel::undo_changes() noexcept {
@@ -182,9 +205,74 @@ void PackageModel::set_relationships(const opc::PartName& part,
         return;
     }
     note_name(rels);
-    parts_[rels.key()] = Part{std::nullopt, nullptr, std::make_shared<const opc::Relationships>(relationships)};
+    parts_[rels.key()] = Part{std::nullopt, nullptr, std::make_shared<opc::Relationships>(relationships)};
     if (content_type(rels) != schema::content_type::relationships)
         set_content_type(rels, std::string(schema::content_type::relationships));
+}
+
+// Turning a part into its parsed form changes nothing in it, so it is not recorded.
+opc::Relationships* PackageModel::parsed_relationships(const opc::PartName& part) {
+    auto found = parts_.find(part.rels_name().key());
+    if (found == parts_.end()) return nullptr;
+    if (!found->second.relationships) {
+        auto parsed = read_relationships(*this, part, first_source_->path());
+        found->second = Part{std::nullopt, nullptr, std::make_shared<opc::Relationships>(std::move(parsed))};
+    }
+    return found->second.relationships.get();
+}
+
+const opc::Relationships& PackageModel::live_relationships(const opc::PartName& part) {
+    static const opc::Relationships none;
+    const auto* parsed = parsed_relationships(part);
+    return parsed ? *parsed : none;
+}
+
+std::string PackageModel::add_relationship(const opc::PartName& part, std::string type,
+                                           std::string target) {
+    auto* relationships = parsed_relationships(part);
+    if (!relationships) {
+        auto rels = part.rels_name();
+        note_name(rels);
+        parts_[rels.key()] = Part{std::nullopt, nullptr, std::make_shared<opc::Relationships>()};
+        if (content_type(rels) != schema::content_type::relationships)
+            set_content_type(rels, std::string(schema::content_type::relationships));
+        relationships = parsed_relationships(part);
+    }
+    auto id = relationships->add(std::move(type), std::move(target));
+    if (recording_)
+        undo_.push_back([this, key = part.rels_name().key(), id] {
+            parts_.at(key).relationships->remove(id);
+        });
+    return id;
+}
+
+void PackageModel::remove_relationship(const opc::PartName& part, const std::string& id) {
+    auto* relationships = parsed_relationships(part);
+    if (!relationships || !relationships->find(id)) return;
+    if (recording_)
+        undo_.push_back([this, key = part.rels_name().key(), old = *relationships] {
+            *parts_.at(key).relationships = old;
+        });
+    relationships->remove(id);
+}
+
+XmlEditor PackageModel::edit_xml(const opc::PartName& part) {
+    auto found = parts_.find(part.key());
+    if (found == parts_.end() || !found->second.xml) {
+        auto document = std::make_shared<pugi::xml_document>();
+        if (!opc::parse_xml(*document, read(part)))
+            throw opc::Error(opc::ErrorKind::damaged, first_source_->path(),
+                             part.str() + " is not well-formed");
+        found = parts_.find(part.key());
+        found->second = Part{std::nullopt, nullptr, nullptr, std::move(document)};
+    }
+    return XmlEditor(*found->second.xml, *this);
+}
+
+bool PackageModel::inside_new_node(pugi::xml_node node) const {
+    for (; node; node = node.parent())
+        if (new_nodes_.contains(node.internal_object())) return true;
+    return false;
 }
 
 void PackageModel::remove(const opc::PartName& part) {
@@ -219,6 +307,8 @@ void PackageModel::write(opc::PackageWriter& writer) const {
             writer.add_bytes(name, *part.bytes);
         else if (part.relationships)
             writer.add_bytes(name, part.relationships->to_xml());
+        else if (part.xml)
+            writer.add_bytes(name, opc::write_xml(*part.xml));
         else
             writer.add_copy(name, *part.origin->package, *part.origin->entry);
     }

@@ -1,10 +1,14 @@
 #pragma once
 
 #include "engine/pml/package_view.h"
+#include "engine/pml/xml_editor.h"
+
+#include <pugixml.hpp>
 
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace hapchigi::opc {
@@ -20,6 +24,11 @@ class PackageModel : public PackageView {
 public:
     // Takes every part of `source` as it is.
     explicit PackageModel(const opc::SourcePackage& source);
+    // A copy has parsed parts of its own: changing one model leaves the other as it was.
+    PackageModel(const PackageModel& other);
+    PackageModel& operator=(const PackageModel& other);
+    PackageModel(PackageModel&&) noexcept = default;
+    PackageModel& operator=(PackageModel&&) noexcept = default;
 
     bool contains(const opc::PartName& part) const override;
     std::string read(const opc::PartName& part) const override;
@@ -33,6 +42,18 @@ public:
     void set_main_content_type(const opc::PartName& part, std::string type);
     // Writes the part's relationships part, or removes it when there are none.
     void set_relationships(const opc::PartName& part, const opc::Relationships& relationships);
+
+    // Parts that grow with every insertion (the presentation and its relationships) stay parsed
+    // and are changed in place, each change recorded as a step to take back, so that an
+    // insertion costs the same however many came before it.
+    //
+    // The part's relationships, parsed once; none when it has no relationships part.
+    const opc::Relationships& live_relationships(const opc::PartName& part);
+    // Adds a relationship under a fresh id and returns that id.
+    std::string add_relationship(const opc::PartName& part, std::string type, std::string target);
+    void remove_relationship(const opc::PartName& part, const std::string& id);
+    // The part's XML, parsed once; throws opc::Error when it is not well-formed.
+    XmlEditor edit_xml(const opc::PartName& part);
     // Removes the part, its relationships and its content type override.
     void remove(const opc::PartName& part);
 
@@ -53,13 +74,17 @@ public:
     void write(opc::PackageWriter& writer) const;
 
 private:
+    friend class XmlEditor;
+
+    // One of the four: an entry of an input, fresh bytes, parsed relationships, parsed XML.
     struct Part {
         std::optional<RawOrigin> origin;
         std::shared_ptr<const std::string> bytes;
-        // A relationships part set here stays parsed: the presentation's grows with every
-        // insertion, and each one reads and changes it.
-        std::shared_ptr<const opc::Relationships> relationships{};
+        std::shared_ptr<opc::Relationships> relationships{};
+        std::shared_ptr<pugi::xml_document> xml{};
     };
+    opc::Relationships* parsed_relationships(const opc::PartName& part);
+    bool inside_new_node(pugi::xml_node node) const;
     void note_name(const opc::PartName& part);
     void record(const opc::PartName& part);
     void record_content_type(const opc::PartName& part);
@@ -75,6 +100,7 @@ private:
     std::vector<opc::PartName> added_;
     std::vector<std::function<void()>> undo_;
     std::unordered_map<std::string, bool> existed_;  // by part key, at first change
+    std::unordered_set<const void*> new_nodes_;      // XML nodes added since, see XmlEditor
 };
 
 }  // namespace hapchigi::pml

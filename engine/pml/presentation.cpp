@@ -162,29 +162,25 @@ void Presentation::insert_from_file(const std::filesystem::path& file, std::size
         auto imported = SlideImporter(current, *deck).import(slides);
         carry_over_references(current, *deck, outline.presentation, imported.slides);
 
-        auto xml = read_presentation_xml(current.model, current.presentation, file);
-        auto relationships = current.model.relationships(current.presentation);
-        auto target = [&](const opc::PartName& part) {
-            return current.presentation.relative_target(part);
+        auto xml = presentation_xml(current);
+        auto& model = current.model;
+        auto link = [&](std::string_view type, const opc::PartName& part) {
+            return model.add_relationship(current.presentation, std::string(type),
+                                          current.presentation.relative_target(part));
         };
         for (const auto& master : imported.masters)
-            xml.add_master({current.master_ids.take(),
-                            relationships.add(std::string(schema::rel::slide_master), target(master))});
+            xml.add_master({current.master_ids.take(), link(schema::rel::slide_master, master)});
         if (imported.notes_master)
-            xml.set_notes_master(relationships.add(std::string(schema::rel::notes_master),
-                                                   target(*imported.notes_master)));
-        if (imported.comment_authors)
-            relationships.add(std::string(schema::rel::comment_authors), target(*imported.comment_authors));
+            xml.set_notes_master(link(schema::rel::notes_master, *imported.notes_master));
+        if (imported.comment_authors) link(schema::rel::comment_authors, *imported.comment_authors);
         std::vector<ListedPart> listed;
         std::vector<unsigned long long> ids;
         for (const auto& slide : imported.slides) {
             ids.push_back(current.slide_ids.take());
-            listed.push_back({ids.back(), relationships.add(std::string(schema::rel::slide), target(slide))});
+            listed.push_back({ids.back(), link(schema::rel::slide, slide)});
         }
         xml.add_to_sections(index, ids);
         xml.insert_slides(index, listed);
-        current.model.put(current.presentation, xml.bytes());
-        current.model.set_relationships(current.presentation, relationships);
         carry_over_sections(current, *deck, outline.presentation, slides, ids);
         if (options.destination_theme) apply_destination_theme(current, index, imported.slides);
         current.slide_count += imported.slides.size();

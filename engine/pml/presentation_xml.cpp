@@ -51,13 +51,21 @@ pugi::xml_node find_descendant(pugi::xml_node root, std::string_view local) {
 
 }  // namespace
 
-PresentationXml::PresentationXml() : document_(std::make_unique<pugi::xml_document>()) {}
+PresentationXml::PresentationXml(XmlEditor editor, std::unique_ptr<pugi::xml_document> owned)
+    : owned_(std::move(owned)), editor_(editor) {}
 
 std::optional<PresentationXml> PresentationXml::parse(std::string_view bytes) {
-    PresentationXml out;
-    if (!opc::parse_xml(*out.document_, bytes)) return std::nullopt;
-    auto root = out.document_->document_element();
+    auto document = std::make_unique<pugi::xml_document>();
+    if (!opc::parse_xml(*document, bytes)) return std::nullopt;
+    auto xml = over(XmlEditor(*document));
+    if (xml) xml->owned_ = std::move(document);
+    return xml;
+}
+
+std::optional<PresentationXml> PresentationXml::over(XmlEditor editor) {
+    auto root = editor.root();
     if (local_name(root.name()) != "presentation") return std::nullopt;
+    PresentationXml out(editor, nullptr);
     out.prefix_ = prefix_of(root.name());
     for (auto attribute : root.attributes()) {
         std::string_view name = attribute.name();
@@ -65,32 +73,32 @@ std::optional<PresentationXml> PresentationXml::parse(std::string_view bytes) {
             out.relation_prefix_ = std::string(name.substr(6)) + ":";
     }
     if (out.relation_prefix_.empty()) {
-        root.append_attribute("xmlns:r") = std::string(schema::rel_ns).c_str();
+        editor.set_attribute(root, "xmlns:r", std::string(schema::rel_ns));
         out.relation_prefix_ = "r:";
     }
     return out;
 }
 
-std::string PresentationXml::bytes() const { return opc::write_xml(*document_); }
+std::string PresentationXml::bytes() const { return opc::write_xml(editor_.document()); }
 
 std::string PresentationXml::qualified(std::string_view local) const {
     return prefix_ + std::string(local);
 }
 
 pugi::xml_node PresentationXml::list(std::string_view local) {
-    auto root = document_->document_element();
+    auto root = editor_.root();
     if (auto found = find_local(root, local)) return found;
     auto rank = order_of(local);
     for (auto child : root.children()) {
         if (child.type() == pugi::node_element && order_of(local_name(child.name())) > rank)
-            return root.insert_child_before(qualified(local).c_str(), child);
+            return editor_.insert_child_before(root, qualified(local), child);
     }
-    return root.append_child(qualified(local).c_str());
+    return editor_.append_child(root, qualified(local));
 }
 
 std::vector<ListedPart> PresentationXml::entries(std::string_view list_name) const {
     std::vector<ListedPart> out;
-    auto list = find_local(document_->document_element(), list_name);
+    auto list = find_local(editor_.root(), list_name);
     auto id_attribute = relation_prefix_ + "id";
     for (auto child : list.children()) {
         if (child.type() != pugi::node_element) continue;
@@ -122,8 +130,8 @@ void PresentationXml::insert_slides(std::size_t position, const std::vector<List
         }
     }
     for (const auto& slide : slides) {
-        auto node = after ? list.insert_child_after(qualified("sldId").c_str(), after)
-                          : list.prepend_child(qualified("sldId").c_str());
+        auto node = after ? editor_.insert_child_after(list, qualified("sldId"), after)
+                          : editor_.prepend_child(list, qualified("sldId"));
         node.append_attribute("id") = slide.id;
         node.append_attribute((relation_prefix_ + "id").c_str()) = slide.relationship_id.c_str();
         after = node;
@@ -131,21 +139,21 @@ void PresentationXml::insert_slides(std::size_t position, const std::vector<List
 }
 
 void PresentationXml::add_master(const ListedPart& master) {
-    auto node = list("sldMasterIdLst").append_child(qualified("sldMasterId").c_str());
+    auto node = editor_.append_child(list("sldMasterIdLst"), qualified("sldMasterId"));
     node.append_attribute("id") = master.id;
     node.append_attribute((relation_prefix_ + "id").c_str()) = master.relationship_id.c_str();
 }
 
 void PresentationXml::set_notes_master(const std::string& relationship_id) {
     auto list = this->list("notesMasterIdLst");
-    list.remove_children();
-    list.append_child(qualified("notesMasterId").c_str())
-        .append_attribute((relation_prefix_ + "id").c_str()) = relationship_id.c_str();
+    auto entry = find_local(list, "notesMasterId");
+    if (!entry) entry = editor_.append_child(list, qualified("notesMasterId"));
+    editor_.set_attribute(entry, relation_prefix_ + "id", relationship_id);
 }
 
 void PresentationXml::add_to_sections(std::size_t position,
                                       const std::vector<unsigned long long>& ids) {
-    auto extensions = find_local(document_->document_element(), "extLst");
+    auto extensions = find_local(editor_.root(), "extLst");
     auto sections = extensions ? find_descendant(extensions, "sectionLst") : pugi::xml_node();
     auto first = find_local(sections, "section");
     if (!first || ids.empty()) return;
@@ -166,12 +174,12 @@ void PresentationXml::add_to_sections(std::size_t position,
     }
     if (!list) {
         list = find_local(first, "sldIdLst");
-        if (!list) list = first.append_child((prefix_of(first.name()) + "sldIdLst").c_str());
+        if (!list) list = editor_.append_child(first, prefix_of(first.name()) + "sldIdLst");
     }
     auto element = prefix_of(list.name()) + "sldId";
     for (auto id : ids) {
-        after = after ? list.insert_child_after(element.c_str(), after)
-                      : list.prepend_child(element.c_str());
+        after = after ? editor_.insert_child_after(list, element, after)
+                      : editor_.prepend_child(list, element);
         after.append_attribute("id") = id;
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/pml/xml_editor.h"
+
 #include <pugixml.hpp>
 
 #include <cstddef>
@@ -23,6 +25,8 @@ class PresentationXml {
 public:
     // Empty when the bytes are not a p:presentation document.
     static std::optional<PresentationXml> parse(std::string_view bytes);
+    // The tree `editor` changes, kept elsewhere; empty when it is not a p:presentation document.
+    static std::optional<PresentationXml> over(XmlEditor editor);
     std::string bytes() const;
 
     std::vector<ListedPart> slides() const;
@@ -38,12 +42,13 @@ public:
     void add_to_sections(std::size_t position, const std::vector<unsigned long long>& ids);
 
 private:
-    PresentationXml();
+    PresentationXml(XmlEditor editor, std::unique_ptr<pugi::xml_document> owned);
     pugi::xml_node list(std::string_view local_name);
     std::string qualified(std::string_view local_name) const;
     std::vector<ListedPart> entries(std::string_view list_name) const;
 
-    std::unique_ptr<pugi::xml_document> document_;
+    std::unique_ptr<pugi::xml_document> owned_;
+    XmlEditor editor_;
     std::string prefix_;           // of the PresentationML namespace, with its colon
     std::string relation_prefix_;  // of the relationships namespace, with its colon
 };

@@ -5,9 +5,12 @@
 
 namespace hapchigi::pml {
 
-std::optional<opc::PartName> linked_part(const PackageView& package, const opc::PartName& from,
-                                         std::string_view type) {
-    for (const auto& relationship : package.relationships(from).items()) {
+namespace {
+
+std::optional<opc::PartName> first_present(const PackageView& package, const opc::PartName& from,
+                                           const opc::Relationships& relationships,
+                                           std::string_view type) {
+    for (const auto& relationship : relationships.items()) {
         if (relationship.type != type || relationship.external)
             continue;
         auto target = from.resolve(relationship.target);
@@ -15,6 +18,18 @@ std::optional<opc::PartName> linked_part(const PackageView& package, const opc::
             return target;
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<opc::PartName> linked_part(const PackageView& package, const opc::PartName& from,
+                                         std::string_view type) {
+    return first_present(package, from, package.relationships(from), type);
+}
+
+std::optional<opc::PartName> linked_part(PackageModel& model, const opc::PartName& from,
+                                         std::string_view type) {
+    return first_present(model, from, model.live_relationships(from), type);
 }
 
 void parse_part(pugi::xml_document& document, const PackageView& package, const opc::PartName& part,
@@ -32,9 +47,8 @@ opc::PartName presentation_part(Document& document, std::string_view type,
     auto name = model.contains(like) ? model.free_name(like) : like;
     model.put(name, std::string(empty_xml));
     model.set_content_type(name, content_type);
-    auto relationships = model.relationships(document.presentation);
-    relationships.add(std::string(type), document.presentation.relative_target(name));
-    model.set_relationships(document.presentation, relationships);
+    model.add_relationship(document.presentation, std::string(type),
+                           document.presentation.relative_target(name));
     return name;
 }
 

@@ -1,6 +1,5 @@
 #include "engine/pml/sections.h"
 
-#include "engine/opc/xml_text.h"
 #include "engine/pml/digest.h"
 #include "engine/pml/related_parts.h"
 #include "engine/pml/schema.h"
@@ -12,7 +11,6 @@
 namespace hapchigi::pml {
 namespace {
 
-using opc::local_name;
 
 struct Section {
     std::string name;
@@ -85,15 +83,15 @@ std::string section_guid(const Section& section) {
            hex.substr(16, 4) + "-" + hex.substr(20, 12) + "}";
 }
 
-pugi::xml_node make_section(pugi::xml_node list, pugi::xml_node before, const Section& section) {
+// A new section before `before` (at the end when null), with an empty slide list.
+pugi::xml_node make_section(XmlEditor& editor, pugi::xml_node list, pugi::xml_node before,
+                            const Section& section) {
     auto element = sibling_name(list, "section");
-    auto node = before ? list.insert_child_before(element.c_str(), before)
-                       : list.append_child(element.c_str());
+    auto node = before ? editor.insert_child_before(list, element, before)
+                       : editor.append_child(list, element);
     node.append_attribute("name") = section.name.c_str();
     node.append_attribute("id") = section_guid(section).c_str();
-    auto slides = node.append_child(sibling_name(list, "sldIdLst").c_str());
-    for (auto id : section.ids)
-        slides.append_child(sibling_name(list, "sldId").c_str()).append_attribute("id") = id;
+    node.append_child(sibling_name(list, "sldIdLst").c_str());
     return node;
 }
 
@@ -105,10 +103,8 @@ void carry_over_sections(Document& destination, const SourceDeck& source,
                          const std::vector<unsigned long long>& new_ids) {
     if (new_ids.empty())
         return;
-    auto& model = destination.model;
-    pugi::xml_document xml;
-    parse_part(xml, model, destination.presentation, source.path());
-    auto list = section_list(xml.document_element());
+    auto editor = destination.model.edit_xml(destination.presentation);
+    auto list = section_list(editor.root());
     if (!list)
         return;
     auto incoming = incoming_sections(source, source_presentation, source_slides, new_ids);
@@ -123,7 +119,7 @@ void carry_over_sections(Document& destination, const SourceDeck& source,
         for (auto slide = slides.first_child(), next = slide.next_sibling(); slide;
              slide = next, next = next.next_sibling()) {
             if (inserted.contains(number(slide.attribute("id").value()))) {
-                slides.remove_child(slide);
+                editor.remove(slide);
                 found = true;
             } else {
                 (found ? after : before).push_back(slide);
@@ -138,15 +134,19 @@ void carry_over_sections(Document& destination, const SourceDeck& source,
             Section rest{section.attribute("name").value(), {}};
             for (auto slide : after)
                 rest.ids.push_back(number(slide.attribute("id").value()));
+            next_section = make_section(editor, list, next_section, rest);
+            auto moved = child_element(next_section, "sldIdLst");
             for (auto slide : after)
-                slides.remove_child(slide);
-            next_section = make_section(list, next_section, rest);
+                editor.append_move(moved, slide);
         }
-        for (const auto& section_in : incoming)
-            make_section(list, next_section, section_in);
+        for (const auto& section_in : incoming) {
+            auto made = make_section(editor, list, next_section, section_in);
+            auto ids = child_element(made, "sldIdLst");
+            for (auto id : section_in.ids)
+                ids.append_child(sibling_name(list, "sldId").c_str()).append_attribute("id") = id;
+        }
         break;
     }
-    model.put(destination.presentation, opc::write_xml(xml));
 }
 
 } // namespace hapchigi::pml

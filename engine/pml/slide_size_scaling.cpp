@@ -128,7 +128,11 @@ std::optional<SlideSize> slide_size(const PackageView& package, const opc::PartN
     pugi::xml_document xml;
     if (!opc::parse_xml(xml, package.read(presentation)))
         return std::nullopt;
-    auto size = child_element(xml.document_element(), "sldSz");
+    return slide_size(xml.document_element());
+}
+
+std::optional<SlideSize> slide_size(pugi::xml_node presentation) {
+    auto size = child_element(presentation, "sldSz");
     auto width = integer(size.attribute("cx"));
     auto height = integer(size.attribute("cy"));
     if (!width || !height || *width <= 0 || *height <= 0)
@@ -156,7 +160,7 @@ std::optional<std::string> scale_part_xml(std::string_view xml, const Fit& fit, 
 void fit_imported_parts(Document& destination, const SourceDeck& source,
                         const opc::PartName& source_presentation) {
     auto from = slide_size(source, source_presentation);
-    auto to = slide_size(destination.model, destination.presentation);
+    auto to = slide_size(destination.model.edit_xml(destination.presentation).root());
     if (!from || !to || *from == *to)
         return;
     auto how = fit(*from, *to);

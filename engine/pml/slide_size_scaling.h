@@ -15,6 +15,8 @@ struct SlideSize {
 };
 
 std::optional<SlideSize> slide_size(const PackageView& package, const opc::PartName& presentation);
+// The size p:presentation `presentation` gives its slides.
+std::optional<SlideSize> slide_size(pugi::xml_node presentation);
 
 // Uniform scale and centring offset that fit a slide of one size into another.
 struct Fit {

@@ -90,6 +90,8 @@ TEST(Relationships, round_trip_and_new_ids_do_not_collide) {
     EXPECT_EQ(again->find("link")->target, "https://x.org/?a=1&b=2");
     EXPECT_EQ(again->find_type("t/slide")->target, "slide2.xml");
     EXPECT_FALSE(Relationships::parse("<Relationships><Relationship Id=\"a\"/><Relationship Id=\"a\"/></Relationships>"));
+    again->add_with_id({"rId20", "t/image", "../media/b.png", false});
+    EXPECT_EQ(again->add("t/slide", "slide3.xml"), "rId21");
 }
 
 }  // namespace

@@ -1,0 +1,77 @@
+#include "engine/opc/source_package.h"
+#include "engine/pml/package_model.h"
+#include "tests/support/deck_builder.h"
+#include "tests/support/tools.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace hapchigi::testing {
+namespace {
+
+const opc::PartName presentation("/ppt/presentation.xml");
+
+pugi::xml_node child(pugi::xml_node parent, const char* name) { return parent.child(name); }
+
+std::vector<std::string> listed(const opc::Relationships& relationships) {
+    std::vector<std::string> out;
+    for (const auto& item : relationships.items()) out.push_back(item.id + " " + item.target);
+    return out;
+}
+
+// Every kind of change an insertion makes to the parts it keeps parsed, taken back in one go.
+TEST(LiveParts, undo_takes_back_every_change_to_a_parsed_part) {
+    ScratchDir dir;
+    write_deck(dir / "a.pptx", {.slides = {{.text = "A1"}, {.text = "A2"}}, .sections = true});
+    opc::SourcePackage source(dir / "a.pptx");
+    pml::PackageModel model(source);
+    model.edit_xml(presentation);
+    auto xml_before = model.read(presentation);
+    auto relationships_before = listed(model.live_relationships(presentation));
+    const opc::PartName fresh("/ppt/fresh.xml");
+
+    model.begin_changes();
+    auto editor = model.edit_xml(presentation);
+    auto root = editor.root();
+    auto slides = child(root, "p:sldIdLst");
+    auto first_slide = slides.first_child();
+    ASSERT_TRUE(first_slide);
+    editor.append_child(slides, "p:sldId").append_attribute("id") = 999;
+    editor.set_attribute(first_slide, "id", "1000");
+    editor.set_attribute(root, "saveSubsetFonts", "1");
+    auto shows = editor.insert_child_before(root, "p:custShowLst", child(root, "p:sldSz"));
+    editor.append_move(shows.append_child("p:custShow"), first_slide);
+    editor.remove(editor.append_child(slides, "p:sldId"));
+    EXPECT_THROW(editor.remove(child(root, "p:sldSz")), std::logic_error);
+    model.add_relationship(presentation, "t/slide", "slides/slide9.xml");
+    model.add_relationship(fresh, "t/image", "media/x.png");
+    ASSERT_NE(model.read(presentation), xml_before);
+    model.undo_changes();
+
+    EXPECT_EQ(model.read(presentation), xml_before);
+    EXPECT_EQ(listed(model.live_relationships(presentation)), relationships_before);
+    EXPECT_FALSE(model.contains(fresh.rels_name()));
+}
+
+TEST(LiveParts, a_copy_of_the_model_changes_apart_from_the_original) {
+    ScratchDir dir;
+    write_deck(dir / "a.pptx", {.slides = {{.text = "A1"}}});
+    opc::SourcePackage source(dir / "a.pptx");
+    pml::PackageModel model(source);
+    auto editor = model.edit_xml(presentation);
+    auto xml_before = model.read(presentation);
+    auto relationships_before = listed(model.live_relationships(presentation));
+
+    pml::PackageModel copy = model;
+    auto copied = copy.edit_xml(presentation);
+    copied.append_child(copied.root(), "p:extra");
+    copy.add_relationship(presentation, "t/slide", "slides/slide9.xml");
+
+    EXPECT_EQ(model.read(presentation), xml_before);
+    EXPECT_EQ(listed(model.live_relationships(presentation)), relationships_before);
+    EXPECT_NE(copy.read(presentation), xml_before);
+}
+
+}  // namespace
+}  // namespace hapchigi::testing

@@ -1,7 +1,6 @@
 #include "engine/pml/destination_theme.h"
 
 #include "engine/opc/xml_text.h"
-#include "engine/pml/outline.h"
 #include "engine/pml/related_parts.h"
 
 #include <algorithm>
@@ -136,12 +135,12 @@ private:
     std::unordered_map<std::string, opc::PartName> adopted_;
 };
 
-// Unlists the masters the import added that no slide uses any more.
-void unlist_unused_masters(Document& destination) {
+// Unlists the masters the import added that none of its slides uses any more (the slides
+// that were there before use masters that were there before).
+void unlist_unused_masters(Document& destination, const std::vector<opc::PartName>& slides) {
     auto& model = destination.model;
-    auto outline = read_outline(model, {});
     std::set<opc::PartName> used;
-    for (const auto& slide : outline.slides) {
+    for (const auto& slide : slides) {
         if (auto master = master_of_slide(model, slide))
             used.insert(*master);
     }
@@ -165,19 +164,32 @@ void unlist_unused_masters(Document& destination) {
     }
 }
 
-// Removes the parts the import added that nothing reaches any more.
+// Removes the parts the import added that nothing reaches any more. Only the relationships the
+// import added or changed can lead to a new part, so the walk starts there and goes no further
+// than new parts.
 void remove_unreachable_new_parts(Document& destination) {
     auto& model = destination.model;
-    std::set<opc::PartName> reached{opc::PartName::root()};
-    std::vector<opc::PartName> pending{opc::PartName::root()};
+    std::set<opc::PartName> reached;
+    std::vector<opc::PartName> pending;
+    auto follow = [&](const opc::PartName& part, const opc::Relationship& relationship) {
+        auto target = relationship.external ? std::nullopt : part.resolve(relationship.target);
+        if (target && model.contains(*target) && !model.existed_before(*target) &&
+            reached.insert(*target).second)
+            pending.push_back(*target);
+    };
+    for (const auto& [part, id] : model.added_relationships()) {
+        if (const auto* relationship = model.live_relationships(part).find(id))
+            follow(part, *relationship);
+    }
+    for (const auto& part : model.changed_names()) {
+        if (auto source = part.rels_source(); source && model.contains(*source))
+            pending.push_back(*source);
+    }
     while (!pending.empty()) {
         auto part = pending.back();
         pending.pop_back();
-        for (const auto& relationship : model.relationships(part).items()) {
-            auto target = relationship.external ? std::nullopt : part.resolve(relationship.target);
-            if (target && model.contains(*target) && reached.insert(*target).second)
-                pending.push_back(*target);
-        }
+        for (const auto& relationship : model.live_relationships(part).items())
+            follow(part, relationship);
     }
     std::vector<opc::PartName> doomed;
     for (const auto& part : model.added_names()) {
@@ -193,17 +205,19 @@ void remove_unreachable_new_parts(Document& destination) {
 
 void apply_destination_theme(Document& destination, std::size_t index,
                              const std::vector<opc::PartName>& slides) {
-    auto outline = read_outline(destination.model, {});
-    auto followed = index > 0 ? index - 1 : slides.size();
-    if (followed >= outline.slides.size())
-        return;
-    auto master = master_of_slide(destination.model, outline.slides[followed]);
+    auto followed = presentation_xml(destination).slide(index > 0 ? index - 1 : slides.size());
+    const auto* relationship =
+        followed ? destination.model.live_relationships(destination.presentation)
+                       .find(followed->relationship_id)
+                 : nullptr;
+    auto slide = relationship ? destination.presentation.resolve(relationship->target) : std::nullopt;
+    auto master = slide ? master_of_slide(destination.model, *slide) : std::nullopt;
     if (!master)
         return;
     Rethemer rethemer(destination, *master);
-    for (const auto& slide : slides)
-        rethemer.retheme(slide);
-    unlist_unused_masters(destination);
+    for (const auto& imported : slides)
+        rethemer.retheme(imported);
+    unlist_unused_masters(destination, slides);
     remove_unreachable_new_parts(destination);
 }
 

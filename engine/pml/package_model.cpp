@@ -108,6 +108,8 @@ void PackageModel::begin_changes() {
     undo_.clear();
     existed_.clear();
     added_.clear();
+    changed_.clear();
+    added_relationships_.clear();
     recording_ = true;
 }
 
@@ -116,6 +118,8 @@ void PackageModel::keep_changes() noexcept {
     undo_.clear();
     existed_.clear();
     added_.clear();
+    changed_.clear();
+    added_relationships_.clear();
     new_nodes_.clear();
 }
 
@@ -130,6 +134,8 @@ bool PackageModel::existed_before(const opc::PartName& part) const {
     return found != existed_.end() ? found->second : contains(part);
 }
 
+const std::vector<opc::PartName>& PackageModel::changed_names() const noexcept { return changed_; }
+
 std::vector<opc::PartName> PackageModel::added_names() const {
     std::vector<opc::PartName> names;
     for (const auto& name : added_)
@@ -143,7 +149,7 @@ void PackageModel::record(const opc::PartName& part) {
     auto key = part.key();
     auto found = parts_.find(key);
     bool present = found != parts_.end();
-    if (existed_.try_emplace(key, present).second && !present) added_.push_back(part);
+    if (existed_.try_emplace(key, present).second) (present ? changed_ : added_).push_back(part);
     std::optional<Part> old = present ? std::optional(found->second) : std::nullopt;
     undo_.push_back([this, key = std::move(key), old = std::move(old)] {
         if (old)
@@ -239,10 +245,12 @@ std::string PackageModel::add_relationship(const opc::PartName& part, std::strin
         relationships = parsed_relationships(part);
     }
     auto id = relationships->add(std::move(type), std::move(target));
-    if (recording_)
+    if (recording_) {
+        added_relationships_.emplace_back(part, id);
         undo_.push_back([this, key = part.rels_name().key(), id] {
             parts_.at(key).relationships->remove(id);
         });
+    }
     return id;
 }
 

@@ -69,6 +69,13 @@ public:
     bool existed_before(const opc::PartName& part) const;
     // The parts added since the recorded changes began, in order.
     std::vector<opc::PartName> added_names() const;
+    // The parts that were there before and have been replaced or removed since, in order. Parts
+    // changed in place (see edit_xml, add_relationship) are not among them.
+    const std::vector<opc::PartName>& changed_names() const noexcept;
+    // The relationships add_relationship() has added since: source part and id.
+    const std::vector<std::pair<opc::PartName, std::string>>& added_relationships() const noexcept {
+        return added_relationships_;
+    }
 
     const std::vector<opc::PartName>& names() const noexcept { return order_; }
     void write(opc::PackageWriter& writer) const;
@@ -98,6 +105,8 @@ private:
 
     bool recording_ = false;
     std::vector<opc::PartName> added_;
+    std::vector<opc::PartName> changed_;
+    std::vector<std::pair<opc::PartName, std::string>> added_relationships_;
     std::vector<std::function<void()>> undo_;
     std::unordered_map<std::string, bool> existed_;  // by part key, at first change
     std::unordered_set<const void*> new_nodes_;      // XML nodes added since, see XmlEditor

@@ -110,6 +110,16 @@ std::vector<ListedPart> PresentationXml::entries(std::string_view list_name) con
 
 std::vector<ListedPart> PresentationXml::slides() const { return entries("sldIdLst"); }
 
+std::optional<ListedPart> PresentationXml::slide(std::size_t position) const {
+    for (auto child : find_local(editor_.root(), "sldIdLst").children()) {
+        if (child.type() != pugi::node_element) continue;
+        if (position-- == 0)
+            return ListedPart{number(child.attribute("id").value()),
+                              child.attribute((relation_prefix_ + "id").c_str()).value()};
+    }
+    return std::nullopt;
+}
+
 std::vector<ListedPart> PresentationXml::masters() const { return entries("sldMasterIdLst"); }
 
 std::optional<std::string> PresentationXml::notes_master() const {

@@ -30,6 +30,8 @@ public:
     std::string bytes() const;
 
     std::vector<ListedPart> slides() const;
+    // The slide at 0-based `position`, without listing the others.
+    std::optional<ListedPart> slide(std::size_t position) const;
     std::vector<ListedPart> masters() const;
     std::optional<std::string> notes_master() const;
 

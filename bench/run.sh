@@ -29,11 +29,13 @@ run_case() {
     read -r merge_s merge_kb < <(measure "$merge" -o "$output" "$@")
     awk -v n="$name" -v c="$copy_s" -v s="$synced_s" -v m="$merge_s" -v kb="$merge_kb" \
         'function ratio(a, b) { return (b > 0) ? a / b : 0 }
-         BEGIN { printf "%-30s copy %5.2f s  copy+fsync %5.2f s  merge %5.2f s  ratio %5.2f / %5.2f  peak %5.1f MB\n",
+         BEGIN { printf "%-36s copy %5.2f s  copy+fsync %5.2f s  merge %5.2f s  ratio %5.2f / %5.2f  peak %5.1f MB\n",
                  n, c, s, m, ratio(m, c), ratio(m, s), kb / 1024 }'
 }
 
 echo "inputs: $(du -sh "$out" | cut -f1)"
 run_case "20 decks x 10 MB pictures" "$out/pictures.pptx" "$out"/pictures/*.pptx
+# onto the output just written: a save that replaces a file waits for the disk, a new one not
+run_case "20 decks x 10 MB pictures, replacing" "$out/pictures.pptx" "$out"/pictures/*.pptx
 run_case "200 small text decks" "$out/text.pptx" "$out"/text/*.pptx
 run_case "500 slides merged with itself" "$out/long2.pptx" "$out/long.pptx" "$out/long.pptx"

@@ -78,6 +78,11 @@ struct DeflateStream {
 
 }  // namespace
 
+bool replaces_existing_file(const std::filesystem::path& target) {
+    struct stat status {};
+    return ::stat(target.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
+}
+
 void remove_stale_temporaries(const std::filesystem::path& target) {
     std::error_code ignored;
     auto prefix = std::string(temporary_prefix) + target.filename().string() + ".";
@@ -212,8 +217,14 @@ void PackageWriter::commit() {
     end.u16(std::min<std::size_t>(count, 0xFFFF)).u32(clamp32(directory_size));
     end.u32(clamp32(directory_start)).u16(0);
     write(end.bytes());
+    // Waiting for the disk costs several times the copy itself on a deck of pictures, and only
+    // pays when a file with content is replaced: a file system may commit the rename before
+    // the new bytes, so a system crash in between would leave the user an empty file where
+    // their previous one was. A brand-new output has nothing to lose that way, and the rename
+    // alone keeps it whole against a killed process.
+    bool flush_to_disk = replaces_existing_file(target_);
     if (std::fflush(file_) != 0 || ::fchmod(::fileno(file_), created_file_mode()) != 0 ||
-        ::fsync(::fileno(file_)) != 0)
+        (flush_to_disk && ::fsync(::fileno(file_)) != 0))
         fail(std::strerror(errno));
     int closed = std::fclose(file_);
     file_ = nullptr;
@@ -222,6 +233,7 @@ void PackageWriter::commit() {
     std::filesystem::rename(temporary_, target_, error);
     if (error) fail(error.message());
     temporary_.clear();
+    if (!flush_to_disk) return;
     int folder = ::open(folder_of(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         ::fsync(folder);

@@ -55,6 +55,10 @@ private:
     std::vector<char> buffer_;
 };
 
+// Whether saving to `target` puts a new file in place of one with content, the only case in
+// which commit() waits for the bytes to reach the disk.
+bool replaces_existing_file(const std::filesystem::path& target);
+
 // Removes temporary files that an interrupted save of `target` left behind.
 void remove_stale_temporaries(const std::filesystem::path& target);
 

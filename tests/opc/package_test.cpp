@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+
 namespace hapchigi::opc {
 namespace {
 
@@ -56,6 +59,45 @@ TEST(PackageWriter, without_commit_leaves_the_target_as_it_was_and_no_temporary)
     }
     EXPECT_EQ(dir.files(), (std::vector<std::string>{"out.zip"}));
     EXPECT_TRUE(SourcePackage(dir / "out.zip").find(PartName("/old.xml")));
+}
+
+// Only a save that would lose the user's content on a system crash waits for the disk; every
+// kind of target must still end up holding the new package.
+TEST(PackageWriter, waits_for_the_disk_only_when_replacing_a_file_with_content) {
+    struct Case {
+        std::string name;
+        std::function<void(const std::filesystem::path&)> make;
+        bool replaces;
+    };
+    const std::vector<Case> cases{
+        {"absent", [](const auto&) {}, false},
+        {"empty", [](const auto& target) { std::ofstream(target).flush(); }, false},
+        {"with content",
+         [](const auto& target) {
+             testing::write_zip(target, {{"old.xml", "<old/>"}});
+         },
+         true},
+        {"link to content",
+         [](const auto& target) {
+             testing::write_zip(target.string() + ".real", {{"old.xml", "<old/>"}});
+             std::filesystem::create_symlink(target.filename().string() + ".real", target);
+         },
+         true},
+    };
+    for (const auto& test : cases) {
+        ScratchDir dir;
+        auto target = dir / "out.zip";
+        test.make(target);
+        EXPECT_EQ(replaces_existing_file(target), test.replaces) << test.name;
+        {
+            PackageWriter writer(target);
+            writer.add_bytes(PartName("/new.xml"), "<new/>");
+            writer.commit();
+        }
+        SourcePackage output(target);
+        EXPECT_TRUE(output.find(PartName("/new.xml"))) << test.name;
+        EXPECT_FALSE(output.find(PartName("/old.xml"))) << test.name;
+    }
 }
 
 TEST(PackageWriter, stale_temporaries_of_an_interrupted_save_are_removed) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <fcntl.h>
 #include <memory>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace hapchigi::opc {
@@ -98,10 +99,26 @@ std::vector<std::uint64_t> local_header_offsets(int fd, const std::filesystem::p
     return offsets;
 }
 
+// Every open package holds two descriptors until the save, so the soft limit a desktop starts
+// programs with (often 1024) would stop a merge at about 500 inputs; the hard limit is the one
+// the system means to enforce. Failing to raise it leaves the merge to fail on the input that
+// meets the limit, naming it.
+void raise_open_file_limit() {
+    static const bool raised = [] {
+        rlimit limit{};
+        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == limit.rlim_max)
+            return false;
+        limit.rlim_cur = limit.rlim_max;
+        return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
+    }();
+    (void)raised;
+}
+
 }  // namespace
 
 SourcePackage::SourcePackage(std::filesystem::path file, const Limits& limits)
     : path_(std::move(file)), limits_(limits) {
+    raise_open_file_limit();
     int code = 0;
     archive_ = zip_open(path_.c_str(), ZIP_RDONLY, &code);
     if (!archive_) throw Error(kind_of_open_failure(code), path_, zip_message(code));

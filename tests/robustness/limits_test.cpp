@@ -3,6 +3,7 @@
 #include "engine/opc/source_package.h"
 #include "tests/robustness/raw_zip.h"
 #include "tests/support/deck_builder.h"
+#include "tests/support/package_probe.h"
 #include "tests/support/tools.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,24 @@ TEST(ZipBombCaps, an_entry_larger_than_claimed_is_refused_when_read) {
     } catch (const opc::Error& error) {
         EXPECT_EQ(error.kind(), ErrorKind::damaged) << error.what();
     }
+}
+
+// Every input stays open until the save. A merge of more inputs than the soft limit on open
+// files allows is run as its own process, since the limit is raised once per process.
+TEST(OpenFileLimit, below_the_inputs_of_a_merge_is_raised_to_the_hard_one) {
+    ScratchDir dir;
+    write_deck(dir / "0.pptx", {.slides = {{.text = "deck"}}});
+    std::string command =
+        "ulimit -Sn 64 && " + quoted(HAPCHIGI_MERGE) + " -o " + quoted((dir / "out.pptx").string());
+    for (int i = 0; i < 100; ++i) {
+        auto input = dir / (std::to_string(i) + ".pptx");
+        if (i > 0)
+            std::filesystem::copy_file(dir / "0.pptx", input);
+        command += " " + quoted(input.string());
+    }
+    auto run = run_command(command);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(PackageProbe(dir / "out.pptx").slide_texts, std::vector<std::string>(100, "deck"));
 }
 
 }  // namespace

@@ -24,8 +24,9 @@ void run_merge(const MergeRequest& request) {
     // One save at the end: an input that turns out to be bad leaves no output behind.
     auto presentation = pml::Presentation::open(request.inputs.front());
     for (std::size_t i = 1; i < request.inputs.size(); ++i)
-        presentation.insert_from_file(request.inputs[i], presentation.slide_count(),
-                                      {.destination_theme = request.destination_theme});
+        presentation.insert_from_file(
+            request.inputs[i], presentation.slide_count(),
+            {.slides = std::nullopt, .destination_theme = request.destination_theme});
     presentation.save_as(request.output);
 }
 

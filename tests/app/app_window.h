@@ -2,6 +2,7 @@
 
 #include <QTest>
 #include <QUrl>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,7 +17,7 @@ struct AppWindow {
         home.make_folder("Desktop");
         form->AfterConstruction();
         form->Show();
-        QTest::qWaitForWindowExposed(form->widget());
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form->widget())) << "the window was never shown";
     }
 
     UnicodeString default_output() const {

@@ -80,8 +80,9 @@ TEST(MergeCommand, merges_in_list_order_reports_and_empties_the_window) {
     EXPECT_EQ(UnicodeString(window.form->Edit1->Text), u"");
     EXPECT_EQ(hapchigi::testing::PackageProbe(output).slide_texts,
               (std::vector<std::string>{"third deck", "first deck", "second deck"}));
-    if (const auto check = hapchigi::testing::run_shared_tool("pkgcheck.py", {output}))
+    if (const auto check = hapchigi::testing::run_shared_tool("pkgcheck.py", {output})) {
         EXPECT_EQ(check->status, 0) << check->output;
+    }
     window.click();
     EXPECT_EQ(window.boxes.boxes().back().text, prompt);
 }

@@ -50,8 +50,9 @@ TEST(Cli, failures_are_one_line_on_stderr_with_a_status_and_nothing_written) {
         EXPECT_TRUE(run.output.starts_with("hapchigi-merge: ")) << run.output;
         EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
         EXPECT_NE(run.output.find(test.expected), std::string::npos) << run.output;
-        if (test.status == 2 || test.expected.find("input") != std::string::npos)
+        if (test.status == 2 || test.expected.find("input") != std::string::npos) {
             EXPECT_EQ(dir.files(), before) << test.arguments;
+        }
     }
 }
 

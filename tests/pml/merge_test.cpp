@@ -26,8 +26,9 @@ void merge(const std::filesystem::path& output, const std::vector<std::filesyste
     presentation.save();
     std::vector<std::string> arguments{"-o", output.string()};
     for (const auto& input : inputs) arguments.push_back(input.string());
-    if (auto run = run_shared_tool("compare_merge.py", arguments))
+    if (auto run = run_shared_tool("compare_merge.py", arguments)) {
         EXPECT_EQ(run->status, 0) << run->output;
+    }
 }
 
 void expect_unique_ids(const PackageProbe& probe) {
@@ -124,8 +125,9 @@ TEST(Merge, a_layout_without_its_link_to_the_master_gets_it_back) {
     write_zip(dir / "b.pptx", entries);
     for (const auto& order : {std::pair{"a.pptx", "b.pptx"}, std::pair{"b.pptx", "a.pptx"}}) {
         merge(dir / "out.pptx", {dir / order.first, dir / order.second});
-        if (auto run = run_shared_tool("pkgcheck.py", {"-q", (dir / "out.pptx").string()}))
+        if (auto run = run_shared_tool("pkgcheck.py", {"-q", (dir / "out.pptx").string()})) {
             EXPECT_EQ(run->status, 0) << run->output;
+        }
     }
 }
 
@@ -176,8 +178,9 @@ TEST(Merge, jumps_follow_their_slide_or_lose_only_the_link) {
     presentation.save_as(dir / "out.pptx");
     EXPECT_EQ(PackageProbe(dir / "out.pptx").slide_texts,
               (std::vector<std::string>{"A", "to 2", "two", "to 2"}));
-    if (auto run = run_shared_tool("pkgcheck.py", {(dir / "out.pptx").string()}))
+    if (auto run = run_shared_tool("pkgcheck.py", {(dir / "out.pptx").string()})) {
         EXPECT_EQ(run->status, 0) << run->output;
+    }
 }
 
 TEST(Merge, inserted_slides_join_the_section_of_the_slide_they_follow) {
@@ -216,8 +219,9 @@ TEST(Save, format_follows_the_extension_and_macros_stay_only_where_allowed) {
         PackageProbe probe(dir / test.name);
         EXPECT_EQ(probe.main_content_type, test.main_type) << test.name;
         EXPECT_EQ(probe.count_parts("/ppt/vbaProject.bin") == 1, test.macros) << test.name;
-        if (auto run = run_shared_tool("pkgcheck.py", {(dir / test.name).string()}))
+        if (auto run = run_shared_tool("pkgcheck.py", {(dir / test.name).string()})) {
             EXPECT_EQ(run->status, 0) << run->output;
+        }
     }
 }
 

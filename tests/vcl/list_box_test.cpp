@@ -41,7 +41,7 @@ struct DragBench {
                           (source == list ? " from list" : ""));
         };
         form->Show();
-        QTest::qWaitForWindowExposed(form->widget());
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form->widget())) << "the window was never shown";
     }
 
     QWidget* client() const { return list->client_widget(); }

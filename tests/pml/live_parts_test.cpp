@@ -59,7 +59,7 @@ TEST(LiveParts, a_copy_of_the_model_changes_apart_from_the_original) {
     write_deck(dir / "a.pptx", {.slides = {{.text = "A1"}}});
     opc::SourcePackage source(dir / "a.pptx");
     pml::PackageModel model(source);
-    auto editor = model.edit_xml(presentation);
+    model.edit_xml(presentation);
     auto xml_before = model.read(presentation);
     auto relationships_before = listed(model.live_relationships(presentation));
 

@@ -66,7 +66,11 @@ std::uint32_t clamp32(std::uint64_t value) {
     return static_cast<std::uint32_t>(std::min(value, zip32_limit));
 }
 
-struct DeflateStream {
+}  // namespace
+
+// One for all the parts a writer deflates: setting a stream up costs more than deflating a
+// small part.
+struct PackageWriter::DeflateStream {
     z_stream stream{};
     DeflateStream() {
         if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8,
@@ -75,8 +79,6 @@ struct DeflateStream {
     }
     ~DeflateStream() { deflateEnd(&stream); }
 };
-
-}  // namespace
 
 bool replaces_existing_file(const std::filesystem::path& target) {
     struct stat status {};
@@ -142,25 +144,23 @@ void PackageWriter::add_copy(const PartName& name, const SourcePackage& source, 
     auto from = static_cast<off_t>(source.data_offset(entry));
     write_local_header(record);
     if (std::fflush(file_) != 0) fail(std::strerror(errno));
-    // The kernel moves the bytes between the files; a plain read and write where it cannot.
+    // Read and write in large blocks: on ext4 this beats copy_file_range, which splices page by
+    // page and cannot share blocks anyway, as zip entries do not start on block boundaries.
     auto left = entry.compressed_size;
     while (left > 0) {
         auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(left, block_size));
-        auto moved = ::copy_file_range(source.descriptor(), &from, ::fileno(file_), nullptr, chunk, 0);
-        if (moved < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
-            moved = ::pread(source.descriptor(), buffer_.data(), chunk, from);
-            // A filling disk first shows as a short write; only the next one says why.
-            for (ssize_t done = 0; moved > 0 && done < moved;) {
-                auto wrote = ::write(::fileno(file_), buffer_.data() + done,
-                                     static_cast<std::size_t>(moved - done));
-                if (wrote <= 0) fail(wrote < 0 ? std::strerror(errno) : "nothing could be written");
-                done += wrote;
-            }
-            if (moved > 0) from += moved;
-        }
+        auto moved = ::pread(source.descriptor(), buffer_.data(), chunk, from);
         if (moved < 0) fail(std::strerror(errno));
         if (moved == 0)
             throw Error(ErrorKind::damaged, source.path(), "entry " + entry.name.str() + " is cut short");
+        // A filling disk first shows as a short write; only the next one says why.
+        for (ssize_t done = 0; done < moved;) {
+            auto wrote = ::write(::fileno(file_), buffer_.data() + done,
+                                 static_cast<std::size_t>(moved - done));
+            if (wrote <= 0) fail(wrote < 0 ? std::strerror(errno) : "nothing could be written");
+            done += wrote;
+        }
+        from += moved;
         left -= static_cast<std::uint64_t>(moved);
     }
     offset_ += entry.compressed_size;
@@ -169,14 +169,16 @@ void PackageWriter::add_copy(const PartName& name, const SourcePackage& source, 
 }
 
 void PackageWriter::add_bytes(const PartName& name, std::string_view bytes) {
-    DeflateStream deflate;
-    std::string packed(deflateBound(&deflate.stream, bytes.size()), '\0');
-    deflate.stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-    deflate.stream.avail_in = static_cast<uInt>(bytes.size());
-    deflate.stream.next_out = reinterpret_cast<Bytef*>(packed.data());
-    deflate.stream.avail_out = static_cast<uInt>(packed.size());
-    if (::deflate(&deflate.stream, Z_FINISH) != Z_STREAM_END) fail("cannot compress " + name.str());
-    packed.resize(deflate.stream.total_out);
+    if (!deflate_) deflate_ = std::make_unique<DeflateStream>();
+    auto& stream = deflate_->stream;
+    if (deflateReset(&stream) != Z_OK) fail("cannot compress " + name.str());
+    std::string packed(deflateBound(&stream, bytes.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+    stream.avail_out = static_cast<uInt>(packed.size());
+    if (::deflate(&stream, Z_FINISH) != Z_STREAM_END) fail("cannot compress " + name.str());
+    packed.resize(stream.total_out);
     auto crc = crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size());
     Record record{name.entry(), Z_DEFLATED, static_cast<std::uint32_t>(crc), packed.size(),
                   bytes.size(), offset_};

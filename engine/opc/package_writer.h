@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +19,7 @@ struct Entry;
 // that the target is either the previous file or the complete new one. Without commit() the
 // temporary file is removed and the target left alone.
 //
-// The zip format is written here rather than through libzip: copied entries then move in large
+// The zip format is written here rather than through libzip: copied entries then go in large
 // blocks straight from the input's compressed bytes to the output, which keeps a merge of
 // picture-heavy decks near the speed of copying the files.
 class PackageWriter {
@@ -43,6 +44,7 @@ private:
         std::uint64_t size = 0;
         std::uint64_t offset = 0;
     };
+    struct DeflateStream;
     void write_local_header(const Record& record);
     void write(std::string_view bytes);
     [[noreturn]] void fail(const std::string& what) const;
@@ -53,6 +55,7 @@ private:
     std::uint64_t offset_ = 0;
     std::vector<Record> records_;
     std::vector<char> buffer_;
+    std::unique_ptr<DeflateStream> deflate_;
 };
 
 // Whether saving to `target` puts a new file in place of one with content, the only case in

@@ -1,41 +1,58 @@
 #!/usr/bin/env bash
 # Times hapchigi-merge against a plain copy of the same input bytes, in one run.
-# Usage: bench/run.sh [path/to/hapchigi-merge]    (default: build/hapchigi-merge)
+# Usage: bench/run.sh [path/to/hapchigi-merge] [runs]   (defaults: build/hapchigi-merge, 5)
+# Every figure is the median of `runs` runs, taken in turns (copy, copy+sync, merge) so that
+# a passing load falls on all three alike.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 merge=${1:-build/hapchigi-merge}
+runs=${2:-5}
 out=bench/out
 [[ -x $merge ]] || { echo "bench: build $merge first (./test.sh or cmake --build build)" >&2; exit 1; }
 [[ -x /usr/bin/time ]] || { echo "bench: needs /usr/bin/time (apt-get install time)" >&2; exit 1; }
 rm -rf "$out" && mkdir -p "$out"
 python3 bench/make_decks.py "$out"
 
-# seconds and peak resident kilobytes of one command
+# Appends the wall seconds of one command to the file $1 and its peak resident kilobytes to
+# $1.kb; the clock is the shell's, finer than /usr/bin/time's hundredths.
 measure() {
-    /usr/bin/time -f '%e %M' -o "$out/time.txt" "$@" >/dev/null
-    cat "$out/time.txt"
+    local into=$1
+    shift
+    local start=$EPOCHREALTIME
+    /usr/bin/time -f '%M' -o "$out/kb.txt" "$@" >/dev/null
+    local end=$EPOCHREALTIME
+    awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f\n", b - a }' >>"$into"
+    cat "$out/kb.txt" >>"$into.kb"
 }
 
+median() { sort -g "$1" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# run_case NAME OUTPUT new|replace INPUT...
 run_case() {
-    local name=$1 output=$2
-    shift 2
-    sync  # start every case from a quiet disk
-    # the copy reads and writes the same bytes, an input named twice included
-    read -r copy_s copy_kb < <(measure sh -c 'cat "$@" >"$0"' "$out/copy.bin" "$@")
-    rm -f "$out/copy.bin"
-    # a save that survives a crash pays for reaching the disk; so does this copy
-    read -r synced_s synced_kb < <(measure sh -c 'cat "$@" >"$0" && sync "$0"' "$out/copy.bin" "$@")
-    rm -f "$out/copy.bin"
-    read -r merge_s merge_kb < <(measure "$merge" -o "$output" "$@")
-    awk -v n="$name" -v c="$copy_s" -v s="$synced_s" -v m="$merge_s" -v kb="$merge_kb" \
+    local name=$1 output=$2 mode=$3
+    shift 3
+    rm -f "$out"/t.copy* "$out"/t.synced* "$out"/t.merge*
+    for ((i = 0; i < runs; i++)); do
+        sync  # every run starts from a quiet disk
+        # the copy reads and writes the same bytes, an input named twice included
+        measure "$out/t.copy" sh -c 'cat "$@" >"$0"' "$out/copy.bin" "$@"
+        rm -f "$out/copy.bin"
+        # a save that survives a crash pays for reaching the disk; so does this copy
+        measure "$out/t.synced" sh -c 'cat "$@" >"$0" && sync "$0"' "$out/copy.bin" "$@"
+        rm -f "$out/copy.bin"
+        [[ $mode == new ]] && rm -f "$output"
+        measure "$out/t.merge" "$merge" -o "$output" "$@"
+    done
+    awk -v n="$name" -v c="$(median "$out/t.copy")" -v s="$(median "$out/t.synced")" \
+        -v m="$(median "$out/t.merge")" -v kb="$(sort -g "$out/t.merge.kb" | tail -1)" \
         'function ratio(a, b) { return (b > 0) ? a / b : 0 }
-         BEGIN { printf "%-36s copy %5.2f s  copy+fsync %5.2f s  merge %5.2f s  ratio %5.2f / %5.2f  peak %5.1f MB\n",
+         BEGIN { printf "%-36s copy %6.3f s  copy+sync %6.3f s  merge %6.3f s  ratio %5.2f / %5.2f  peak %5.1f MB\n",
                  n, c, s, m, ratio(m, c), ratio(m, s), kb / 1024 }'
 }
 
-echo "inputs: $(du -sh "$out" | cut -f1)"
-run_case "20 decks x 10 MB pictures" "$out/pictures.pptx" "$out"/pictures/*.pptx
-# onto the output just written: a save that replaces a file waits for the disk, a new one not
-run_case "20 decks x 10 MB pictures, replacing" "$out/pictures.pptx" "$out"/pictures/*.pptx
-run_case "200 small text decks" "$out/text.pptx" "$out"/text/*.pptx
-run_case "500 slides merged with itself" "$out/long2.pptx" "$out/long.pptx" "$out/long.pptx"
+echo "inputs: $(du -sh "$out" | cut -f1); medians of $runs runs; ratio: merge to copy / to copy+sync"
+run_case "20 decks x 10 MB pictures" "$out/pictures.pptx" new "$out"/pictures/*.pptx
+# onto an output of the same name: a save that replaces a file waits for the disk, a new one not
+run_case "20 decks x 10 MB pictures, replacing" "$out/pictures.pptx" replace "$out"/pictures/*.pptx
+run_case "200 small text decks" "$out/text.pptx" new "$out"/text/*.pptx
+run_case "500 slides merged with itself" "$out/long2.pptx" new "$out/long.pptx" "$out/long.pptx"

@@ -1,5 +1,6 @@
 #include "engine/opc/xml_text.h"
 
+#include <charconv>
 #include <sstream>
 
 namespace hapchigi::opc {
@@ -14,6 +15,12 @@ bool parse_xml(pugi::xml_document& document, std::string_view bytes) {
         if (child.type() == pugi::node_doctype) return false;
     }
     return document.document_element() != nullptr;
+}
+
+unsigned long long number(std::string_view text) {
+    unsigned long long value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
 }
 
 std::string_view local_name(std::string_view qualified) {

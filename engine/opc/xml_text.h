@@ -12,6 +12,10 @@ namespace hapchigi::opc {
 // Returns false when the bytes are not well-formed.
 bool parse_xml(pugi::xml_document& document, std::string_view bytes);
 
+// The unsigned number at the start of an attribute's text ("256", "3 "); 0 when there is none
+// or it does not fit.
+unsigned long long number(std::string_view text);
+
 // "Relationships" for "Relationships" and for "pr:Relationships".
 std::string_view local_name(std::string_view qualified);
 

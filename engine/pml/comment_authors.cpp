@@ -6,6 +6,7 @@
 #include <algorithm>
 
 namespace hapchigi::pml {
+using opc::number;
 
 CommentAuthors::CommentAuthors(std::string_view xml) {
     pugi::xml_document document;
@@ -46,15 +47,20 @@ std::string CommentAuthors::adopt(std::string_view comments_xml, const CommentAu
             return a.name == source->name && a.initials == source->initials;
         });
         if (mine == authors_.end()) {
-            unsigned long next = 0;
-            for (const auto& author : authors_) next = std::max(next, std::stoul("0" + author.id) + 1);
+            unsigned long long next = 0;
+            for (const auto& author : authors_) next = std::max(next, number(author.id) + 1);
             authors_.push_back(*source);
             authors_.back().id = std::to_string(next);
             authors_.back().colour_index = std::to_string(authors_.size() - 1);
             mine = authors_.end() - 1;
         }
-        auto index = std::stoul("0" + std::string(comment.attribute("idx").value()));
-        if (index > std::stoul("0" + mine->last_index)) mine->last_index = std::to_string(index);
+        // An author's comments are told apart by their index, and the same author may have
+        // commented in several of the merged files: each comment brought in takes the next
+        // index of its author here.
+        auto index = std::to_string(number(mine->last_index) + 1);
+        mine->last_index = index;
+        comment.attribute("idx") ? comment.attribute("idx").set_value(index.c_str())
+                                 : comment.append_attribute("idx").set_value(index.c_str());
         attribute.set_value(mine->id.c_str());
     }
     return opc::write_xml(document);

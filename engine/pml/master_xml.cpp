@@ -3,9 +3,9 @@
 #include "engine/opc/xml_text.h"
 #include "engine/pml/presentation_xml.h"
 
-#include <charconv>
 
 namespace hapchigi::pml {
+using opc::number;
 namespace {
 
 pugi::xml_node layout_list(const pugi::xml_document& document) {
@@ -13,12 +13,6 @@ pugi::xml_node layout_list(const pugi::xml_document& document) {
         if (opc::local_name(child.name()) == "sldLayoutIdLst") return child;
     }
     return {};
-}
-
-unsigned long long number(std::string_view text) {
-    unsigned long long value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
 }
 
 }  // namespace

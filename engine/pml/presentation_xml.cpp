@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 
 namespace hapchigi::pml {
+using opc::number;
 using opc::local_name;
 namespace {
 
@@ -20,12 +20,6 @@ constexpr std::array<std::string_view, 15> child_order{
 std::size_t order_of(std::string_view local) {
     auto found = std::find(child_order.begin(), child_order.end(), local);
     return static_cast<std::size_t>(found - child_order.begin());
-}
-
-unsigned long long number(std::string_view text) {
-    unsigned long long value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
 }
 
 std::string prefix_of(std::string_view qualified) {

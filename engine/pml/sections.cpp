@@ -1,14 +1,15 @@
 #include "engine/pml/sections.h"
 
+#include "engine/opc/xml_text.h"
 #include "engine/pml/digest.h"
 #include "engine/pml/related_parts.h"
 #include "engine/pml/schema.h"
 
-#include <charconv>
 #include <set>
 #include <unordered_map>
 
 namespace hapchigi::pml {
+using opc::number;
 namespace {
 
 
@@ -16,12 +17,6 @@ struct Section {
     std::string name;
     std::vector<unsigned long long> ids;
 };
-
-unsigned long long number(std::string_view text) {
-    unsigned long long value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
-}
 
 pugi::xml_node section_list(pugi::xml_node presentation) {
     for (auto extension : child_element(presentation, "extLst").children()) {

@@ -174,7 +174,8 @@ opc::PartName SlideImporter::comments(const opc::PartName& part) {
     CommentAuthors ours(destination_.comment_authors ? model.read(*destination_.comment_authors) : "");
     model.put(name, ours.adopt(model.read(name), theirs));
     if (!destination_.comment_authors) {
-        destination_.comment_authors = model.free_name(opc::PartName("/ppt/commentAuthors.xml"));
+        opc::PartName usual("/ppt/commentAuthors.xml");
+        destination_.comment_authors = model.contains(usual) ? model.free_name(usual) : usual;
         model.set_content_type(*destination_.comment_authors,
                                "application/vnd.openxmlformats-officedocument.presentationml.commentAuthors+xml");
         result_.comment_authors = destination_.comment_authors;

@@ -1,3 +1,5 @@
+#include "engine/opc/source_package.h"
+#include "engine/opc/xml_text.h"
 #include "engine/pml/presentation.h"
 #include "tests/support/deck_builder.h"
 #include "tests/support/package_probe.h"
@@ -5,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 namespace hapchigi::testing {
@@ -102,6 +105,32 @@ TEST(Merge, notes_go_onto_the_notes_master_there_is_or_bring_their_own) {
     }
 }
 
+// Each comment's "authorId/idx", and each author's lastIdx, of a written package.
+struct CommentNumbers {
+    std::vector<std::string> comments;
+    std::map<std::string, unsigned long long> last_index;
+};
+
+CommentNumbers comment_numbers(const std::filesystem::path& file) {
+    opc::SourcePackage package(file);
+    CommentNumbers out;
+    for (const auto& entry : package.entries()) {
+        auto name = entry.name.str();
+        bool authors = name.starts_with("/ppt/commentAuthors");
+        if (!authors && !name.starts_with("/ppt/comments/")) continue;
+        pugi::xml_document xml;
+        EXPECT_TRUE(opc::parse_xml(xml, package.read(entry))) << name;
+        for (auto node : xml.document_element().children()) {
+            if (authors)
+                out.last_index[node.attribute("id").value()] = opc::number(node.attribute("lastIdx").value());
+            else
+                out.comments.push_back(std::string(node.attribute("authorId").value()) + "/" +
+                                       node.attribute("idx").value());
+        }
+    }
+    return out;
+}
+
 TEST(Merge, comments_keep_their_authors_whose_list_is_merged) {
     struct Case {
         std::vector<std::pair<std::string, std::string>> first;  // none: the first file has no authors
@@ -114,6 +143,15 @@ TEST(Merge, comments_keep_their_authors_whose_list_is_merged) {
         PackageProbe probe(dir / "out.pptx");
         EXPECT_EQ(probe.count_parts("/ppt/commentAuthors"), 1u);
         EXPECT_EQ(probe.count_parts("/ppt/comments/"), test.first.empty() ? 2u : 3u);
+        // b.pptx comes twice: its comments must not share an author and an index.
+        auto numbers = comment_numbers(dir / "out.pptx");
+        EXPECT_EQ(std::set(numbers.comments.begin(), numbers.comments.end()).size(),
+                  numbers.comments.size());
+        for (const auto& comment : numbers.comments) {
+            auto slash = comment.find('/');
+            EXPECT_GE(numbers.last_index[comment.substr(0, slash)], opc::number(comment.substr(slash + 1)))
+                << comment;
+        }
     }
 }
 

@@ -114,7 +114,7 @@ private:
 
 struct Presentation::Impl {
     // Every input stays open: unchanged parts are copied from it when saving.
-    std::vector<std::unique_ptr<SourceDeck>> inputs;
+    std::vector<std::unique_ptr<opc::SourcePackage>> inputs;
     Document document;
     std::filesystem::path file;
 };
@@ -133,8 +133,8 @@ Presentation Presentation::open(const std::filesystem::path& file) {
                           .slide_count = outline.slides.size(),
                           .notes_master = outline.notes_master};
         for (const auto& master : outline.masters) link_layouts_to_master(document.model, master);
-        std::vector<std::unique_ptr<SourceDeck>> inputs;
-        inputs.push_back(std::move(deck));
+        std::vector<std::unique_ptr<opc::SourcePackage>> inputs;
+        inputs.push_back(std::move(*deck).release_package());
         return Presentation(std::make_unique<Impl>(
             Impl{std::move(inputs), std::move(document), std::filesystem::absolute(file)}));
     } catch (const opc::Error&) {
@@ -184,7 +184,7 @@ void Presentation::insert_from_file(const std::filesystem::path& file, std::size
         carry_over_sections(current, *deck, outline.presentation, slides, ids);
         if (options.destination_theme) apply_destination_theme(current, index, imported.slides);
         current.slide_count += imported.slides.size();
-        impl_->inputs.push_back(std::move(deck));
+        impl_->inputs.push_back(std::move(*deck).release_package());
         pending.keep();
     } catch (const opc::Error&) {
         rethrow_package_error(file);

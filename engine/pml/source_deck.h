@@ -14,6 +14,9 @@ public:
     explicit SourceDeck(std::unique_ptr<opc::SourcePackage> package);
 
     const opc::SourcePackage& package() const noexcept { return *package_; }
+    // The package alone, for what is copied from it at save time; the deck's parsed
+    // relationships and content types go with the deck.
+    std::unique_ptr<opc::SourcePackage> release_package() && noexcept { return std::move(package_); }
     const std::filesystem::path& path() const noexcept { return package_->path(); }
     // A relationship to a part that is not there makes office suites offer a repair: such a
     // package is refused whole (opc::Error) rather than merged into another.

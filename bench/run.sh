@@ -43,8 +43,9 @@ run_case() {
         [[ $mode == new ]] && rm -f "$output"
         measure "$out/t.merge" "$merge" -o "$output" "$@"
     done
+    last_merge=$(median "$out/t.merge")
     awk -v n="$name" -v c="$(median "$out/t.copy")" -v s="$(median "$out/t.synced")" \
-        -v m="$(median "$out/t.merge")" -v kb="$(sort -g "$out/t.merge.kb" | tail -1)" \
+        -v m="$last_merge" -v kb="$(sort -g "$out/t.merge.kb" | tail -1)" \
         'function ratio(a, b) { return (b > 0) ? a / b : 0 }
          BEGIN { printf "%-36s copy %6.3f s  copy+sync %6.3f s  merge %6.3f s  ratio %5.2f / %5.2f  peak %5.1f MB\n",
                  n, c, s, m, ratio(m, c), ratio(m, s), kb / 1024 }'
@@ -55,4 +56,8 @@ run_case "20 decks x 10 MB pictures" "$out/pictures.pptx" new "$out"/pictures/*.
 # onto an output of the same name: a save that replaces a file waits for the disk, a new one not
 run_case "20 decks x 10 MB pictures, replacing" "$out/pictures.pptx" replace "$out"/pictures/*.pptx
 run_case "200 small text decks" "$out/text.pptx" new "$out"/text/*.pptx
+two_hundred=$last_merge
+# a merge's time grows with the number of files, not with its square
+run_case "the 200 text decks twice over" "$out/text2.pptx" new "$out"/text/*.pptx "$out"/text/*.pptx
+awk -v a="$two_hundred" -v b="$last_merge" 'BEGIN { printf "%-36s %.2f\n", "  400 files take the time of 200 x", b / a }'
 run_case "500 slides merged with itself" "$out/long2.pptx" new "$out/long.pptx" "$out/long.pptx"

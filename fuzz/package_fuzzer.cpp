@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the engine as a presentation file: opened and given another deck's
-// slides, then inserted into another deck, each result saved and read back. Every failure must
-// be a pml::Error; anything else (a crash, a sanitizer report, another exception, an output
-// the engine cannot read back) is a finding.
+// slides, then inserted into another deck (twice, the second time with that deck's theme), each
+// result saved and read back. Every failure must be a pml::Error that leaves the presentation
+// as it was; anything else (a crash, a sanitizer report, another exception, a failed insertion
+// that leaves slides behind, an output the engine cannot write or read back) is a finding.
 #include "engine/pml/presentation.h"
 #include "tests/support/deck_builder.h"
 
@@ -69,11 +70,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         save_and_read_back(presentation, workspace.output());
     } catch (const hapchigi::pml::Error&) {
     }
+    // Inserted twice, the second time taking the theme of the slide before it; an insertion
+    // that fails must take back all it did, so that the presentation still saves whole.
+    auto presentation = Presentation::open(workspace.deck());
+    for (bool destination_theme : {false, true}) {
+        auto before = presentation.slide_count();
+        try {
+            presentation.insert_from_file(workspace.input(), 1,
+                                          {.slides = std::nullopt, .destination_theme = destination_theme});
+        } catch (const hapchigi::pml::Error&) {
+            expect(presentation.slide_count() == before, "a failed insertion left slides behind");
+        }
+    }
     try {
-        auto presentation = Presentation::open(workspace.deck());
-        presentation.insert_from_file(workspace.input(), 1);
         save_and_read_back(presentation, workspace.output());
-    } catch (const hapchigi::pml::Error&) {
+    } catch (const hapchigi::pml::Error& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        expect(false, "a presentation cannot be saved after its insertions");
     }
     return 0;
 }

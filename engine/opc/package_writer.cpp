@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,8 +90,12 @@ void remove_stale_temporaries(const std::filesystem::path& target) {
     std::error_code ignored;
     auto prefix = std::string(temporary_prefix) + target.filename().string() + ".";
     for (const auto& item : std::filesystem::directory_iterator(folder_of(target), ignored)) {
-        if (item.path().filename().string().starts_with(prefix))
-            std::filesystem::remove(item.path(), ignored);
+        if (!item.path().filename().string().starts_with(prefix)) continue;
+        // A save in progress holds a lock on its temporary file; a killed one held it no longer.
+        int fd = ::open(item.path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) std::filesystem::remove(item.path(), ignored);
+        ::close(fd);
     }
 }
 
@@ -102,6 +107,7 @@ PackageWriter::PackageWriter(std::filesystem::path target)
     int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) fail(std::strerror(errno));
     temporary_ = pattern;
+    ::flock(fd, LOCK_EX);  // keeps another save of the same target from taking this for stale
     file_ = ::fdopen(fd, "wb");
     if (!file_) {
         ::close(fd);

@@ -108,6 +108,18 @@ TEST(PackageWriter, stale_temporaries_of_an_interrupted_save_are_removed) {
     EXPECT_EQ(dir.files(), (std::vector<std::string>{"other.zip"}));
 }
 
+TEST(PackageWriter, another_save_of_the_same_target_leaves_a_save_in_progress_alone) {
+    ScratchDir dir;
+    testing::write_zip(dir / "in.zip", {{"a.xml", "<a/>"}});
+    SourcePackage source(dir / "in.zip");
+    PackageWriter first(dir / "out.zip");
+    first.add_copy(PartName("/a.xml"), source, source.entries().front());
+    remove_stale_temporaries(dir / "out.zip");  // as the next save of out.zip starts
+    first.commit();
+    SourcePackage output(dir / "out.zip");
+    EXPECT_EQ(output.read(output.entries().front()), "<a/>");
+}
+
 TEST(SourcePackage, refuses_what_a_package_must_not_hold) {
     struct Case {
         std::map<std::string, std::string> entries;

@@ -89,7 +89,10 @@ void TListBoxStrings::Clear() {
 void TListBoxStrings::Delete(int Index) {
     if (Index < 0 || Index >= GetCount())
         throw EListError(Index);
+    bool selected = list_->item(Index)->isSelected();
     delete list_->takeItem(Index);
+    // A list box that loses its selected string selects none, not the one that slides up.
+    if (selected) list_->setCurrentRow(-1);
 }
 
 void TListBoxStrings::Insert(int Index, const UnicodeString& S) {

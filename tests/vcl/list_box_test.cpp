@@ -1,4 +1,5 @@
 #include <QGuiApplication>
+#include <QListWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -77,6 +78,20 @@ TEST(ListBox, move_to_minus_one_appends_and_a_bad_index_is_refused) {
     EXPECT_THROW(bench.list->Items->Move(3, 0), EListError);
     EXPECT_EQ(bench.list->Items->Count, 3);
     EXPECT_EQ(bench.list->Items->Strings[0], u"B");
+}
+
+// A list box whose selected entry is deleted has no entry selected, rather than the one that
+// slid into its place; moving the selected entry goes through that delete.
+TEST(ListBox, moving_the_selected_entry_leaves_nothing_selected) {
+    DragBench bench;
+    auto* widget = qobject_cast<QListWidget*>(bench.list->widget());
+    ASSERT_TRUE(widget);
+    QTest::mouseClick(bench.client(), Qt::LeftButton, {}, QPoint(20, 2 * 14 + 7));
+    ASSERT_EQ(widget->selectedItems().size(), 1);
+    ASSERT_EQ(widget->selectedItems().front()->text(), "C");
+    bench.list->Items->Move(2, 0);
+    EXPECT_EQ(bench.list->Items->Strings[0], u"C");
+    EXPECT_TRUE(widget->selectedItems().isEmpty());
 }
 
 TEST(AutomaticDrag, starts_only_beyond_the_threshold) {

@@ -147,7 +147,7 @@ void PackageWriter::write_local_header(const Record& record) {
 void PackageWriter::add_copy(const PartName& name, const SourcePackage& source, const Entry& entry) {
     Record record{name.entry(), static_cast<std::uint16_t>(entry.method), entry.crc,
                   entry.compressed_size, entry.size, offset_};
-    auto from = static_cast<off_t>(source.data_offset(entry));
+    auto from = static_cast<off_t>(entry.data_offset);
     write_local_header(record);
     if (std::fflush(file_) != 0) fail(std::strerror(errno));
     // Read and write in large blocks: on ext4 this beats copy_file_range, which splices page by

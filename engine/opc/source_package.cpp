@@ -7,7 +7,9 @@
 #include <array>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace hapchigi::opc {
@@ -99,6 +101,15 @@ std::vector<std::uint64_t> local_header_offsets(int fd, const std::filesystem::p
     return offsets;
 }
 
+// Where the data of the entry whose local header starts at `header` begins; none when no local
+// header is there.
+std::optional<std::uint64_t> data_start(int fd, std::uint64_t header) {
+    unsigned char fields[30];
+    if (!read_at(fd, header, fields, sizeof fields) || little_endian(fields, 4) != 0x04034b50)
+        return std::nullopt;
+    return header + 30 + little_endian(fields + 26, 2) + little_endian(fields + 28, 2);
+}
+
 // Every open package holds two descriptors until the save, so the soft limit a desktop starts
 // programs with (often 1024) would stop a merge at about 500 inputs; the hard limit is the one
 // the system means to enforce. Failing to raise it leaves the merge to fail on the input that
@@ -126,6 +137,9 @@ SourcePackage::SourcePackage(std::filesystem::path file, const Limits& limits)
         descriptor_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
         if (descriptor_ < 0) throw Error(ErrorKind::io, path_, "cannot be read");
         auto offsets = local_header_offsets(descriptor_, path_);
+        struct stat status {};
+        if (::fstat(descriptor_, &status) != 0) throw Error(ErrorKind::io, path_, "cannot be read");
+        auto file_size = static_cast<std::uint64_t>(status.st_size);
         auto count = zip_get_num_entries(archive_, 0);
         if (count < 0 || static_cast<std::uint64_t>(count) != offsets.size())
             throw Error(ErrorKind::damaged, path_, "inconsistent central directory");
@@ -154,8 +168,14 @@ SourcePackage::SourcePackage(std::filesystem::path file, const Limits& limits)
             if (!by_key_.emplace(name->key(), entries_.size()).second)
                 throw Error(ErrorKind::damaged, path_,
                             "entry \"" + std::string(entry_name) + "\" appears twice");
+            // Checked now rather than when the entry's bytes are copied at save time, which
+            // would refuse the whole merge late for an input that was taken in.
+            auto data = data_start(descriptor_, offsets[i]);
+            if (!data || *data > file_size || stat.comp_size > file_size - *data)
+                throw Error(ErrorKind::damaged, path_,
+                            "entry \"" + std::string(entry_name) + "\" lies outside the archive");
             entries_.push_back({*name, i, stat.size, stat.comp_size, stat.crc,
-                                static_cast<std::int32_t>(stat.comp_method), offsets[i]});
+                                static_cast<std::int32_t>(stat.comp_method), *data});
         }
     } catch (...) {
         if (descriptor_ >= 0) ::close(descriptor_);
@@ -167,14 +187,6 @@ SourcePackage::SourcePackage(std::filesystem::path file, const Limits& limits)
 SourcePackage::~SourcePackage() {
     ::close(descriptor_);
     zip_discard(archive_);
-}
-
-std::uint64_t SourcePackage::data_offset(const Entry& entry) const {
-    unsigned char header[30];
-    if (!read_at(descriptor_, entry.header_offset, header, sizeof header) ||
-        little_endian(header, 4) != 0x04034b50)
-        throw Error(ErrorKind::damaged, path_, "entry " + entry.name.str() + " has no local header");
-    return entry.header_offset + 30 + little_endian(header + 26, 2) + little_endian(header + 28, 2);
 }
 
 const Entry* SourcePackage::find(const PartName& name) const {

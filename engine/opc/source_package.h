@@ -20,7 +20,7 @@ struct Entry {
     std::uint64_t compressed_size = 0;
     std::uint32_t crc = 0;
     std::int32_t method = 0;
-    std::uint64_t header_offset = 0;  // of the entry's local header in the archive file
+    std::uint64_t data_offset = 0;  // of the entry's compressed bytes in the archive file
 };
 
 // A package opened for reading only. The archive stays open so that its entries can later be
@@ -44,8 +44,6 @@ public:
     zip* handle() const noexcept { return archive_; }
     // The archive file, open for reading, for copying compressed bytes without libzip.
     int descriptor() const noexcept { return descriptor_; }
-    // Where the compressed bytes of `entry` start in the archive file.
-    std::uint64_t data_offset(const Entry& entry) const;
 
 private:
     std::filesystem::path path_;

@@ -103,6 +103,14 @@ std::vector<HostileInput> make_table() {
          })},
         {"size-lie", "damaged presentation package",
          raw_deck_with([](auto& entries) { entry_named(entries, "ppt/presentation.xml").claimed_size = 40; })},
+        // Found by the fuzzer: a picture is copied as its compressed bytes and never read
+        // through libzip, so its broken local header only showed when the merge was saved.
+        {"broken-local-header", "damaged presentation package",
+         [](auto& file) {
+             auto bytes = raw_zip(raw_entries(picture_deck()));
+             bytes[bytes.find("ppt/media/") - 30 + 2] = '/';
+             write_bytes(file, bytes);
+         }},
         {"zip-of-photos", "not a presentation package",
          [](auto& file) { write_zip(file, {{"holiday.png", picture_bytes(1)}}); }},
         {"no-presentation-part", "missing part",

@@ -134,8 +134,6 @@ bool PackageModel::existed_before(const opc::PartName& part) const {
     return found != existed_.end() ? found->second : contains(part);
 }
 
-const std::vector<opc::PartName>& PackageModel::changed_names() const noexcept { return changed_; }
-
 std::vector<opc::PartName> PackageModel::added_names() const {
     std::vector<opc::PartName> names;
     for (const auto& name : added_)

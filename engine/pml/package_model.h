@@ -17,9 +17,10 @@ class PackageWriter;
 
 namespace hapchigi::pml {
 
-// The package being built: each part is either an entry of an open input, to be copied as its
-// compressed bytes, or fresh bytes. An insertion records how to take back each change it makes,
-// so that a failed one leaves the presentation untouched without copying the whole package.
+// The package being built: each part is an entry of an open input, to be copied as its
+// compressed bytes, fresh bytes, or a parsed form changed in place. An insertion records how to
+// take back each change it makes, so that a failed one leaves the presentation untouched
+// without copying the whole package.
 class PackageModel : public PackageView {
 public:
     // Takes every part of `source` as it is.
@@ -71,7 +72,7 @@ public:
     std::vector<opc::PartName> added_names() const;
     // The parts that were there before and have been replaced or removed since, in order. Parts
     // changed in place (see edit_xml, add_relationship) are not among them.
-    const std::vector<opc::PartName>& changed_names() const noexcept;
+    const std::vector<opc::PartName>& changed_names() const noexcept { return changed_; }
     // The relationships add_relationship() has added since: source part and id.
     const std::vector<std::pair<opc::PartName, std::string>>& added_relationships() const noexcept {
         return added_relationships_;

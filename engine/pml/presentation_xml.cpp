@@ -73,8 +73,6 @@ std::optional<PresentationXml> PresentationXml::over(XmlEditor editor) {
     return out;
 }
 
-std::string PresentationXml::bytes() const { return opc::write_xml(editor_.document()); }
-
 std::string PresentationXml::qualified(std::string_view local) const {
     return prefix_ + std::string(local);
 }

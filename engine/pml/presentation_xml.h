@@ -27,7 +27,6 @@ public:
     static std::optional<PresentationXml> parse(std::string_view bytes);
     // The tree `editor` changes, kept elsewhere; empty when it is not a p:presentation document.
     static std::optional<PresentationXml> over(XmlEditor editor);
-    std::string bytes() const;
 
     std::vector<ListedPart> slides() const;
     // The slide at 0-based `position`, without listing the others.

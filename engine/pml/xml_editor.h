@@ -19,7 +19,6 @@ public:
     XmlEditor(pugi::xml_document& document, PackageModel& model) noexcept
         : document_(&document), model_(&model) {}
 
-    const pugi::xml_document& document() const noexcept { return *document_; }
     pugi::xml_node root() const { return document_->document_element(); }
 
     pugi::xml_node append_child(pugi::xml_node parent, const std::string& name);

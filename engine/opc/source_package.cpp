@@ -51,9 +51,9 @@ bool read_at(int fd, std::uint64_t offset, void* into, std::size_t size) {
 
 // The local header offsets of the central directory's entries, in its order (libzip's index
 // order), which libzip keeps to itself.
-std::vector<std::uint64_t> local_header_offsets(int fd, const std::filesystem::path& path) {
+std::vector<std::uint64_t> local_header_offsets(int fd, std::uint64_t file_size,
+                                                const std::filesystem::path& path) {
     auto damaged = [&] { return Error(ErrorKind::damaged, path, "unreadable central directory"); };
-    auto file_size = static_cast<std::uint64_t>(::lseek(fd, 0, SEEK_END));
     auto tail_size = std::min<std::uint64_t>(file_size, 65535 + 22);
     std::vector<unsigned char> tail(tail_size);
     if (!read_at(fd, file_size - tail_size, tail.data(), tail.size())) throw damaged();
@@ -136,10 +136,10 @@ SourcePackage::SourcePackage(std::filesystem::path file, const Limits& limits)
     try {
         descriptor_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
         if (descriptor_ < 0) throw Error(ErrorKind::io, path_, "cannot be read");
-        auto offsets = local_header_offsets(descriptor_, path_);
         struct stat status {};
         if (::fstat(descriptor_, &status) != 0) throw Error(ErrorKind::io, path_, "cannot be read");
         auto file_size = static_cast<std::uint64_t>(status.st_size);
+        auto offsets = local_header_offsets(descriptor_, file_size, path_);
         auto count = zip_get_num_entries(archive_, 0);
         if (count < 0 || static_cast<std::uint64_t>(count) != offsets.size())
             throw Error(ErrorKind::damaged, path_, "inconsistent central directory");

@@ -88,14 +88,15 @@ pugi::xml_node PresentationXml::list(std::string_view local) {
     return editor_.append_child(root, qualified(local));
 }
 
+ListedPart PresentationXml::listed(pugi::xml_node entry) const {
+    return {number(entry.attribute("id").value()),
+            entry.attribute((relation_prefix_ + "id").c_str()).value()};
+}
+
 std::vector<ListedPart> PresentationXml::entries(std::string_view list_name) const {
     std::vector<ListedPart> out;
-    auto list = find_local(editor_.root(), list_name);
-    auto id_attribute = relation_prefix_ + "id";
-    for (auto child : list.children()) {
-        if (child.type() != pugi::node_element) continue;
-        out.push_back({number(child.attribute("id").value()),
-                       child.attribute(id_attribute.c_str()).value()});
+    for (auto child : find_local(editor_.root(), list_name).children()) {
+        if (child.type() == pugi::node_element) out.push_back(listed(child));
     }
     return out;
 }
@@ -105,9 +106,7 @@ std::vector<ListedPart> PresentationXml::slides() const { return entries("sldIdL
 std::optional<ListedPart> PresentationXml::slide(std::size_t position) const {
     for (auto child : find_local(editor_.root(), "sldIdLst").children()) {
         if (child.type() != pugi::node_element) continue;
-        if (position-- == 0)
-            return ListedPart{number(child.attribute("id").value()),
-                              child.attribute((relation_prefix_ + "id").c_str()).value()};
+        if (position-- == 0) return listed(child);
     }
     return std::nullopt;
 }

@@ -47,6 +47,7 @@ private:
     pugi::xml_node list(std::string_view local_name);
     std::string qualified(std::string_view local_name) const;
     std::vector<ListedPart> entries(std::string_view list_name) const;
+    ListedPart listed(pugi::xml_node entry) const;
 
     std::unique_ptr<pugi::xml_document> owned_;
     XmlEditor editor_;

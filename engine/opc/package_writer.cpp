@@ -1,5 +1,6 @@
 #include "engine/opc/package_writer.h"
 
+#include "engine/opc/copy_check.h"
 #include "engine/opc/error.h"
 #include "engine/opc/source_package.h"
 
@@ -144,7 +145,9 @@ void PackageWriter::write_local_header(const Record& record) {
     write(header.bytes());
 }
 
-void PackageWriter::add_copy(const PartName& name, const SourcePackage& source, const Entry& entry) {
+void PackageWriter::add_copy(const PartName& name, const SourcePackage& source, const Entry& entry,
+                             bool xml) {
+    CopyCheck check(entry, xml);
     Record record{name.entry(), static_cast<std::uint16_t>(entry.method), entry.crc,
                   entry.compressed_size, entry.size, offset_};
     auto from = static_cast<off_t>(entry.data_offset);
@@ -159,6 +162,7 @@ void PackageWriter::add_copy(const PartName& name, const SourcePackage& source, 
         if (moved < 0) fail(std::strerror(errno));
         if (moved == 0)
             throw Error(ErrorKind::damaged, source.path(), "entry " + entry.name.str() + " is cut short");
+        check.feed({buffer_.data(), static_cast<std::size_t>(moved)});
         // A filling disk first shows as a short write; only the next one says why.
         for (ssize_t done = 0; done < moved;) {
             auto wrote = ::write(::fileno(file_), buffer_.data() + done,
@@ -169,6 +173,8 @@ void PackageWriter::add_copy(const PartName& name, const SourcePackage& source, 
         from += moved;
         left -= static_cast<std::uint64_t>(moved);
     }
+    if (auto fault = check.finish())
+        throw Error(ErrorKind::damaged, source.path(), "part " + entry.name.str() + ": " + *fault);
     offset_ += entry.compressed_size;
     if (::fseeko(file_, static_cast<off_t>(offset_), SEEK_SET) != 0) fail(std::strerror(errno));
     records_.push_back(std::move(record));

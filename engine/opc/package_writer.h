@@ -29,8 +29,11 @@ public:
     PackageWriter& operator=(const PackageWriter&) = delete;
     ~PackageWriter();
 
-    // Copies the entry as its compressed bytes: nothing is inflated or deflated again.
-    void add_copy(const PartName& name, const SourcePackage& source, const Entry& entry);
+    // Copies the entry as its compressed bytes, which are inflated only to check them on the
+    // way (CRC and size; with `xml`, that the part is sound XML): a damaged entry ends in an
+    // Error naming the source and the part rather than in a damaged output.
+    void add_copy(const PartName& name, const SourcePackage& source, const Entry& entry,
+                  bool xml = false);
     // Deflates fresh bytes.
     void add_bytes(const PartName& name, std::string_view bytes);
     void commit();

@@ -39,7 +39,7 @@ void merge_modern_comment_authors(Document& destination, const SourceDeck& sourc
             if (relationship.type != comments_rel || !part || !model.contains(*part))
                 continue;
             pugi::xml_document comments;
-            parse_part(comments, model, *part, source.path());
+            parse_part(comments, model, *part, model.file_of(*part));
             collect_author_ids(comments, wanted);
         }
     }
@@ -51,7 +51,7 @@ void merge_modern_comment_authors(Document& destination, const SourceDeck& sourc
     auto part = presentation_part(destination, authors_rel, opc::PartName("/ppt/authors.xml"),
                                   "application/vnd.ms-powerpoint.authors+xml", empty_authors);
     pugi::xml_document list;
-    parse_part(list, model, part, source.path());
+    parse_part(list, model, part, model.file_of(part));
     std::set<std::string> present;
     for (auto author : list.document_element().children())
         present.emplace(author.attribute("id").value());

@@ -32,6 +32,13 @@ NumberedName split_number(const opc::PartName& part) {
     return {part.directory() + base.substr(0, digits), extension, number};
 }
 
+// Office suites read these as XML; VML, which old writers made HTML-like, they read leniently.
+bool is_xml(const opc::PartName& part, std::string_view content_type) {
+    auto name = opc::lower_ascii(part.str());
+    return content_type.ends_with("+xml") || content_type == "application/xml" ||
+           content_type == "text/xml" || name.ends_with(".xml") || name.ends_with(".rels");
+}
+
 std::string number_key(const NumberedName& name) {
     return opc::lower_ascii(name.stem) + "|" + opc::lower_ascii(name.extension);
 }
@@ -95,7 +102,13 @@ std::optional<std::string> PackageModel::content_type(const opc::PartName& part)
 opc::Relationships PackageModel::relationships(const opc::PartName& part) const {
     auto found = parts_.find(part.rels_name().key());
     if (found != parts_.end() && found->second.relationships) return *found->second.relationships;
-    return read_relationships(*this, part, first_source_->path());
+    return read_relationships(*this, part, file_of(part.rels_name()));
+}
+
+const std::filesystem::path& PackageModel::file_of(const opc::PartName& part) const {
+    auto found = parts_.find(part.key());
+    if (found != parts_.end() && found->second.origin) return found->second.origin->package->path();
+    return first_source_->path();
 }
 
 std::optional<RawOrigin> PackageModel::origin(const opc::PartName& part) const {
@@ -219,7 +232,7 @@ opc::Relationships* PackageModel::parsed_relationships(const opc::PartName& part
     auto found = parts_.find(part.rels_name().key());
     if (found == parts_.end()) return nullptr;
     if (!found->second.relationships) {
-        auto parsed = read_relationships(*this, part, first_source_->path());
+        auto parsed = read_relationships(*this, part, file_of(part.rels_name()));
         found->second = Part{std::nullopt, nullptr, std::make_shared<opc::Relationships>(std::move(parsed))};
     }
     return found->second.relationships.get();
@@ -267,7 +280,7 @@ XmlEditor PackageModel::edit_xml(const opc::PartName& part) {
     if (found == parts_.end() || !found->second.xml) {
         auto document = std::make_shared<pugi::xml_document>();
         if (!opc::parse_xml(*document, read(part)))
-            throw opc::Error(opc::ErrorKind::damaged, first_source_->path(),
+            throw opc::Error(opc::ErrorKind::damaged, file_of(part),
                              part.str() + " is not well-formed");
         found = parts_.find(part.key());
         found->second = Part{std::nullopt, nullptr, nullptr, std::move(document)};
@@ -316,7 +329,8 @@ void PackageModel::write(opc::PackageWriter& writer) const {
         else if (part.xml)
             writer.add_bytes(name, opc::write_xml(*part.xml));
         else
-            writer.add_copy(name, *part.origin->package, *part.origin->entry);
+            writer.add_copy(name, *part.origin->package, *part.origin->entry,
+                            is_xml(name, content_types_.of(name).value_or("")));
     }
 }
 

@@ -36,6 +36,9 @@ public:
     std::optional<std::string> content_type(const opc::PartName& part) const override;
     opc::Relationships relationships(const opc::PartName& part) const override;
     std::optional<RawOrigin> origin(const opc::PartName& part) const override;
+    // The input a part still held as an entry comes from, else the first input: the file an
+    // error about the part names.
+    const std::filesystem::path& file_of(const opc::PartName& part) const;
 
     void put(const opc::PartName& part, std::string bytes);
     void put_copy(const opc::PartName& part, RawOrigin origin);

@@ -48,7 +48,7 @@ void merge_table_styles(Document& destination, const SourceDeck& source,
     parse_part(source_list, source, *source_part, source.path());
     pugi::xml_document present;
     if (auto part = linked_part(destination.model, destination.presentation, table_styles_rel))
-        parse_part(present, destination.model, *part, source.path());
+        parse_part(present, destination.model, *part, destination.model.file_of(*part));
     auto listed = listed_ids(present);
     auto offered = listed_ids(source_list);
     std::set<std::string> missing;
@@ -64,7 +64,7 @@ void merge_table_styles(Document& destination, const SourceDeck& source,
                           "tableStyles+xml",
                           empty_table_styles);
     pugi::xml_document list;
-    parse_part(list, destination.model, part, source.path());
+    parse_part(list, destination.model, part, destination.model.file_of(part));
     for (auto style : source_list.document_element().children()) {
         if (missing.contains(style.attribute("styleId").value()))
             list.document_element().append_copy(style);

@@ -1,0 +1,85 @@
+#include "engine/opc/copy_check.h"
+
+#include "engine/opc/source_package.h"
+
+#include <libdeflate.h>
+#include <zlib.h>
+
+#include <new>
+
+namespace hapchigi::opc {
+namespace {
+
+constexpr std::int32_t stored = 0;
+constexpr std::int32_t deflated = 8;
+constexpr std::size_t inflate_block = 256 << 10;
+
+}  // namespace
+
+struct CopyCheck::Inflater {
+    z_stream stream{};
+    std::vector<char> out = std::vector<char>(inflate_block);
+    bool ended = false;
+    Inflater() {
+        if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
+    }
+    ~Inflater() { inflateEnd(&stream); }
+};
+
+CopyCheck::CopyCheck(const Entry& entry, bool xml) : entry_(entry) {
+    if (entry.method == deflated)
+        inflater_ = std::make_unique<Inflater>();
+    else if (entry.method != stored)
+        fault_ = "it is compressed with a method office suites do not read (" +
+                 std::to_string(entry.method) + ")";
+    if (xml) xml_ = std::make_unique<XmlSoundness>();
+}
+
+CopyCheck::~CopyCheck() = default;
+
+// The CRC is libdeflate's: several times faster than zlib's, so checking a large picture
+// costs little beside copying it.
+void CopyCheck::take(std::string_view bytes) {
+    crc_ = static_cast<std::uint32_t>(libdeflate_crc32(crc_, bytes.data(), bytes.size()));
+    size_ += bytes.size();
+    if (xml_) xml_->feed(bytes);
+}
+
+void CopyCheck::feed(std::string_view compressed) {
+    if (fault_) return;
+    if (!inflater_) {
+        take(compressed);
+        return;
+    }
+    auto& stream = inflater_->stream;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
+    stream.avail_in = static_cast<uInt>(compressed.size());
+    if (inflater_->ended) return;
+    // Also goes on while the output block came back full: zlib may hold more to give.
+    do {
+        stream.next_out = reinterpret_cast<Bytef*>(inflater_->out.data());
+        stream.avail_out = static_cast<uInt>(inflater_->out.size());
+        auto status = ::inflate(&stream, Z_NO_FLUSH);
+        if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) {
+            fault_ = "its compressed data is damaged";
+            return;
+        }
+        take({inflater_->out.data(), inflater_->out.size() - stream.avail_out});
+        if (size_ > entry_.size || status == Z_BUF_ERROR) return;
+        if (status == Z_STREAM_END) {
+            inflater_->ended = true;
+            return;
+        }
+    } while (stream.avail_in > 0 || stream.avail_out == 0);
+}
+
+std::optional<std::string> CopyCheck::finish() {
+    if (fault_) return fault_;
+    if ((inflater_ && !inflater_->ended) || size_ != entry_.size)
+        return "it unpacks to another size than its header says";
+    if (crc_ != entry_.crc) return "its CRC does not match its data";
+    if (xml_) return xml_->finish();
+    return std::nullopt;
+}
+
+}  // namespace hapchigi::opc

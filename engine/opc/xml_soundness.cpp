@@ -1,0 +1,87 @@
+#include "engine/opc/xml_soundness.h"
+
+#include <expat.h>
+
+#include <algorithm>
+#include <limits>
+#include <new>
+
+namespace hapchigi::opc {
+namespace {
+
+bool allowed_encoding(std::string_view name) {
+    auto is = [&](std::string_view wanted) {
+        if (name.size() != wanted.size()) return false;
+        for (std::size_t i = 0; i < name.size(); ++i)
+            if ((name[i] | 0x20) != (wanted[i] | 0x20)) return false;
+        return true;
+    };
+    return is("utf-8") || is("utf8") || is("utf-16") || is("utf16");
+}
+
+}  // namespace
+
+// Expat rather than pugixml, which the engine parses with: it takes the bytes in chunks, checks
+// namespaces, entities and the declared encoding the way office suites and checkers do, and
+// builds no tree.
+struct XmlSoundness::Parser {
+    XML_Parser handle = XML_ParserCreateNS(nullptr, ' ');
+    std::optional<std::string> fault;
+    bool failed = false;
+
+    Parser() {
+        if (!handle) throw std::bad_alloc();
+        XML_SetUserData(handle, this);
+        XML_SetStartDoctypeDeclHandler(
+            handle, [](void* self, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+                static_cast<Parser*>(self)->stop("it has a DOCTYPE");
+            });
+        XML_SetXmlDeclHandler(handle, [](void* self, const XML_Char*, const XML_Char* encoding, int) {
+            if (encoding && !allowed_encoding(encoding))
+                static_cast<Parser*>(self)->stop(std::string("it declares the encoding ") + encoding);
+        });
+    }
+    ~Parser() { XML_ParserFree(handle); }
+
+    void stop(std::string what) {
+        if (!fault) fault = std::move(what);
+        XML_StopParser(handle, XML_FALSE);
+    }
+
+    void parse(const char* bytes, std::size_t size, bool last) {
+        if (failed) return;
+        constexpr std::size_t most = std::numeric_limits<int>::max() / 2;
+        do {
+            auto chunk = std::min(size, most);
+            if (XML_Parse(handle, bytes, static_cast<int>(chunk), last && chunk == size) !=
+                XML_STATUS_OK) {
+                failed = true;
+                if (!fault)
+                    fault = std::string("it is not well-formed XML (line ") +
+                            std::to_string(XML_GetCurrentLineNumber(handle)) + ": " +
+                            XML_ErrorString(XML_GetErrorCode(handle)) + ")";
+                return;
+            }
+            bytes += chunk;
+            size -= chunk;
+        } while (size > 0);
+    }
+};
+
+XmlSoundness::XmlSoundness() : parser_(std::make_unique<Parser>()) {}
+XmlSoundness::~XmlSoundness() = default;
+
+void XmlSoundness::feed(std::string_view bytes) { parser_->parse(bytes.data(), bytes.size(), false); }
+
+std::optional<std::string> XmlSoundness::finish() {
+    parser_->parse("", 0, true);
+    return parser_->fault;
+}
+
+std::optional<std::string> xml_fault(std::string_view bytes) {
+    XmlSoundness check;
+    check.feed(bytes);
+    return check.finish();
+}
+
+}  // namespace hapchigi::opc

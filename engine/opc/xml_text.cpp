@@ -13,6 +13,10 @@ bool parse_xml(pugi::xml_document& document, std::string_view bytes) {
     if (!result) return false;
     for (auto child : document.children()) {
         if (child.type() == pugi::node_doctype) return false;
+        // The tree holds UTF-8 whatever the bytes were, and is written as UTF-8 (write_xml):
+        // the declaration must say so, or a part read as UTF-16 would be written unreadable.
+        if (child.type() == pugi::node_declaration && child.attribute("encoding"))
+            child.attribute("encoding").set_value("UTF-8");
     }
     return document.document_element() != nullptr;
 }

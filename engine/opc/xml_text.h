@@ -9,6 +9,7 @@ namespace hapchigi::opc {
 
 // Parses a part's XML keeping everything that round-trips (declaration, whitespace-only text,
 // comments, processing instructions); DOCTYPEs are refused, which keeps entity expansion out.
+// Whatever their encoding, the bytes are held, and declared, as UTF-8 from then on.
 // Returns false when the bytes are not well-formed.
 bool parse_xml(pugi::xml_document& document, std::string_view bytes);
 

@@ -7,6 +7,7 @@
 #include "engine/pml/destination_theme.h"
 #include "engine/pml/document.h"
 #include "engine/pml/input_file.h"
+#include "engine/pml/mends.h"
 #include "engine/pml/outline.h"
 #include "engine/pml/output_format.h"
 #include "engine/pml/sections.h"
@@ -24,7 +25,7 @@ std::unique_ptr<SourceDeck> open_deck(const std::filesystem::path& file) {
     auto package = open_input(file);
     try {
         auto deck = std::make_unique<SourceDeck>(transitional_if_strict(std::move(package)));
-        deck->check_relationship_targets();
+        deck->dangling_relationships();  // refuses a deck whose damage cannot be mended
         return deck;
     } catch (const opc::Error&) {
         rethrow_package_error(file);
@@ -117,6 +118,17 @@ struct Presentation::Impl {
     std::vector<std::unique_ptr<opc::SourcePackage>> inputs;
     Document document;
     std::filesystem::path file;
+    std::vector<std::filesystem::path> input_files{};  // as the user named them, by input
+
+    // The file the user named for the input a package error comes from (a Strict deck is read
+    // from a translated copy); `otherwise` when it comes from none of them.
+    std::filesystem::path input_named_in(const opc::Error& error,
+                                         const std::filesystem::path& otherwise) const {
+        for (std::size_t i = 0; i < inputs.size(); ++i)
+            if (!error.archive().empty() && inputs[i]->path() == error.archive())
+                return input_files[i];
+        return otherwise;
+    }
 };
 
 Presentation::Presentation(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -133,10 +145,11 @@ Presentation Presentation::open(const std::filesystem::path& file) {
                           .slide_count = outline.slides.size(),
                           .notes_master = outline.notes_master};
         for (const auto& master : outline.masters) link_layouts_to_master(document.model, master);
+        mend_document(document, deck->dangling_relationships());
         std::vector<std::unique_ptr<opc::SourcePackage>> inputs;
         inputs.push_back(std::move(*deck).release_package());
-        return Presentation(std::make_unique<Impl>(
-            Impl{std::move(inputs), std::move(document), std::filesystem::absolute(file)}));
+        return Presentation(std::make_unique<Impl>(Impl{
+            std::move(inputs), std::move(document), std::filesystem::absolute(file), {file}}));
     } catch (const opc::Error&) {
         rethrow_package_error(file);
     }
@@ -185,9 +198,10 @@ void Presentation::insert_from_file(const std::filesystem::path& file, std::size
         if (options.destination_theme) apply_destination_theme(current, index, imported.slides);
         current.slide_count += imported.slides.size();
         impl_->inputs.push_back(std::move(*deck).release_package());
+        impl_->input_files.push_back(file);
         pending.keep();
-    } catch (const opc::Error&) {
-        rethrow_package_error(file);
+    } catch (const opc::Error& error) {
+        rethrow_package_error(impl_->input_named_in(error, file));
     } catch (const std::length_error&) {
         throw Error(file, "cannot be inserted: the presentation has run out of free ids");
     }
@@ -206,6 +220,9 @@ void Presentation::save_as(const std::filesystem::path& file) {
         output.model.write(writer);
         writer.commit();
     } catch (const opc::Error& error) {
+        // A part found damaged while it was copied is the fault of the input it came from.
+        auto input = impl_->input_named_in(error, {});
+        if (!input.empty()) rethrow_package_error(input);
         throw Error(file, error.kind() == opc::ErrorKind::io
                               ? error.detail()
                               : "cannot be written: " + std::string(error.what()));

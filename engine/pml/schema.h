@@ -61,6 +61,9 @@ inline constexpr std::string_view potx_main =
     "application/vnd.openxmlformats-officedocument.presentationml.template.main+xml";
 inline constexpr std::string_view potm_main =
     "application/vnd.ms-powerpoint.template.macroEnabled.main+xml";
+inline constexpr std::string_view notes_slide =
+    "application/vnd.openxmlformats-officedocument.presentationml.notesSlide+xml";
+inline constexpr std::string_view theme = "application/vnd.openxmlformats-officedocument.theme+xml";
 }  // namespace content_type
 
 // Id ranges of p:sldId and of p:sldMasterId / p:sldLayoutId (one space for both).

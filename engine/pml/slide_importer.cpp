@@ -5,6 +5,7 @@
 #include "engine/pml/identity.h"
 #include "engine/pml/comment_authors.h"
 #include "engine/pml/master_xml.h"
+#include "engine/pml/mends.h"
 #include "engine/pml/outline.h"
 #include "engine/pml/related_parts.h"
 
@@ -15,23 +16,6 @@ namespace {
 
 bool is_xml_type(std::string_view type) {
     return type.ends_with("+xml") || type.ends_with("/xml");
-}
-
-// Empties the references to relationships that were dropped (jumps to slides that stay
-// behind); a slide jump loses its action so that its text stays, as plain text.
-void clear_references(pugi::xml_node node, const std::unordered_set<std::string>& dropped) {
-    bool cleared = false;
-    for (auto attribute : node.attributes()) {
-        std::string_view name = attribute.name();
-        if (name.find(':') != std::string_view::npos && !name.starts_with("xmlns:") &&
-            dropped.contains(attribute.value())) {
-            attribute.set_value("");
-            cleared = true;
-        }
-    }
-    if (cleared && std::string_view(node.attribute("action").value()).starts_with("ppaction://hlinksldjump"))
-        node.remove_attribute("action");
-    for (auto child : node.children()) clear_references(child, dropped);
 }
 
 }  // namespace
@@ -97,10 +81,22 @@ opc::PartName SlideImporter::copy(const opc::PartName& part, const opc::PartName
             continue;
         }
         auto target = part.resolve(relationship.target);
-        if (!target || !source_.contains(*target))
-            throw opc::Error(opc::ErrorKind::damaged, source_.path(),
-                             part.rels_name().str() + " points at a missing part (" +
-                                 relationship.target + ")");
+        if (!target || !source_.contains(*target)) {
+            switch (missing_target(relationship.type)) {
+            case MissingTarget::refuse:
+                throw opc::Error(opc::ErrorKind::damaged, source_.path(),
+                                 part.rels_name().str() + " points at a missing part (" +
+                                     relationship.target + ")");
+            case MissingTarget::drop: dropped.insert(relationship.id); break;
+            case MissingTarget::theme:
+                relationships.add_with_id({relationship.id, relationship.type,
+                                           name.relative_target(copy_of_a_theme(destination_)),
+                                           false});
+                break;
+            case MissingTarget::notes_master: break;  // linked below
+            }
+            continue;
+        }
         auto mapped = *target == part ? std::optional(name) : follow(relationship, *target);
         if (!mapped) {
             dropped.insert(relationship.id);
@@ -109,6 +105,7 @@ opc::PartName SlideImporter::copy(const opc::PartName& part, const opc::PartName
         relationships.add_with_id(
             {relationship.id, relationship.type, name.relative_target(*mapped), false});
     }
+    if (type == schema::content_type::notes_slide) link_notes_master(name, relationships);
     auto& model = destination_.model;
     if (dropped.empty() || !is_xml_type(type)) {
         model.put_copy(name, *source_.origin(part));
@@ -182,6 +179,19 @@ opc::PartName SlideImporter::comments(const opc::PartName& part) {
     }
     model.put(*destination_.comment_authors, ours.bytes());
     return name;
+}
+
+// A notes slide that lacks its notes master gets the output's, else the one its own deck lists.
+void SlideImporter::link_notes_master(const opc::PartName& name,
+                                      opc::Relationships& relationships) {
+    if (relationships.has_type(schema::rel::notes_master)) return;
+    if (!destination_.notes_master) {
+        auto source_main = linked_part(source_, opc::PartName::root(), schema::rel::office_document);
+        auto own = source_main ? linked_part(source_, *source_main, schema::rel::notes_master)
+                               : std::nullopt;
+        if (own && source_.contains(*own)) notes_master(*own);
+    }
+    pml::link_notes_master(destination_, name, relationships);
 }
 
 opc::PartName SlideImporter::notes_master(const opc::PartName& part) {

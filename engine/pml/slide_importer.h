@@ -34,6 +34,7 @@ private:
     opc::PartName master(const opc::PartName& part);
     opc::PartName layout(const opc::PartName& part);
     opc::PartName notes_master(const opc::PartName& part);
+    void link_notes_master(const opc::PartName& name, opc::Relationships& relationships);
     std::optional<opc::PartName> shared_media(const opc::PartName& part, const std::string& type);
     std::string content_type(const opc::PartName& part) const;
     opc::PartName comments(const opc::PartName& part);

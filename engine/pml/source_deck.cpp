@@ -33,19 +33,23 @@ opc::Relationships read_relationships(const PackageView& package, const opc::Par
 SourceDeck::SourceDeck(std::unique_ptr<opc::SourcePackage> package)
     : package_(std::move(package)), content_types_(read_content_types(*package_)) {}
 
-void SourceDeck::check_relationship_targets() const {
+std::vector<DanglingRelationship> SourceDeck::dangling_relationships() const {
+    std::vector<DanglingRelationship> dangling;
     for (const auto& entry : package_->entries()) {
         auto owner = entry.name.rels_source();
         if (!owner) continue;
         for (const auto& relationship : relationships(*owner).items()) {
             if (relationship.external || relationship.target.starts_with("#")) continue;
             auto target = owner->resolve(relationship.target);
-            if (!target || !contains(*target))
+            if (target && contains(*target)) continue;
+            if (missing_target(relationship.type) == MissingTarget::refuse)
                 throw opc::Error(opc::ErrorKind::damaged, path(),
                                  entry.name.str() + " points at a missing part (" +
                                      relationship.target + ")");
+            dangling.push_back({*owner, relationship});
         }
     }
+    return dangling;
 }
 
 bool SourceDeck::contains(const opc::PartName& part) const { return package_->find(part); }

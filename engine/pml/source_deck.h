@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/pml/mends.h"
 #include "engine/pml/package_view.h"
 
 #include <filesystem>
@@ -18,9 +19,9 @@ public:
     // relationships and content types go with the deck.
     std::unique_ptr<opc::SourcePackage> release_package() && noexcept { return std::move(package_); }
     const std::filesystem::path& path() const noexcept { return package_->path(); }
-    // A relationship to a part that is not there makes office suites offer a repair: such a
-    // package is refused whole (opc::Error) rather than merged into another.
-    void check_relationship_targets() const;
+    // The relationships whose target part is not there, which the merge mends (see
+    // MissingTarget); throws opc::Error for the first that cannot be mended.
+    std::vector<DanglingRelationship> dangling_relationships() const;
 
     bool contains(const opc::PartName& part) const override;
     std::string read(const opc::PartName& part) const override;

@@ -1,10 +1,12 @@
 // Feeds arbitrary bytes to the engine as a presentation file: opened and given another deck's
 // slides, then inserted into another deck (twice, the second time with that deck's theme), each
-// result saved and read back. Every failure must be a pml::Error that leaves the presentation
-// as it was; anything else (a crash, a sanitizer report, another exception, a failed insertion
-// that leaves slides behind, an output the engine cannot write or read back) is a finding.
+// result saved, checked for soundness and read back. Every failure must be a pml::Error that
+// leaves the presentation as it was; anything else (a crash, a sanitizer report, another
+// exception, a failed insertion that leaves slides behind, an output the engine cannot write or
+// read back, or one an office suite would have to repair) is a finding.
 #include "engine/pml/presentation.h"
 #include "tests/support/deck_builder.h"
+#include "tests/support/package_soundness.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -46,9 +48,13 @@ void expect(bool condition, const char* what) {
     std::abort();
 }
 
-// What was saved must open again, with the slides it was saved with.
+// What was saved must be sound, whatever the engine said, and open again with the slides it
+// was saved with.
 void save_and_read_back(Presentation& presentation, const std::filesystem::path& output) {
     presentation.save_as(output);
+    auto breaches = hapchigi::testing::soundness_breaches(output);
+    for (const auto& breach : breaches) std::fprintf(stderr, "%s\n", breach.c_str());
+    expect(breaches.empty(), "the saved file is not sound");
     try {
         expect(Presentation::open(output).slide_count() == presentation.slide_count(),
                "the saved file holds another number of slides");
@@ -82,11 +88,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             expect(presentation.slide_count() == before, "a failed insertion left slides behind");
         }
     }
+    // Parts copied as they are are checked as they are saved, so an inserted file's damaged
+    // part may stop the save; nothing else may.
     try {
         save_and_read_back(presentation, workspace.output());
     } catch (const hapchigi::pml::Error& error) {
         std::fprintf(stderr, "%s\n", error.what());
-        expect(false, "a presentation cannot be saved after its insertions");
+        expect(error.file() == workspace.input(),
+               "a presentation cannot be saved after its insertions");
     }
     return 0;
 }

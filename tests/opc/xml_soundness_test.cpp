@@ -58,7 +58,8 @@ TEST(XmlSoundness, tells_sound_parts_from_those_office_suites_refuse) {
 }
 
 void flip_byte_of(const std::filesystem::path& file, const std::string& inside) {
-    std::string bytes{std::istreambuf_iterator<char>(std::ifstream(file, std::ios::binary)), {}};
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), {}};
     bytes[bytes.find(inside) + inside.size() / 2] ^= 0x01;
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
 }

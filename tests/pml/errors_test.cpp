@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <functional>
+#include <map>
 #include <unistd.h>
 
 namespace hapchigi::testing {
@@ -51,7 +52,8 @@ std::vector<BadInput> bad_inputs() {
          "not a presentation package"},
         {"no presentation", with_entries([](auto& e) { e.erase("ppt/presentation.xml"); }), "missing part"},
         {"word document", with_entries([](auto& e) { e.erase("_rels/.rels"); }), "not a presentation package"},
-        {"missing part", with_entries([](auto& e) { e.erase("ppt/media/image1.png"); }), "missing part"},
+        {"missing layout", with_entries([](auto& e) { e.erase("ppt/slideLayouts/slideLayout1.xml"); }),
+         "missing part"},
         {"unsafe name", with_entries([](auto& e) { e["../evil.xml"] = "<a/>"; }), "unsafe entry name"},
         {"backslash", with_entries([](auto& e) { e["ppt\\evil.xml"] = "<a/>"; }), "unsafe entry name"},
         {"malformed", with_entries([](auto& e) { e["ppt/presentation.xml"] = "<p:presentation"; }), "damaged"},
@@ -90,6 +92,49 @@ TEST(BadInput, opening_or_inserting_fails_naming_the_file_and_writes_nothing) {
         }
         EXPECT_EQ(presentation.slide_count(), 1u) << input.name;
         EXPECT_EQ(dir.files(), before) << input.name;
+    }
+}
+
+// The error names the file the damaged part is in, not the one whose insertion read it.
+TEST(BadInput, a_damaged_part_of_the_first_file_is_blamed_on_the_first_file) {
+    ScratchDir dir;
+    const std::string style = "{5C22544A-7EE6-4342-B048-85BDC9FD1C3A}";
+    const std::string table_styles_rel =
+        "<Relationship Id=\"rId90\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+        "relationships/tableStyles\" Target=\"tableStyles.xml\"/>";
+    auto with_table_styles = [&](std::map<std::string, std::string>& entries, const std::string& xml) {
+        entries["ppt/tableStyles.xml"] = xml;
+        auto& rels = entries["ppt/_rels/presentation.xml.rels"];
+        rels.insert(rels.find("</Relationships>"), table_styles_rel);
+        auto& types = entries["[Content_Types].xml"];
+        types.insert(types.find("</Types>"),
+                     "<Override PartName=\"/ppt/tableStyles.xml\" ContentType=\"application/"
+                     "vnd.openxmlformats-officedocument.presentationml.tableStyles+xml\"/>");
+    };
+    auto first = deck_entries({.slides = {{.text = "first"}}});
+    with_table_styles(first, "<a:tblStyleLst xmlns:a=\"urn:a\"><a:tblStyle");
+    write_zip(dir / "first.pptx", first);
+    auto later = deck_entries({.slides = {{.text = "later"}}});
+    with_table_styles(later, "<a:tblStyleLst xmlns:a=\"urn:a\"><a:tblStyle styleId=\"" + style +
+                                 "\" styleName=\"Medium\"/></a:tblStyleLst>");
+    auto& slide = later["ppt/slides/slide1.xml"];
+    slide.insert(slide.find("</p:spTree>"),
+                 "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"9\" name=\"Table\"/>"
+                 "<p:cNvGraphicFramePr/><p:nvPr/></p:nvGraphicFramePr><p:xfrm><a:off x=\"0\" "
+                 "y=\"0\"/><a:ext cx=\"9\" cy=\"9\"/></p:xfrm><a:graphic><a:graphicData uri="
+                 "\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl><a:tblPr>"
+                 "<a:tableStyleId>" + style + "</a:tableStyleId></a:tblPr><a:tblGrid><a:gridCol "
+                 "w=\"9\"/></a:tblGrid><a:tr h=\"9\"><a:tc><a:txBody><a:bodyPr/><a:p/></a:txBody>"
+                 "</a:tc></a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>");
+    write_zip(dir / "later.pptx", later);
+    auto presentation = pml::Presentation::open(dir / "first.pptx");
+    try {
+        presentation.insert_from_file(dir / "later.pptx", 1);
+        ADD_FAILURE() << "inserted";
+    } catch (const pml::Error& error) {
+        EXPECT_EQ(error.file(), dir / "first.pptx") << error.what();
+        EXPECT_NE(std::string(error.what()).find("/ppt/tableStyles.xml"), std::string::npos)
+            << error.what();
     }
 }
 

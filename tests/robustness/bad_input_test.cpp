@@ -3,6 +3,7 @@
 #include "tests/robustness/hostile_packages.h"
 #include "tests/support/deck_builder.h"
 #include "tests/support/package_probe.h"
+#include "tests/support/package_soundness.h"
 #include "tests/support/tools.h"
 
 #include <gtest/gtest.h>
@@ -97,7 +98,61 @@ std::string case_name(const ::testing::TestParamInfo<HostileInput>& info) {
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, HostileFile, ::testing::ValuesIn(hostile_inputs()), case_name);
+INSTANTIATE_TEST_SUITE_P(Table, HostileFile, ::testing::ValuesIn(hostile_inputs(Outcome::refused)),
+                         case_name);
+
+// Whatever it holds, a written file is sound: the project's own check, and the shared
+// checker when it is there.
+void expect_sound(const std::filesystem::path& file) {
+    EXPECT_EQ(soundness_breaches(file), std::vector<std::string>{});
+    if (auto run = run_shared_tool("pkgcheck.py", {"-q", file.string()})) {
+        EXPECT_EQ(run->status, 0) << run->output;
+    }
+}
+
+// A part copied as it is is only read as the merge is saved: the save fails naming the file
+// and the part, and writes nothing.
+class DamagedPartFile : public HostileFile {};
+
+TEST_P(DamagedPartFile, fails_the_save_naming_the_file_and_the_part) {
+    auto first = pml::Presentation::open(bad_);
+    auto later = pml::Presentation::open(good_);
+    later.insert_from_file(bad_, 1);
+    for (auto* presentation : {&first, &later}) {
+        try {
+            presentation->save_as(dir_ / "out.pptx");
+            ADD_FAILURE() << "saved";
+        } catch (const pml::Error& error) {
+            expect_clear_message(error.what(), bad_, GetParam().expected);
+        }
+        expect_nothing_written();
+    }
+    for (const auto& inputs : {std::vector{bad_, good_}, std::vector{good_, bad_}}) {
+        expect_one_line_about(merge_command(dir_ / "out.pptx", inputs), bad_, GetParam().expected);
+        expect_nothing_written();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DamagedPartFile,
+                         ::testing::ValuesIn(hostile_inputs(Outcome::refused_on_save)), case_name);
+
+// Damage office suites mend as they open a file is mended by the merge too.
+class MendableFile : public HostileFile {};
+
+TEST_P(MendableFile, merges_into_a_sound_file_as_first_and_as_later_input) {
+    for (const auto& inputs : {std::vector{bad_, good_}, std::vector{good_, bad_}}) {
+        auto output = dir_ / "out.pptx";
+        auto run = merge_command(output, inputs);
+        ASSERT_EQ(run.status, 0) << run.output;
+        expect_sound(output);
+        EXPECT_EQ(PackageProbe(output).slide_texts.size(), 2u);
+        std::filesystem::remove(output);
+    }
+    EXPECT_TRUE(FileSnapshot(bad_) == *bad_before_) << "the input changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MendableFile, ::testing::ValuesIn(hostile_inputs(Outcome::mended)),
+                         case_name);
 
 TEST(CorpusDamagedDecks, are_refused_naming_the_file) {
     auto folder = shared_dir() / "corpus" / "bad" / "poi";

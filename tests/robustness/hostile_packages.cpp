@@ -41,6 +41,23 @@ auto deck_with(std::function<void(Entries&)> change) {
     };
 }
 
+auto notes_deck_with(std::function<void(Entries&)> change) {
+    return [change](const std::filesystem::path& file) {
+        auto entries = deck_entries({.slides = {{.text = "hostile", .notes = "notes"}}});
+        change(entries);
+        write_bytes(file, raw_zip(raw_entries(entries)));
+    };
+}
+
+// The part as UTF-16LE with a byte order mark, declared so.
+std::string utf16(std::string xml) {
+    auto declared = xml.find("encoding=\"UTF-8\"");
+    if (declared != std::string::npos) xml.replace(declared, 16, "encoding=\"UTF-16\"");
+    std::string out = "\xFF\xFE";
+    for (char c : xml) out += std::string{c, '\0'};
+    return out;
+}
+
 auto raw_deck_with(std::function<void(std::vector<RawEntry>&)> change) {
     return [change](const std::filesystem::path& file) {
         auto entries = raw_entries(picture_deck());
@@ -125,8 +142,62 @@ std::vector<HostileInput> make_table() {
          })},
         {"missing-slide", "missing",
          deck_with([](auto& entries) { entries.erase("ppt/slides/slide1.xml"); })},
-        {"missing-picture", "points at a missing part",
-         deck_with([](auto& entries) { entries.erase("ppt/media/image1.png"); })},
+        {"missing-picture", "",
+         deck_with([](auto& entries) { entries.erase("ppt/media/image1.png"); }), Outcome::mended},
+        {"null-target", "",
+         deck_with([](auto& entries) {
+             auto& rels = entries["ppt/slides/_rels/slide1.xml.rels"];
+             rels.replace(rels.find("../media/image1.png"), 19, "NULL");
+         }),
+         Outcome::mended},
+        {"missing-custom-xml", "",
+         deck_with([](auto& entries) {
+             auto& rels = entries["_rels/.rels"];
+             rels.insert(rels.find("</Relationships>"),
+                         "<Relationship Id=\"rId99\" Type=\"http://schemas.openxmlformats.org/"
+                         "officeDocument/2006/relationships/customXml\" Target=\"customXml/item1.xml\"/>");
+         }),
+         Outcome::mended},
+        {"notes-without-master", "",
+         notes_deck_with([](auto& entries) {
+             auto& rels = entries["ppt/notesSlides/_rels/notesSlide1.xml.rels"];
+             auto start = rels.find("<Relationship Id=\"rId1\"");
+             rels.erase(start, rels.find("/>", start) + 2 - start);
+         }),
+         Outcome::mended},
+        {"notes-master-without-theme", "",
+         notes_deck_with([](auto& entries) { entries.erase("ppt/theme/theme2.xml"); }),
+         Outcome::mended},
+        {"utf16-master", "",
+         deck_with([](auto& entries) {
+             auto& master = entries["ppt/slideMasters/slideMaster1.xml"];
+             master = utf16(master);
+         }),
+         Outcome::mended},
+        {"truncated-slide", "/ppt/slides/slide1.xml: it is not well-formed",
+         deck_with([](auto& entries) {
+             auto& slide = entries["ppt/slides/slide1.xml"];
+             slide.resize(slide.size() / 2);
+         }),
+         Outcome::refused_on_save},
+        {"doctype-slide", "/ppt/slides/slide1.xml: it has a DOCTYPE",
+         deck_with([](auto& entries) {
+             auto& slide = entries["ppt/slides/slide1.xml"];
+             slide.insert(slide.find("<p:sld"), "<!DOCTYPE p:sld [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>");
+         }),
+         Outcome::refused_on_save},
+        {"utf16-declared-utf8-bytes", "/ppt/slides/slide1.xml: it is not well-formed",
+         deck_with([](auto& entries) {
+             auto& slide = entries["ppt/slides/slide1.xml"];
+             slide.replace(slide.find("encoding=\"UTF-8\""), 16, "encoding=\"UTF-16\"");
+         }),
+         Outcome::refused_on_save},
+        {"bad-crc-picture", "/ppt/media/image1.png: its CRC does not match",
+         raw_deck_with([](auto& entries) {
+             auto& picture = entry_named(entries, "ppt/media/image1.png");
+             picture.claimed_crc = crc_of(picture.data) ^ 1;
+         }),
+         Outcome::refused_on_save},
         {"duplicate-entry", "appears twice",
          raw_deck_with([](auto& entries) { entries.push_back(entry_named(entries, "ppt/slides/slide1.xml")); })},
         {"duplicate-entry-case", "appears twice",
@@ -187,6 +258,13 @@ void PrintTo(const HostileInput& input, std::ostream* out) { *out << input.name;
 const std::vector<HostileInput>& hostile_inputs() {
     static const auto table = make_table();
     return table;
+}
+
+std::vector<HostileInput> hostile_inputs(Outcome outcome) {
+    std::vector<HostileInput> chosen;
+    for (const auto& input : hostile_inputs())
+        if (input.outcome == outcome) chosen.push_back(input);
+    return chosen;
 }
 
 }  // namespace hapchigi::testing

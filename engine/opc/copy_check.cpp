@@ -5,6 +5,7 @@
 #include <libdeflate.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <new>
 
 namespace hapchigi::opc {
@@ -18,9 +19,12 @@ constexpr std::size_t inflate_block = 256 << 10;
 
 struct CopyCheck::Inflater {
     z_stream stream{};
-    std::vector<char> out = std::vector<char>(inflate_block);
+    std::vector<char> out;
     bool ended = false;
-    Inflater() {
+    // Most parts are small: a block no larger than the part keeps a merge of many from
+    // clearing a large buffer for each.
+    explicit Inflater(std::uint64_t size)
+        : out(static_cast<std::size_t>(std::min<std::uint64_t>(size + 1, inflate_block))) {
         if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
     }
     ~Inflater() { inflateEnd(&stream); }
@@ -28,7 +32,7 @@ struct CopyCheck::Inflater {
 
 CopyCheck::CopyCheck(const Entry& entry, bool xml) : entry_(entry) {
     if (entry.method == deflated)
-        inflater_ = std::make_unique<Inflater>();
+        inflater_ = std::make_unique<Inflater>(entry.size);
     else if (entry.method != stored)
         fault_ = "it is compressed with a method office suites do not read (" +
                  std::to_string(entry.method) + ")";

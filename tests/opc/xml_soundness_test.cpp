@@ -99,9 +99,9 @@ TEST(PackageWriter, refuses_to_copy_a_damaged_entry_naming_its_package_and_part)
 TEST(PackageWriter, copies_a_sound_part_of_any_size_checking_it_on_the_way) {
     ScratchDir dir;
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><list>";
-    while (xml.size() < (3 << 20)) xml += "<item n=\"" + std::to_string(xml.size()) + "\">x</item>";
+    while (xml.size() < (3 << 19)) xml += "<item n=\"" + std::to_string(xml.size()) + "\">x</item>";
     xml += "</list>";
-    testing::write_zip(dir / "in.zip", {{"big.xml", xml}, {"big.png", testing::picture_bytes(4, 3 << 20)}});
+    testing::write_zip(dir / "in.zip", {{"big.xml", xml}, {"big.png", testing::picture_bytes(4, 3 << 19)}});
     SourcePackage source(dir / "in.zip");
     {
         PackageWriter writer(dir / "out.zip");

@@ -1,6 +1,6 @@
 #include "engine/pml/presentation.h"
 #include "tests/robustness/child_process.h"
-#include "tests/robustness/file_snapshot.h"
+#include "tests/support/file_snapshot.h"
 #include "tests/support/deck_builder.h"
 #include "tests/support/package_probe.h"
 #include "tests/support/tools.h"

@@ -6,9 +6,10 @@ output and compares each with its source).
     tests/corpus/render_sweep.py [--merge build/hapchigi-merge] [--small DECK] [--decks 12]
                                  [--jobs 1] [--only TEXT] [--keep DIR]
 
-The sample: sound decks of at most --max-slides slides, taken in turn from each source of the
-corpus, --decks of them with the small deck's slide size ("same-size") and --decks with another
-("scaled"). Prints one line per merge and the share of merges that render the same, for each
+The small deck (one slide with a text box that takes its size from the presentation's default
+text style) and the sample: sound decks of at most --max-slides slides, taken in turn from each
+source of the corpus, --decks of them with the small deck's slide size ("same-size") and --decks
+with another ("scaled"), those whose slides change size before those that only move. Prints one line per merge and the share of merges that render the same, for each
 kind; --keep DIR keeps render_compare's side-by-side pictures of the slides that differ, one
 folder per merge, to look at (scaled slides may differ only by text that wraps at another word).
 Exit status 0 when every merge renders the same, 1 otherwise, 2 when the corpus or the tools
@@ -31,7 +32,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 SHARED = os.path.join(os.path.dirname(ROOT), "shared")
 CORPUS = os.path.join(SHARED, "corpus")
 RENDER = os.path.join(SHARED, "tools", "render_compare.py")
-SMALL = "files/aspose-foss-py/Template.pptx"
+SMALL = "files/aspose-java/Shapes.pptx"
 
 
 def inventory():
@@ -46,21 +47,29 @@ def size_of(row):
 def sample(rows, small, per_kind, max_slides, only):
     """`per_kind` decks of each kind, taken in turn from each source so that no writer dominates."""
     small_size = next(size_of(row) for row in rows if row["path"] == small)
+    width, height = (int(n) for n in small_size.split("x"))
     candidates = [row for row in rows
                   if row["status"] == "ok" and row["format"] in ("pptx", "pptm")
                   and row["path"] != small and row["slides"].isdigit()
                   and 1 <= int(row["slides"]) <= max_slides and size_of(row)
                   and (not only or only in row["path"])]
-    chosen = {}
-    for kind in ("same-size", "scaled"):
+    def scale(row):
+        w, h = (int(n) for n in size_of(row).split("x"))
+        return min(width / w, height / h)
+
+    def in_turn(rows):
         by_source = collections.defaultdict(list)
-        for row in sorted(candidates, key=lambda row: row["path"]):
-            if (size_of(row) == small_size) == (kind == "same-size"):
-                by_source[row["path"].split("/")[1]].append(row["path"])
-        taken = [path for turn in itertools.zip_longest(*by_source.values())
-                 for path in turn if path]
-        chosen[kind] = taken[:per_kind]
-    return chosen
+        for row in sorted(rows, key=lambda row: row["path"]):
+            by_source[row["path"].split("/")[1]].append(row["path"])
+        return [path for turn in itertools.zip_longest(*by_source.values()) for path in turn if path]
+
+    same = [row for row in candidates if size_of(row) == small_size]
+    other = [row for row in candidates if size_of(row) != small_size]
+    # Decks that only move (4:3 into 16:9 keeps the height) come after those that also scale.
+    resized = [row for row in other if abs(scale(row) - 1) > 0.01]
+    moved = [row for row in other if abs(scale(row) - 1) <= 0.01]
+    return {"same-size": in_turn(same)[:per_kind],
+            "scaled": (in_turn(resized) + in_turn(moved))[:per_kind]}
 
 
 def judge(merge, inputs, output, keep):

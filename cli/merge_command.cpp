@@ -1,5 +1,7 @@
 #include "cli/merge_command.h"
 
+#include "engine/pml/converted_inputs.h"
+#include "engine/pml/output_format.h"
 #include "engine/pml/presentation.h"
 
 namespace hapchigi::cli {
@@ -16,18 +18,22 @@ bool same_file(const std::filesystem::path& left, const std::filesystem::path& r
 
 }  // namespace
 
-void run_merge(const MergeRequest& request) {
+pml::SaveReport run_merge(const MergeRequest& request) {
     for (const auto& input : request.inputs) {
         if (same_file(request.output, input))
             throw pml::Error(request.output, "is one of the input files; choose another output");
     }
+    pml::output_format(request.output);  // an output it cannot write is refused before any work
+    // Every legacy input in one LibreOffice start, which costs more than converting a file.
+    pml::ConvertedInputs converted(request.inputs);
     // One save at the end: an input that turns out to be bad leaves no output behind.
-    auto presentation = pml::Presentation::open(request.inputs.front());
+    auto presentation = pml::Presentation::open(request.inputs.front(), &converted);
     for (std::size_t i = 1; i < request.inputs.size(); ++i)
-        presentation.insert_from_file(
-            request.inputs[i], presentation.slide_count(),
-            {.slides = std::nullopt, .destination_theme = request.destination_theme});
-    presentation.save_as(request.output);
+        presentation.insert_from_file(request.inputs[i], presentation.slide_count(),
+                                      {.slides = std::nullopt,
+                                       .destination_theme = request.destination_theme,
+                                       .converted = &converted});
+    return presentation.save_as(request.output);
 }
 
 }  // namespace hapchigi::cli

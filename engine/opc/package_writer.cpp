@@ -225,6 +225,33 @@ void PackageWriter::commit() {
     end.u16(std::min<std::size_t>(count, 0xFFFF)).u32(clamp32(directory_size));
     end.u32(clamp32(directory_start)).u16(0);
     write(end.bytes());
+    put_in_place();
+}
+
+void PackageWriter::commit_copy_of(const std::filesystem::path& file) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) fail(file.string() + ": " + std::strerror(errno));
+    for (;;) {
+        auto moved = ::read(fd, buffer_.data(), buffer_.size());
+        if (moved < 0 && errno == EINTR) continue;
+        if (moved < 0) {
+            auto reason = std::string(std::strerror(errno));
+            ::close(fd);
+            fail(file.string() + ": " + reason);
+        }
+        if (moved == 0) break;
+        try {
+            write({buffer_.data(), static_cast<std::size_t>(moved)});
+        } catch (...) {
+            ::close(fd);
+            throw;
+        }
+    }
+    ::close(fd);
+    put_in_place();
+}
+
+void PackageWriter::put_in_place() {
     // Waiting for the disk costs several times the copy itself on a deck of pictures, and only
     // pays when a file with content is replaced: a file system may commit the rename before
     // the new bytes, so a system crash in between would leave the user an empty file where

@@ -34,6 +34,9 @@ public:
     // Deflates fresh bytes.
     void add_bytes(const PartName& name, std::string_view bytes);
     void commit();
+    // Puts a copy of `file`, the package converted to another format elsewhere, in the target's
+    // place instead, by the same rules; nothing may have been added.
+    void commit_copy_of(const std::filesystem::path& file);
 
 private:
     struct Record {
@@ -47,6 +50,7 @@ private:
     struct DeflateStream;
     void write_local_header(const Record& record);
     void write(std::string_view bytes);
+    void put_in_place();
     [[noreturn]] void fail(const std::string& what) const;
 
     std::filesystem::path target_;

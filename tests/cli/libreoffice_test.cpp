@@ -137,7 +137,8 @@ TEST_F(LibreOffice, corpus_legacy_decks_merge) {
         if (item.path().extension() == ".ppt") legacy.push_back(item.path());
     std::sort(legacy.begin(), legacy.end());
     ScratchDir scratch;
-    auto reference = libreoffice_convert(legacy, "pptx", scratch.path());
+    // Read as the merge reads them: as PowerPoint 97 files, which also refuses older ones.
+    auto reference = libreoffice_convert(legacy, "pptx", scratch.path(), "MS PowerPoint 97");
     std::vector<std::filesystem::path> readable{dir() / "one.pptx"};
     std::size_t slides = 1;
     std::filesystem::path unreadable;

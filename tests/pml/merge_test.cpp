@@ -246,7 +246,7 @@ TEST(Save, format_follows_the_extension_and_macros_stay_only_where_allowed) {
         {"out.ppsx", ppt + "slideshow.main+xml", false},
         {"out.potx", ppt + "template.main+xml", false},
         {"out.potm", "application/vnd.ms-powerpoint.template.macroEnabled.main+xml", true},
-        {"OUT.PPSM", "application/vnd.ms-powerpoint.slideshow.macroEnabled.main+xml", true},
+        {"out.PPSM", "application/vnd.ms-powerpoint.slideshow.macroEnabled.main+xml", true},
     };
     for (const auto& test : cases) {
         ScratchDir dir;

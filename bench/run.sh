@@ -73,7 +73,7 @@ if command -v soffice >/dev/null; then
     for ((i = 0; i < runs; i++)); do
         rm -rf "$out/converted" "$out/profile"
         measure "$out/t.convert" soffice -env:UserInstallation="$profile" --headless --norestore \
-            --convert-to pptx --outdir "$out/converted" "$out"/legacy/*.ppt
+            --convert-to pptx --outdir "$out/converted" "$out"/legacy/*.ppt 2>>"$out/soffice.log"
         rm -f "$out/legacy.pptx"
         measure "$out/t.merge" "$merge" -o "$out/legacy.pptx" "$out"/legacy/*.ppt
     done

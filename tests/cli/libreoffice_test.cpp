@@ -120,11 +120,14 @@ TEST_F(LibreOffice, pdf_odp_and_ppt_outputs_are_written_through_libreoffice) {
     EXPECT_TRUE(read_bytes(scratch / "out.odp").starts_with("PK"));
     EXPECT_TRUE(read_bytes(scratch / "out.ppt").starts_with("\xD0\xCF\x11\xE0"));
     std::filesystem::create_directory(scratch / "back");
-    for (const auto& reopened :
-         libreoffice_convert({scratch / "out.odp", scratch / "out.ppt"}, "pptx", scratch / "back")) {
-        ASSERT_TRUE(std::filesystem::exists(reopened)) << reopened;
-        EXPECT_EQ(PackageProbe(reopened).slide_texts.size(), 4u) << reopened;
-    }
+    auto odp = libreoffice_convert({scratch / "out.odp"}, "pptx", scratch / "back").front();
+    ASSERT_TRUE(std::filesystem::exists(odp));
+    EXPECT_EQ(PackageProbe(odp).slide_texts.size(), 4u);
+    // The engine reads a legacy file it is given alone through a LibreOffice start of its own,
+    // and goes on reading the converted package after its temporary folder is gone.
+    auto ppt = PackageProbe(scratch / "out.ppt").slide_texts;
+    ASSERT_EQ(ppt.size(), 4u);
+    EXPECT_NE(ppt[3].find("Three"), std::string::npos) << ppt[3];
 }
 
 // The legacy decks of the shared corpus that LibreOffice reads merge with a native deck; one

@@ -35,11 +35,22 @@ ConvertedInputs::ConvertedInputs(const std::vector<std::filesystem::path>& files
             // Not convertible; opening it in its turn says why.
         }
     }
-    if (legacy.empty()) return;
+    if (!legacy.empty()) convert(legacy, legacy);
+}
+
+ConvertedInputs ConvertedInputs::one(const std::filesystem::path& file,
+                                     const std::filesystem::path& readable) {
+    ConvertedInputs converted;
+    converted.convert({file}, {readable});
+    return converted;
+}
+
+void ConvertedInputs::convert(const std::vector<std::filesystem::path>& legacy,
+                              const std::vector<std::filesystem::path>& readable) {
     folder_ = std::make_unique<opc::TemporaryFolder>();
     std::vector<std::filesystem::path> packages;
     try {
-        packages = opc::convert(legacy, legacy_to_package(legacy.size()), *folder_);
+        packages = opc::convert(readable, legacy_to_package(legacy.size()), *folder_);
     } catch (const opc::Error& error) {
         throw Error(legacy.front(), "is a legacy PowerPoint file (.ppt) and cannot be converted: " +
                                         error.detail());

@@ -22,6 +22,9 @@ public:
     // to report on, as usual. Throws pml::Error naming the first legacy file that LibreOffice
     // cannot read, or saying why LibreOffice could not run.
     explicit ConvertedInputs(const std::vector<std::filesystem::path>& files);
+    // Converts the one legacy file `file`, whose bytes are read from `readable` (a copy of it).
+    static ConvertedInputs one(const std::filesystem::path& file,
+                               const std::filesystem::path& readable);
     ConvertedInputs(ConvertedInputs&&) noexcept;
     ConvertedInputs& operator=(ConvertedInputs&&) noexcept;
     ~ConvertedInputs();
@@ -30,6 +33,10 @@ public:
     const std::filesystem::path* find(const std::filesystem::path& file) const;
 
 private:
+    // `legacy` as the user named them, `readable` where their bytes are.
+    void convert(const std::vector<std::filesystem::path>& legacy,
+                 const std::vector<std::filesystem::path>& readable);
+
     std::unique_ptr<opc::TemporaryFolder> folder_;
     std::vector<std::pair<std::filesystem::path, std::filesystem::path>> packages_;
 };

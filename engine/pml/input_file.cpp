@@ -1,6 +1,7 @@
 #include "engine/pml/input_file.h"
 
 #include "engine/opc/error.h"
+#include "engine/opc/spooled_input.h"
 #include "engine/pml/converted_inputs.h"
 #include "engine/pml/presentation.h"
 
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <optional>
 
 namespace hapchigi::pml {
 namespace {
@@ -35,18 +37,20 @@ bool holds_encrypted_stream(std::ifstream& in) {
     return false;
 }
 
-}  // namespace
-
-InputKind inspect_input(const std::filesystem::path& file) {
+// `readable` is `file` itself, or the copy of it when it is a stream.
+InputKind inspect(const std::filesystem::path& readable, const std::filesystem::path& file) {
     std::error_code error;
-    auto status = std::filesystem::status(file, error);
+    auto status = std::filesystem::status(readable, error);
     // A folder on the way that may not be entered hides the file: that is not its absence.
     if (error && error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory)
         throw Error(file, "cannot be read: " + error.message());
     if (!std::filesystem::exists(status)) throw Error(file, "file not found");
     if (std::filesystem::is_directory(status))
         throw Error(file, "is a folder, not a presentation file");
-    std::ifstream in(file, std::ios::binary);
+    // A terminal or a device would be read without end.
+    if (!std::filesystem::is_regular_file(status))
+        throw Error(file, "is a device, not a presentation file");
+    std::ifstream in(readable, std::ios::binary);
     if (!in) throw Error(file, std::string("cannot be read: ") + std::strerror(errno));
     std::array<unsigned char, 8> head{};
     in.read(reinterpret_cast<char*>(head.data()), head.size());
@@ -59,6 +63,14 @@ InputKind inspect_input(const std::filesystem::path& file) {
         return InputKind::legacy;
     }
     return InputKind::package;
+}
+
+}  // namespace
+
+InputKind inspect_input(const std::filesystem::path& file) {
+    // A stream is read once, when it is opened, and converted then if it must be.
+    if (opc::is_stream(file)) return InputKind::package;
+    return inspect(file, file);
 }
 
 void rethrow_package_error(const std::filesystem::path& file) {
@@ -81,14 +93,21 @@ void rethrow_package_error(const std::filesystem::path& file) {
 
 std::unique_ptr<opc::SourcePackage> open_input(const std::filesystem::path& file,
                                                const ConvertedInputs* converted) {
-    if (inspect_input(file) == InputKind::legacy) {
+    std::optional<opc::SpooledInput> spooled;
+    try {
+        if (opc::is_stream(file)) spooled.emplace(file);
+    } catch (const opc::Error&) {
+        rethrow_package_error(file);
+    }
+    const auto& readable = spooled ? spooled->path() : file;
+    if (inspect(readable, file) == InputKind::legacy) {
         if (const auto* package = converted ? converted->find(file) : nullptr)
             return open_package(file, *package);
         // Converted on its own: the package stays open, and so readable, once its folder goes.
-        ConvertedInputs single({file});
+        auto single = ConvertedInputs::one(file, readable);
         return open_package(file, *single.find(file));
     }
-    return open_package(file, file);
+    return open_package(file, readable);
 }
 
 std::unique_ptr<opc::SourcePackage> open_package(const std::filesystem::path& file,

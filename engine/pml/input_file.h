@@ -12,7 +12,8 @@ class ConvertedInputs;
 enum class InputKind { package, legacy };
 
 // Tells a package from a legacy binary presentation by the file's first bytes, or throws
-// pml::Error when the file is neither: missing, a folder, empty, password-protected.
+// pml::Error when the file is neither: missing, a folder, empty, password-protected. A stream
+// (a pipe) counts as a package here: it can be read only once, when it is opened.
 InputKind inspect_input(const std::filesystem::path& file);
 
 // Opens a file the user named as a presentation to read, or throws pml::Error saying in plain

@@ -2,6 +2,7 @@
 
 #include "engine/opc/converter.h"
 #include "engine/opc/error.h"
+#include "engine/opc/output_file.h"
 #include "engine/opc/package_writer.h"
 #include "engine/pml/app_properties.h"
 #include "engine/pml/carry_over.h"
@@ -14,9 +15,6 @@
 #include "engine/pml/slide_importer.h"
 #include "engine/pml/strict_namespaces.h"
 
-#include <cerrno>
-#include <cstring>
-#include <unistd.h>
 
 namespace hapchigi::pml {
 namespace {
@@ -71,7 +69,6 @@ bool remove_macros(Document& document) {
 }
 
 void write_package(PackageModel& model, const std::filesystem::path& file) {
-    opc::remove_stale_temporaries(file);
     opc::PackageWriter writer(file);
     model.write(writer);
     writer.commit();
@@ -89,22 +86,7 @@ void write_converted(PackageModel& model, const OutputFormat& format,
                                    .output_filter = std::string(format.converter_filter)},
                                   folder);
     if (converted.front().empty()) throw Error(file, "LibreOffice could not write it");
-    opc::remove_stale_temporaries(file);
-    opc::PackageWriter writer(file);
-    writer.commit_copy_of(converted.front());
-}
-
-void check_output_path(const std::filesystem::path& file) {
-    if (file.empty()) throw Error({}, "the output path is empty");
-    auto folder = std::filesystem::absolute(file).parent_path();
-    std::error_code error;
-    if (!std::filesystem::is_directory(folder, error))
-        throw Error(file, "the folder " + folder.string() + " does not exist");
-    if (std::filesystem::is_directory(file, error))
-        throw Error(file, "is a folder; give a file name for the output");
-    if (::access(folder.c_str(), W_OK) != 0)
-        throw Error(file, "cannot be written: the folder " + folder.string() + " is not writable (" +
-                              std::strerror(errno) + ")");
+    opc::save_finished_file(converted.front(), file);
 }
 
 // Takes back what an insertion changed unless it is kept.
@@ -223,7 +205,7 @@ void Presentation::insert_from_file(const std::filesystem::path& file, std::size
 }
 
 SaveReport Presentation::save_as(const std::filesystem::path& file) {
-    check_output_path(file);
+    if (file.empty()) throw Error({}, "the output path is empty");
     auto format = output_format(file);
     Document output = impl_->document;
     output.model.set_main_content_type(output.presentation, std::string(format.main_content_type));

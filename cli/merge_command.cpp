@@ -1,5 +1,6 @@
 #include "cli/merge_command.h"
 
+#include "engine/opc/error.h"
 #include "engine/opc/output_file.h"
 #include "engine/opc/signal_cleanup.h"
 #include "engine/pml/converted_inputs.h"
@@ -65,8 +66,16 @@ pml::SaveReport run_merge(const MergeRequest& request) {
         if (!to_standard_output && input != standard_stream && same_file(request.output, input))
             throw pml::Error(request.output, "is one of the input files; choose another output");
     }
-    // An output it cannot write is refused before any work.
-    if (!to_standard_output) pml::output_format(request.output);
+    // An output it may not replace or cannot write is refused before any work: converting
+    // legacy inputs alone takes seconds.
+    if (!to_standard_output) {
+        try {
+            opc::resolve_output_target(request.output);
+        } catch (const opc::Error& error) {
+            throw pml::Error(request.output, error.detail());
+        }
+        pml::output_format(request.output);
+    }
     std::vector<std::filesystem::path> inputs;
     std::ranges::transform(request.inputs, std::back_inserter(inputs), readable);
     // Every legacy input in one LibreOffice start, which costs more than converting a file.

@@ -35,9 +35,10 @@ Request parse_command_line(const std::vector<std::string>& arguments) {
 
 std::string usage_text() {
     return "Usage: hapchigi-merge -o OUT IN1 [IN2 ...]\n"
-           "Merges presentations (.pptx, .pptm, .ppsx, .potx) into OUT: the slides of IN1,\n"
-           "then those of every further file, in order. Each slide keeps its own design.\n"
-           "The format of OUT follows its extension (.pptx, .pptm, .ppsx, .potx).\n"
+           "Merges presentations (.pptx, .pptm, .ppsx, .potx, .ppt) into OUT: the slides of\n"
+           "IN1, then those of every further file, in order. Each slide keeps its own design.\n"
+           "The format of OUT follows its extension: .pptx, .pptm, .potx, .potm, .ppsx, .ppsm;\n"
+           ".ppt, .odp and .pdf through LibreOffice, which also reads the .ppt inputs.\n"
            "\n"
            "  -o, --output OUT  the merged presentation to write (never one of the inputs);\n"
            "                    - writes it to standard output, and an input - is read\n"

@@ -22,7 +22,11 @@ int main(int argc, char** argv) {
         } else if (std::holds_alternative<VersionRequest>(request)) {
             std::cout << "hapchigi-merge " HAPCHIGI_VERSION "\n";
         } else {
-            run_merge(std::get<MergeRequest>(request));
+            const auto& merge = std::get<MergeRequest>(request);
+            if (run_merge(merge).macros_removed)
+                std::cerr << "hapchigi-merge: " << merge.inputs.front().string()
+                          << ": its macros were left out, as " << merge.output.string()
+                          << " is not macro-enabled (.pptm, .potm, .ppsm keep them)\n";
         }
         return 0;
     } catch (const UsageError& error) {

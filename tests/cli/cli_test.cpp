@@ -42,6 +42,10 @@ TEST(Cli, failures_are_one_line_on_stderr_with_a_status_and_nothing_written) {
         {"-o " + quoted((dir / "." / "a.pptx").string()) + " " + a, 1, "is one of the input files"},
         {"-o " + quoted((dir / "x.pptx").string()) + " " + a + " " + quoted((dir / "none.pptx").string()), 1,
          "none.pptx: file not found"},
+        {"-o " + quoted((dir / "x.txt").string()) + " " + a, 1,
+         "x.txt: has an unknown extension .txt; the output must end in .pptx, .pptm, .potx, .potm, "
+         ".ppsx, .ppsm, .ppt, .odp or .pdf"},
+        {"-o " + quoted((dir / "merged").string()) + " " + a, 1, "merged: has no extension;"},
     };
     for (const auto& test : cases) {
         auto before = dir.files();
@@ -50,7 +54,8 @@ TEST(Cli, failures_are_one_line_on_stderr_with_a_status_and_nothing_written) {
         EXPECT_TRUE(run.output.starts_with("hapchigi-merge: ")) << run.output;
         EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
         EXPECT_NE(run.output.find(test.expected), std::string::npos) << run.output;
-        if (test.status == 2 || test.expected.find("input") != std::string::npos) {
+        if (test.status == 2 || test.expected.find("input") != std::string::npos ||
+            test.expected.find("extension") != std::string::npos) {
             EXPECT_EQ(dir.files(), before) << test.arguments;
         }
     }

@@ -1,5 +1,6 @@
 #include "cli/command_line.h"
 #include "cli/merge_command.h"
+#include "engine/opc/signal_cleanup.h"
 #include "engine/pml/presentation.h"
 
 #include <cerrno>
@@ -27,6 +28,7 @@ void print(const std::string& text) {
 
 int main(int argc, char** argv) {
     using namespace hapchigi::cli;
+    hapchigi::opc::clean_up_on_signals();
     try {
         auto request = parse_command_line({argv + 1, argv + argc});
         if (std::holds_alternative<HelpRequest>(request)) {

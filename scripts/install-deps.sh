@@ -3,7 +3,8 @@
 # Usage: scripts/install-deps.sh [build|run|test|package]...
 set -euo pipefail
 
-build=(cmake g++ make pkg-config qt6-base-dev libzip-dev libpugixml-dev zlib1g-dev librsvg2-bin scdoc)
+build=(cmake g++ make pkg-config qt6-base-dev libzip-dev libpugixml-dev zlib1g-dev libutfcpp-dev
+    librsvg2-bin scdoc)
 run=(fonts-nanum)
 test=(libgtest-dev python3 time xvfb x11-utils libx11-dev xdotool clang libclang-rt-14-dev
     lintian appstream desktop-file-utils)

@@ -64,21 +64,15 @@ dpkg-deb --extract "$dbgsym" "$scratch/dbgsym"
 for program in hapchigi hapchigi-merge; do
     binary=$root/usr/bin/$program
     file "$binary" | grep -q ', stripped' || fail "$program is not stripped"
-    id=$(readelf --notes "$binary" | sed -n 's/.*Build ID: \([0-9a-f]*\)/\1/p')
+    id=$(readelf --notes "$binary" 2>/dev/null | sed -n 's/.*Build ID: \([0-9a-f]*\)/\1/p')
     debug=$scratch/dbgsym/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug
     [[ -n $id && -f $debug ]] || fail "no debug file for $program (build id ${id:-none})"
-    readelf --sections "$debug" | grep -q '\.debug_info' || fail "$debug holds no debug information"
+    readelf --sections "$debug" 2>/dev/null | grep -q '\.debug_info' || fail "$debug holds no debug information"
 done
 
-# Lintian, where installed. The tags let through are those a package built outside a Debian
-# source package cannot avoid or that describe choices made on purpose.
+# Lintian, where installed: every error and warning counts (its informational tags do not).
 if command -v lintian >/dev/null; then
-    allowed=(
-        no-copyright-file  # (never expected; listed to show the format of this table)
-    )
-    unset 'allowed[0]'
-    report=$(lintian --no-tag-display-limit --fail-on none "$deb" 2>&1 |
-        grep -E '^[EW]: ' | grep -vwF -e "${allowed[@]:-^$}" || true)
+    report=$(lintian --fail-on none "$deb" 2>&1 | grep -E '^[EW]: ' || true)
     [[ -z $report ]] || fail "lintian:"$'\n'"$report"
 else
     echo "lintian is not installed; its checks are left out"

@@ -37,6 +37,8 @@ TEST(Cli, failures_are_one_line_on_stderr_with_a_status_and_nothing_written) {
         {"-o", 2, "needs a file name"},
         {"--frobnicate -o x.pptx " + a, 2, "unknown option --frobnicate"},
         {"-o " + quoted((dir / "x.pptx").string()), 2, "no input files"},
+        {"-o x.pptx --output=y.pptx " + a, 2, "option -o (--output) given twice"},
+        {"-ox.pptx " + a + " -o x.pptx", 2, "option -o (--output) given twice"},
         {"-o " + a + " " + a, 1, "is one of the input files"},
         {"-o " + quoted((dir / "link.pptx").string()) + " " + a, 1, "is one of the input files"},
         {"-o " + quoted((dir / "." / "a.pptx").string()) + " " + a, 1, "is one of the input files"},
@@ -70,6 +72,14 @@ TEST(Cli, help_and_version_go_to_stdout) {
     auto run = merge_command("--version");
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.output.starts_with("hapchigi-merge ")) << run.output;
+}
+
+TEST(Cli, help_and_version_fail_when_stdout_cannot_take_them) {
+    for (std::string option : {"--help", "--version"}) {
+        auto run = run_command("{ " + quoted(HAPCHIGI_MERGE) + " " + option + " >/dev/full; }");
+        EXPECT_EQ(run.status, 1) << option;
+        EXPECT_EQ(run.output, "hapchigi-merge: cannot write to standard output: No space left on device\n");
+    }
 }
 
 }  // namespace

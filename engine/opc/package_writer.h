@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/opc/output_file.h"
 #include "engine/opc/part_name.h"
 
 #include <cstdint>
@@ -15,9 +16,9 @@ namespace hapchigi::opc {
 class SourcePackage;
 struct Entry;
 
-// Writes a new package beside `target` and only on commit() puts it in the target's place, so
-// that the target is either the previous file or the complete new one. Without commit() the
-// temporary file is removed and the target left alone.
+// Writes a new package through an OutputFile: beside `target`, put in its place only on
+// commit(), so that the target is either the previous file or the complete new one. Without
+// commit() the temporary file is removed and the target left alone.
 //
 // The zip format is written here rather than through libzip: copied entries then go in large
 // blocks straight from the input's compressed bytes to the output, which keeps a merge of
@@ -49,20 +50,12 @@ private:
     void write(std::string_view bytes);
     [[noreturn]] void fail(const std::string& what) const;
 
-    std::filesystem::path target_;
-    std::filesystem::path temporary_;
-    std::FILE* file_ = nullptr;
+    OutputFile output_;
+    std::FILE* file_;
     std::uint64_t offset_ = 0;
     std::vector<Record> records_;
     std::vector<char> buffer_;
     std::unique_ptr<DeflateStream> deflate_;
 };
-
-// Whether saving to `target` puts a new file in place of one with content, the only case in
-// which commit() waits for the bytes to reach the disk.
-bool replaces_existing_file(const std::filesystem::path& target);
-
-// Removes temporary files that an interrupted save of `target` left behind.
-void remove_stale_temporaries(const std::filesystem::path& target);
 
 }  // namespace hapchigi::opc

@@ -7,6 +7,8 @@
 #include "com/dispatch_object.h"
 #include "com/registry.h"
 #include "deck_builder.h"
+#include "file_snapshot.h"
+#include "libreoffice.h"
 #include "engine/automation/server.h"
 #include "package_probe.h"
 #include "tools.h"
@@ -117,6 +119,38 @@ TEST(MergeCommand, an_output_naming_a_listed_file_through_a_link_is_refused) {
     EXPECT_EQ(std::filesystem::file_size(second), size);
 }
 
+TEST(MergeCommand, a_legacy_ppt_merges_through_libreoffice) {
+    if (!hapchigi::testing::libreoffice_installed()) GTEST_SKIP() << "no LibreOffice (soffice)";
+    MergeWindow window;
+    const auto modern = window.deck("modern", "modern deck");
+    const auto legacy = window.scratch / "legacy.ppt";
+    hapchigi::testing::libreoffice_convert({window.deck("legacy", "legacy deck")}, "ppt",
+                                           window.scratch.path());
+    window.drop({legacy.string(), modern});
+    const std::string output = UnicodeString(window.form->Edit1->Text).utf8();
+    window.click();
+    ASSERT_EQ(window.boxes.boxes(),
+              (std::vector<MessageBox>{{u"hapchigi", done, BoxIcon::information}}));
+    const auto texts = hapchigi::testing::PackageProbe(output).slide_texts;
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_NE(texts[0].find("legacy deck"), std::string::npos) << texts[0];
+    EXPECT_EQ(texts[1], "modern deck");
+}
+
+TEST(MergeCommand, an_output_of_no_known_format_is_refused_and_nothing_written) {
+    MergeWindow window;
+    window.drop({window.deck("a", "a"), window.deck("b", "b")});
+    const auto typed = window.scratch / "merged.txt";
+    window.form->Edit1->Text = UnicodeString(typed.string());
+    window.click();
+    ASSERT_EQ(window.boxes.boxes().size(), 1u);
+    EXPECT_EQ(window.boxes.boxes()[0].icon, BoxIcon::error);
+    EXPECT_NE(window.boxes.boxes()[0].text.Pos(u"the output must end in .pptx"), 0)
+        << window.boxes.boxes()[0].text;
+    EXPECT_EQ(window.entries().size(), 2u);
+    EXPECT_EQ(window.scratch.files(), (std::vector<std::string>{"a.pptx", "b.pptx"}));
+}
+
 TEST(MergeCommand, a_failure_inside_the_merge_reaches_the_error_display_and_keeps_the_window) {
     MergeWindow window;
     const auto broken = window.scratch / "broken.pptx";
@@ -128,6 +162,36 @@ TEST(MergeCommand, a_failure_inside_the_merge_reaches_the_error_display_and_keep
     EXPECT_NE(window.boxes.boxes()[0].text.Pos(u"broken.pptx"), 0) << window.boxes.boxes()[0].text;
     EXPECT_EQ(window.entries().size(), 2u);
     EXPECT_EQ(UnicodeString(window.form->Edit1->Text), window.default_output());
+}
+
+// The merger saves the first file over the output before it inserts the others; a failure
+// after that must not leave the first file's slides alone where the previous result was.
+TEST(MergeCommand, a_failed_merge_leaves_the_previous_output_byte_for_byte_and_nothing_beside_it) {
+    MergeWindow window;
+    const auto second = window.deck("b", "b");
+    window.drop({window.deck("a", "a"), window.deck("c", "c")});
+    window.click();
+    ASSERT_EQ(window.boxes.boxes().back().text, done);
+    const std::filesystem::path output = UnicodeString(window.default_output()).utf8();
+    const auto desktop = output.parent_path();
+    const auto previous = hapchigi::testing::FileSnapshot(output);
+    ASSERT_EQ(hapchigi::testing::PackageProbe(output).slide_texts, (std::vector<std::string>{"a", "c"}));
+
+    window.drop({window.deck("a", "a"), second});
+    std::filesystem::remove(second);
+    window.click();
+    ASSERT_EQ(window.boxes.boxes().size(), 2u);
+    EXPECT_EQ(window.boxes.boxes()[1].icon, BoxIcon::error);
+    EXPECT_TRUE(hapchigi::testing::FileSnapshot(output) == previous);
+    std::vector<std::string> on_desktop;
+    for (const auto& item : std::filesystem::directory_iterator(desktop))
+        on_desktop.push_back(item.path().filename().string());
+    EXPECT_EQ(on_desktop, std::vector<std::string>{output.filename().string()});
+
+    std::filesystem::remove(output);  // and where there was nothing, nothing stays
+    window.click();
+    EXPECT_FALSE(std::filesystem::exists(output));
+    EXPECT_TRUE(std::filesystem::is_empty(desktop));
 }
 
 TEST(MergeCommand, the_cursor_is_busy_while_merging_and_restored_after_a_failure) {

@@ -3,7 +3,7 @@
 #include "engine/opc/xml_text.h"
 #include "engine/pml/related_parts.h"
 
-#include <array>
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -14,53 +14,46 @@ namespace {
 using opc::local_name;
 
 // Children of a:lvlNpPr (CT_TextParagraphProperties) and of a:defRPr
-// (CT_TextCharacterProperties), by their place in the schema's sequence.
-constexpr int paragraph_run_slot = 8;
-constexpr int paragraph_extensions_slot = 9;
-int paragraph_slot(std::string_view local) {
-    static const std::array<std::vector<std::string_view>, 10> slots{{
-        {"lnSpc"},
-        {"spcBef"},
-        {"spcAft"},
-        {"buClrTx", "buClr"},
-        {"buSzTx", "buSzPct", "buSzPts"},
-        {"buFontTx", "buFont"},
-        {"buNone", "buAutoNum", "buChar", "buBlip"},
-        {"tabLst"},
-        {"defRPr"},
-        {"extLst"},
-    }};
-    for (int slot = 0; slot < static_cast<int>(slots.size()); ++slot) {
-        for (auto name : slots[static_cast<std::size_t>(slot)])
-            if (name == local) return slot;
-    }
-    return paragraph_extensions_slot;
-}
+// (CT_TextCharacterProperties), by their slot in the schema's sequence; anything unknown goes
+// with the extensions, last.
+using Slots = std::vector<std::vector<std::string_view>>;
+const Slots paragraph_slots{{"lnSpc"},
+                            {"spcBef"},
+                            {"spcAft"},
+                            {"buClrTx", "buClr"},
+                            {"buSzTx", "buSzPct", "buSzPts"},
+                            {"buFontTx", "buFont"},
+                            {"buNone", "buAutoNum", "buChar", "buBlip"},
+                            {"tabLst"},
+                            {"defRPr"},
+                            {"extLst"}};
+const Slots run_slots{{"ln"},
+                      {"noFill", "solidFill", "gradFill", "blipFill", "pattFill", "grpFill"},
+                      {"effectLst", "effectDag"},
+                      {"highlight"},
+                      {"uLnTx", "uLn"},
+                      {"uFillTx", "uFill"},
+                      {"latin"},
+                      {"ea"},
+                      {"cs"},
+                      {"sym"},
+                      {"hlinkClick"},
+                      {"hlinkMouseOver"},
+                      {"rtl"},
+                      {"extLst"}};
+constexpr std::size_t paragraph_run_slot = 8;
+constexpr std::size_t run_fill_slot = 1;
+constexpr std::size_t run_first_font_slot = 6;  // latin, ea, cs
+constexpr std::size_t run_last_font_slot = 8;
+constexpr std::size_t run_first_link_slot = 10;  // hlinkClick, hlinkMouseOver
+constexpr std::size_t run_last_link_slot = 11;
 
-constexpr int run_fill_slot = 1;
-constexpr int run_font_slots[] = {6, 7, 8};  // latin, ea, cs
-int run_slot(std::string_view local) {
-    static const std::array<std::vector<std::string_view>, 14> slots{{
-        {"ln"},
-        {"noFill", "solidFill", "gradFill", "blipFill", "pattFill", "grpFill"},
-        {"effectLst", "effectDag"},
-        {"highlight"},
-        {"uLnTx", "uLn"},
-        {"uFillTx", "uFill"},
-        {"latin"},
-        {"ea"},
-        {"cs"},
-        {"sym"},
-        {"hlinkClick"},
-        {"hlinkMouseOver"},
-        {"rtl"},
-        {"extLst"},
-    }};
-    for (int slot = 0; slot < static_cast<int>(slots.size()); ++slot) {
-        for (auto name : slots[static_cast<std::size_t>(slot)])
+std::size_t slot_of(const Slots& slots, std::string_view local) {
+    for (std::size_t slot = 0; slot < slots.size(); ++slot) {
+        for (auto name : slots[slot])
             if (name == local) return slot;
     }
-    return 13;
+    return slots.size() - 1;
 }
 
 // What the text of a shape with a style reference (p:style/a:fontRef) takes from that
@@ -72,11 +65,13 @@ struct Carried {
 
 // Whether a default brings what goes in `slot`: never extensions, nor links (their ids belong
 // to another part).
-bool brings(int slot, bool run, const Carried& carried) {
-    if (!run) return slot != paragraph_extensions_slot;
+bool brings(std::size_t slot, bool run, const Carried& carried) {
+    const auto& slots = run ? run_slots : paragraph_slots;
+    if (slot == slots.size() - 1) return false;
+    if (!run) return true;
     if (slot == run_fill_slot) return carried.fill;
-    if (slot >= run_font_slots[0] && slot <= run_font_slots[2]) return carried.fonts;
-    return slot < 10 || slot == 12;
+    if (slot >= run_first_font_slot && slot <= run_last_font_slot) return carried.fonts;
+    return slot < run_first_link_slot || slot > run_last_link_slot;
 }
 
 std::string prefix_of(pugi::xml_node node) {
@@ -99,20 +94,17 @@ void merge_under(pugi::xml_node over, pugi::xml_node base, bool run, const Carri
         if (!over.attribute(attribute.name()))
             over.append_attribute(attribute.name()) = attribute.value();
     }
-    auto slot_of = [run](pugi::xml_node node) {
-        auto local = local_name(node.name());
-        return run ? run_slot(local) : paragraph_slot(local);
-    };
+    const auto& slots = run ? run_slots : paragraph_slots;
+    auto slot_in = [&slots](pugi::xml_node node) { return slot_of(slots, local_name(node.name())); };
     auto prefix = prefix_of(over);
     std::vector<pugi::xml_node> own;
     for (auto child : over.children()) {
         if (child.type() == pugi::node_element) own.push_back(child);
     }
-    int slots = run ? 14 : 10;
-    for (int slot = 0; slot < slots; ++slot) {
+    for (std::size_t slot = 0; slot < slots.size(); ++slot) {
         bool mine = false;
         for (auto node : own) {
-            if (slot_of(node) != slot) continue;
+            if (slot_in(node) != slot) continue;
             mine = true;
             auto moved = over.append_move(node);
             if (!run && slot == paragraph_run_slot) {
@@ -122,7 +114,7 @@ void merge_under(pugi::xml_node over, pugi::xml_node base, bool run, const Carri
         }
         if (mine || !brings(slot, run, carried)) continue;
         for (auto node : base.children()) {
-            if (node.type() != pugi::node_element || slot_of(node) != slot) continue;
+            if (node.type() != pugi::node_element || slot_in(node) != slot) continue;
             if (!run && slot == paragraph_run_slot) {
                 auto properties = over.append_child((prefix + "defRPr").c_str());
                 merge_under(properties, node, true, carried);

@@ -1,5 +1,6 @@
 #include "engine/pml/presentation.h"
 #include "tests/support/deck_builder.h"
+#include "tests/support/libreoffice.h"
 #include "tests/support/tools.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +39,7 @@ std::map<std::string, std::string> deck(long long width, long long height,
 TEST(RenderCheck, inserted_text_looks_as_in_its_own_deck) {
     if (address_sanitizer) GTEST_SKIP() << "the normal build renders the same merge";
     auto tool = shared_dir() / "tools" / "render_compare.py";
-    if (!std::filesystem::exists(tool) || run_command("command -v soffice").status != 0 ||
+    if (!std::filesystem::exists(tool) || !libreoffice_installed() ||
         run_command("command -v pdftoppm").status != 0 ||
         run_command("/usr/bin/python3 -c 'import numpy, PIL'").status != 0)
         GTEST_SKIP() << "needs LibreOffice, poppler-utils, python3-pil and python3-numpy";

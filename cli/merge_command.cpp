@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <unistd.h>
 
 namespace hapchigi::cli {
@@ -39,10 +40,12 @@ pml::SaveReport send_to_standard_output(pml::Presentation& presentation) {
     if (::isatty(STDOUT_FILENO))
         throw pml::Error(standard_stream, "standard output is a terminal; redirect it to a file or a pipe");
     auto pattern = (std::filesystem::temp_directory_path() / "hapchigi-output-XXXXXX.pptx").string();
+    std::optional<opc::SignalsHeld> held(std::in_place);
     int fd = ::mkostemps(pattern.data(), 5, O_CLOEXEC);
     if (fd < 0) throw pml::Error(pattern, std::string("cannot be created: ") + std::strerror(errno));
     ::close(fd);
     auto remove = opc::SignalCleanup::remove(pattern);
+    held.reset();
     struct RemoveAtEnd {
         opc::SignalCleanup& cleanup;
         ~RemoveAtEnd() { cleanup.run_now(); }

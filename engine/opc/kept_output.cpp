@@ -59,6 +59,7 @@ KeptOutput::KeptOutput(const std::filesystem::path& requested) {
         undo_ = SignalCleanup::remove_written(target_);
         return;
     }
+    SignalsHeld held;
     kept_ = keep(target_, standing, requested);
     lock_ = ::open(kept_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (lock_ >= 0) ::flock(lock_, LOCK_EX);
@@ -81,6 +82,7 @@ void KeptOutput::saved() {
 }
 
 void KeptOutput::finish() noexcept {
+    SignalsHeld held;
     undo_.disarm();
     if (!kept_.empty()) ::unlink(kept_.c_str());
 }

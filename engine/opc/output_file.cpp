@@ -86,6 +86,7 @@ OutputFile::OutputFile(const std::filesystem::path& requested)
     : requested_(requested), target_(resolve_output_target(requested)) {
     remove_stale_temporaries(target_.file);
     auto pattern = (folder_of(target_.file) / (std::string(temporary_prefix) + "XXXXXX")).string();
+    SignalsHeld held;
     int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) fail(std::strerror(errno));
     temporary_ = pattern;

@@ -167,6 +167,15 @@ void SignalCleanup::disarm() noexcept {
     slot_ = -1;
 }
 
+SignalsHeld::SignalsHeld() {
+    sigset_t stopping;
+    sigemptyset(&stopping);
+    for (int signal : stopping_signals) sigaddset(&stopping, signal);
+    ::pthread_sigmask(SIG_BLOCK, &stopping, &previous_);
+}
+
+SignalsHeld::~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+
 int kept_names(FileIdentity file) noexcept {
     int count = 0;
     for (const auto& slot : slots) {

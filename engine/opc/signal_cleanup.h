@@ -1,5 +1,6 @@
 #pragma once
 
+#include <csignal>
 #include <filesystem>
 #include <sys/types.h>
 
@@ -46,6 +47,20 @@ public:
 private:
     explicit SignalCleanup(int slot) : slot_(slot) {}
     int slot_ = -1;
+};
+
+// Holds the stopping signals back while a file is made and its undo step armed, so that a
+// signal cannot fall in between and leave the file behind; one that came meanwhile is taken
+// when this ends, with the step armed.
+class SignalsHeld {
+public:
+    SignalsHeld();
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+    ~SignalsHeld();
+
+private:
+    sigset_t previous_;
 };
 
 // The number of names this process keeps for putting back `file` (see SignalCleanup::put_back).

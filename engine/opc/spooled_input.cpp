@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@ bool is_stream(const std::filesystem::path& file) {
 
 SpooledInput::SpooledInput(const std::filesystem::path& stream) {
     auto pattern = (std::filesystem::temp_directory_path() / "hapchigi-input-XXXXXX").string();
+    std::optional<SignalsHeld> held(std::in_place);
     int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0)
         throw Error(ErrorKind::io, stream, std::string("cannot be copied to a temporary file: ") + std::strerror(errno));
@@ -28,6 +30,7 @@ SpooledInput::SpooledInput(const std::filesystem::path& stream) {
     } close{fd};
     try {
         cleanup_ = SignalCleanup::remove(copy_);
+        held.reset();
         copy_file_to(stream, fd, copy_.string());
     } catch (...) {
         ::unlink(copy_.c_str());

@@ -2,6 +2,7 @@
 #include "cli/merge_command.h"
 #include "engine/pml/presentation.h"
 
+#include <clocale>
 #include <iostream>
 
 namespace {
@@ -13,6 +14,9 @@ constexpr int usage_failed = 2;
 
 int main(int argc, char** argv) {
     using namespace hapchigi::cli;
+    // Messages in the user's language; numbers and the rest stay as the engine writes them.
+    std::setlocale(LC_CTYPE, "");
+    std::setlocale(LC_MESSAGES, "");
     try {
         auto request = parse_command_line({argv + 1, argv + argc});
         if (std::holds_alternative<HelpRequest>(request)) {

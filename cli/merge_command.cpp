@@ -1,5 +1,6 @@
 #include "cli/merge_command.h"
 
+#include "engine/pml/messages.h"
 #include "engine/pml/presentation.h"
 
 namespace hapchigi::cli {
@@ -19,7 +20,8 @@ bool same_file(const std::filesystem::path& left, const std::filesystem::path& r
 void run_merge(const MergeRequest& request) {
     for (const auto& input : request.inputs) {
         if (same_file(request.output, input))
-            throw pml::Error(request.output, "is one of the input files; choose another output");
+            throw pml::Error(request.output,
+                             pml::translate("is one of the input files; choose another output"));
     }
     // One save at the end: an input that turns out to be bad leaves no output behind.
     auto presentation = pml::Presentation::open(request.inputs.front());

@@ -86,6 +86,11 @@ bool replaces_existing_file(const std::filesystem::path& target) {
     return ::stat(target.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
 }
 
+bool must_reach_disk(const std::filesystem::path& target,
+                     const std::optional<FileStamp>& own_file) {
+    return replaces_existing_file(target) && !(own_file && stamp_of(target) == own_file);
+}
+
 void remove_stale_temporaries(const std::filesystem::path& target) {
     std::error_code ignored;
     auto prefix = std::string(temporary_prefix) + target.filename().string() + ".";
@@ -99,8 +104,22 @@ void remove_stale_temporaries(const std::filesystem::path& target) {
     }
 }
 
-PackageWriter::PackageWriter(std::filesystem::path target)
-    : target_(std::move(target)), buffer_(block_size) {
+FileStamp stamp_from(const struct stat& status) {
+    return FileStamp{static_cast<std::uint64_t>(status.st_dev),
+                     static_cast<std::uint64_t>(status.st_ino),
+                     static_cast<std::uint64_t>(status.st_size),
+                     static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 +
+                         status.st_mtim.tv_nsec};
+}
+
+std::optional<FileStamp> stamp_of(const std::filesystem::path& file) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0) return std::nullopt;
+    return stamp_from(status);
+}
+
+PackageWriter::PackageWriter(std::filesystem::path target, std::optional<FileStamp> own_file)
+    : target_(std::move(target)), own_file_(own_file), buffer_(block_size) {
     auto pattern = (folder_of(target_) /
                     (std::string(temporary_prefix) + target_.filename().string() + ".XXXXXX"))
                        .string();
@@ -193,7 +212,7 @@ void PackageWriter::add_bytes(const PartName& name, std::string_view bytes) {
     records_.push_back(std::move(record));
 }
 
-void PackageWriter::commit() {
+FileStamp PackageWriter::commit() {
     auto directory_start = offset_;
     for (const auto& record : records_) {
         Fields extra;
@@ -229,11 +248,16 @@ void PackageWriter::commit() {
     // pays when a file with content is replaced: a file system may commit the rename before
     // the new bytes, so a system crash in between would leave the user an empty file where
     // their previous one was. A brand-new output has nothing to lose that way, and the rename
-    // alone keeps it whole against a killed process.
-    bool flush_to_disk = replaces_existing_file(target_);
+    // alone keeps it whole against a killed process. Nor has a file an earlier save of the
+    // same work wrote itself, unchanged since (the first save of a merge, replaced by the
+    // last): what a crash could cost there is that work's own interim state, never what the
+    // user had before, which the earlier save, if it replaced anything, already flushed.
+    bool flush_to_disk = must_reach_disk(target_, own_file_);
     if (std::fflush(file_) != 0 || ::fchmod(::fileno(file_), created_file_mode()) != 0 ||
         (flush_to_disk && ::fsync(::fileno(file_)) != 0))
         fail(std::strerror(errno));
+    struct stat written {};
+    if (::fstat(::fileno(file_), &written) != 0) fail(std::strerror(errno));
     int closed = std::fclose(file_);
     file_ = nullptr;
     if (closed != 0) fail(std::strerror(errno));
@@ -241,12 +265,14 @@ void PackageWriter::commit() {
     std::filesystem::rename(temporary_, target_, error);
     if (error) fail(error.message());
     temporary_.clear();
-    if (!flush_to_disk) return;
-    int folder = ::open(folder_of(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
+    if (flush_to_disk) {
+        int folder = ::open(folder_of(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder >= 0) {
+            ::fsync(folder);
+            ::close(folder);
+        }
     }
+    return stamp_from(written);
 }
 
 }  // namespace hapchigi::opc

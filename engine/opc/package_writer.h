@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,18 @@ namespace hapchigi::opc {
 
 class SourcePackage;
 struct Entry;
+
+// A file as a save left it: the same file, unchanged since, has the same stamp.
+struct FileStamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modified_ns = 0;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+// Empty when there is no file to stamp.
+std::optional<FileStamp> stamp_of(const std::filesystem::path& file);
 
 // Writes a new package beside `target` and only on commit() puts it in the target's place, so
 // that the target is either the previous file or the complete new one. Without commit() the
@@ -24,7 +37,9 @@ struct Entry;
 // picture-heavy decks near the speed of copying the files.
 class PackageWriter {
 public:
-    explicit PackageWriter(std::filesystem::path target);
+    // own_file: the stamp of what an earlier save of the same work wrote at `target`.
+    explicit PackageWriter(std::filesystem::path target,
+                           std::optional<FileStamp> own_file = std::nullopt);
     PackageWriter(const PackageWriter&) = delete;
     PackageWriter& operator=(const PackageWriter&) = delete;
     ~PackageWriter();
@@ -33,7 +48,8 @@ public:
     void add_copy(const PartName& name, const SourcePackage& source, const Entry& entry);
     // Deflates fresh bytes.
     void add_bytes(const PartName& name, std::string_view bytes);
-    void commit();
+    // Returns the stamp of the file now at the target.
+    FileStamp commit();
 
 private:
     struct Record {
@@ -51,6 +67,7 @@ private:
 
     std::filesystem::path target_;
     std::filesystem::path temporary_;
+    std::optional<FileStamp> own_file_;
     std::FILE* file_ = nullptr;
     std::uint64_t offset_ = 0;
     std::vector<Record> records_;
@@ -58,9 +75,14 @@ private:
     std::unique_ptr<DeflateStream> deflate_;
 };
 
-// Whether saving to `target` puts a new file in place of one with content, the only case in
-// which commit() waits for the bytes to reach the disk.
+// Whether saving to `target` puts a new file in place of one with content.
 bool replaces_existing_file(const std::filesystem::path& target);
+
+// Whether a save to `target` waits for its bytes to reach the disk: when it replaces content,
+// unless that content is `own_file`, what an earlier save of the same work wrote there and
+// nobody has changed since.
+bool must_reach_disk(const std::filesystem::path& target,
+                     const std::optional<FileStamp>& own_file);
 
 // Removes temporary files that an interrupted save of `target` left behind.
 void remove_stale_temporaries(const std::filesystem::path& target);

@@ -305,8 +305,10 @@ opc::PartName PackageModel::free_name(const opc::PartName& like) {
     }
 }
 
-void PackageModel::write(opc::PackageWriter& writer) const {
+void PackageModel::write(opc::PackageWriter& writer, const Progress& progress) const {
     writer.add_bytes(content_types_part, content_types_.to_xml());
+    const std::size_t total = order_.size() + 1;
+    std::size_t done = 1;
     for (const auto& name : order_) {
         const auto& part = parts_.at(name.key());
         if (part.bytes)
@@ -317,6 +319,7 @@ void PackageModel::write(opc::PackageWriter& writer) const {
             writer.add_bytes(name, opc::write_xml(*part.xml));
         else
             writer.add_copy(name, *part.origin->package, *part.origin->entry);
+        if (progress) progress(++done, total);
     }
 }
 

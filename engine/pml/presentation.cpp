@@ -7,6 +7,7 @@
 #include "engine/pml/destination_theme.h"
 #include "engine/pml/document.h"
 #include "engine/pml/input_file.h"
+#include "engine/pml/messages.h"
 #include "engine/pml/outline.h"
 #include "engine/pml/output_format.h"
 #include "engine/pml/sections.h"
@@ -67,13 +68,13 @@ void remove_macros(Document& document) {
 }
 
 void check_output_path(const std::filesystem::path& file) {
-    if (file.empty()) throw Error({}, "the output path is empty");
+    if (file.empty()) throw Error({}, translate("the output path is empty"));
     auto folder = std::filesystem::absolute(file).parent_path();
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error))
         throw Error(file, "the folder " + folder.string() + " does not exist");
     if (std::filesystem::is_directory(file, error))
-        throw Error(file, "is a folder; give a file name for the output");
+        throw Error(file, translate("is a folder; give a file name for the output"));
     if (::access(folder.c_str(), W_OK) != 0)
         throw Error(file, "cannot be written: the folder " + folder.string() + " is not writable (" +
                               std::strerror(errno) + ")");
@@ -117,6 +118,8 @@ struct Presentation::Impl {
     std::vector<std::unique_ptr<opc::SourcePackage>> inputs;
     Document document;
     std::filesystem::path file;
+    // What the last save wrote: saving over it again has nothing of the user's to lose.
+    std::optional<opc::FileStamp> written;
 };
 
 Presentation::Presentation(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -136,7 +139,8 @@ Presentation Presentation::open(const std::filesystem::path& file) {
         std::vector<std::unique_ptr<opc::SourcePackage>> inputs;
         inputs.push_back(std::move(*deck).release_package());
         return Presentation(std::make_unique<Impl>(
-            Impl{std::move(inputs), std::move(document), std::filesystem::absolute(file)}));
+            Impl{std::move(inputs), std::move(document), std::filesystem::absolute(file),
+                 std::nullopt}));
     } catch (const opc::Error&) {
         rethrow_package_error(file);
     }
@@ -147,7 +151,7 @@ std::size_t Presentation::slide_count() const { return impl_->document.slide_cou
 const std::filesystem::path& Presentation::file() const { return impl_->file; }
 
 void Presentation::insert_from_file(const std::filesystem::path& file, std::size_t index,
-                                    const InsertOptions& options) {
+                                    const InsertOptions& options, const Progress& progress) {
     auto& current = impl_->document;
     if (index > current.slide_count)
         throw Error(file, "cannot be inserted after slide " + std::to_string(index) +
@@ -159,7 +163,7 @@ void Presentation::insert_from_file(const std::filesystem::path& file, std::size
         auto slides = selected_slides(outline, options, file);
         PendingInsertion pending(current);
         index_document(current);
-        auto imported = SlideImporter(current, *deck).import(slides);
+        auto imported = SlideImporter(current, *deck).import(slides, progress);
         carry_over_references(current, *deck, outline.presentation, imported.slides);
 
         auto xml = presentation_xml(current);
@@ -189,11 +193,12 @@ void Presentation::insert_from_file(const std::filesystem::path& file, std::size
     } catch (const opc::Error&) {
         rethrow_package_error(file);
     } catch (const std::length_error&) {
-        throw Error(file, "cannot be inserted: the presentation has run out of free ids");
+        throw Error(file,
+                    translate("cannot be inserted: the presentation has run out of free ids"));
     }
 }
 
-void Presentation::save_as(const std::filesystem::path& file) {
+void Presentation::save_as(const std::filesystem::path& file, const Progress& progress) {
     check_output_path(file);
     auto format = output_format(file);
     Document output = impl_->document;
@@ -202,9 +207,9 @@ void Presentation::save_as(const std::filesystem::path& file) {
     try {
         update_app_properties(output);
         opc::remove_stale_temporaries(file);
-        opc::PackageWriter writer(file);
-        output.model.write(writer);
-        writer.commit();
+        opc::PackageWriter writer(file, impl_->written);
+        output.model.write(writer, progress);
+        impl_->written = writer.commit();
     } catch (const opc::Error& error) {
         throw Error(file, error.kind() == opc::ErrorKind::io
                               ? error.detail()
@@ -213,6 +218,6 @@ void Presentation::save_as(const std::filesystem::path& file) {
     impl_->file = std::filesystem::absolute(file);
 }
 
-void Presentation::save() { save_as(impl_->file); }
+void Presentation::save(const Progress& progress) { save_as(impl_->file, progress); }
 
 }  // namespace hapchigi::pml

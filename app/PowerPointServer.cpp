@@ -1,8 +1,18 @@
 // The presentation server this program drives is installed together with it: it becomes
-// creatable by its programmatic id as soon as the application is initialised.
+// creatable by its programmatic id as soon as the application is initialised, shows its
+// progress in a window of its own when made visible, and describes failures in the window's
+// language.
 #include "engine/automation/server.h"
+#include "engine/automation/window/progress_window.h"
+#include "engine/pml/messages.h"
 #include "vcl/Forms.h"
 
 namespace {
-const TInitialization install_server([] { hapchigi::automation::register_server(); }, nullptr);
+const TInitialization install_server(
+    [] {
+        hapchigi::automation::register_server();
+        hapchigi::pml::use_message_language("ko");
+        hapchigi::automation::set_progress_view_factory(hapchigi::automation::make_progress_window);
+    },
+    [] { hapchigi::automation::set_progress_view_factory(nullptr); });
 }

@@ -1,5 +1,6 @@
 #include "cli/command_line.h"
 #include "cli/merge_command.h"
+#include "engine/opc/signal_cleanup.h"
 #include "engine/pml/presentation.h"
 
 #include <clocale>
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     // Messages in the user's language; numbers and the rest stay as the engine writes them.
     std::setlocale(LC_CTYPE, "");
     std::setlocale(LC_MESSAGES, "");
+    hapchigi::opc::clean_up_on_signals();
     try {
         auto request = parse_command_line({argv + 1, argv + argc});
         if (std::holds_alternative<HelpRequest>(request)) {

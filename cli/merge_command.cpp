@@ -1,10 +1,22 @@
 #include "cli/merge_command.h"
 
+#include "engine/opc/output_file.h"
+#include "engine/opc/signal_cleanup.h"
 #include "engine/pml/messages.h"
 #include "engine/pml/presentation.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace hapchigi::cli {
 namespace {
+
+// "-" names standard input or output, as for most commands.
+const std::filesystem::path standard_stream = "-";
 
 bool same_file(const std::filesystem::path& left, const std::filesystem::path& right) {
     std::error_code error;
@@ -15,21 +27,53 @@ bool same_file(const std::filesystem::path& left, const std::filesystem::path& r
     return !error && canonical_left == canonical_right;
 }
 
+std::filesystem::path readable(const std::filesystem::path& input) {
+    return input == standard_stream ? std::filesystem::path("/dev/stdin") : input;
+}
+
+// A package must be finished before any of it can be sent (its directory comes last and
+// points back into it), so it is saved to a private temporary file first.
+void send_to_standard_output(pml::Presentation& presentation) {
+    if (::isatty(STDOUT_FILENO))
+        throw pml::Error(standard_stream, "standard output is a terminal; redirect it to a file or a pipe");
+    auto pattern = (std::filesystem::temp_directory_path() / "hapchigi-output-XXXXXX.pptx").string();
+    int fd = ::mkostemps(pattern.data(), 5, O_CLOEXEC);
+    if (fd < 0) throw pml::Error(pattern, std::string("cannot be created: ") + std::strerror(errno));
+    ::close(fd);
+    auto remove = opc::SignalCleanup::remove(pattern);
+    struct RemoveAtEnd {
+        opc::SignalCleanup& cleanup;
+        ~RemoveAtEnd() { cleanup.run_now(); }
+    } at_end{remove};
+    presentation.save_as(pattern);
+    try {
+        opc::copy_file_to(pattern, STDOUT_FILENO, "standard output");
+    } catch (const std::exception& error) {
+        throw pml::Error(standard_stream, error.what());
+    }
+}
+
 }  // namespace
 
 void run_merge(const MergeRequest& request) {
+    if (std::ranges::count(request.inputs, standard_stream) > 1)
+        throw pml::Error(standard_stream, "standard input can be read only once");
+    bool to_standard_output = request.output == standard_stream;
     for (const auto& input : request.inputs) {
-        if (same_file(request.output, input))
+        if (!to_standard_output && input != standard_stream && same_file(request.output, input))
             throw pml::Error(request.output,
                              pml::translate("is one of the input files; choose another output"));
     }
     // One save at the end: an input that turns out to be bad leaves no output behind.
-    auto presentation = pml::Presentation::open(request.inputs.front());
+    auto presentation = pml::Presentation::open(readable(request.inputs.front()));
     for (std::size_t i = 1; i < request.inputs.size(); ++i)
         presentation.insert_from_file(
-            request.inputs[i], presentation.slide_count(),
+            readable(request.inputs[i]), presentation.slide_count(),
             {.slides = std::nullopt, .destination_theme = request.destination_theme});
-    presentation.save_as(request.output);
+    if (to_standard_output)
+        send_to_standard_output(presentation);
+    else
+        presentation.save_as(request.output);
 }
 
 }  // namespace hapchigi::cli

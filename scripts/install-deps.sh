@@ -3,7 +3,7 @@
 # Usage: scripts/install-deps.sh [build|run|test]...
 set -euo pipefail
 
-build=(cmake g++ make pkg-config qt6-base-dev libzip-dev libpugixml-dev zlib1g-dev gettext)
+build=(cmake g++ make pkg-config qt6-base-dev libzip-dev libpugixml-dev zlib1g-dev libutfcpp-dev gettext)
 run=(fonts-nanum)
 test=(libgtest-dev python3 time xvfb x11-utils libx11-dev xdotool clang libclang-rt-14-dev)
 

@@ -1,46 +1,15 @@
 #include "shell/desktop_folder.h"
 
 #include <QFile>
+#include <QStandardPaths>
 #include <QString>
 #include <cstdlib>
-#include <fstream>
 #include <pwd.h>
-#include <string>
 #include <unistd.h>
 
 #include "shell/ShlObj.h"
 
 namespace hapchigi::shell {
-namespace {
-
-std::filesystem::path config_folder() {
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
-        return config;
-    return home_folder() / ".config";
-}
-
-// The value of XDG_DESKTOP_DIR: a quoted path, absolute or starting with $HOME.
-std::optional<std::filesystem::path> configured_desktop() {
-    std::ifstream dirs(config_folder() / "user-dirs.dirs");
-    const std::string key = "XDG_DESKTOP_DIR=";
-    for (std::string line; std::getline(dirs, line);) {
-        const auto start = line.find_first_not_of(" \t");
-        if (start == std::string::npos || line.compare(start, key.size(), key) != 0)
-            continue;
-        std::string value = line.substr(start + key.size());
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-            value = value.substr(1, value.size() - 2);
-        const std::string home_variable = "$HOME";
-        if (value.starts_with(home_variable))
-            return std::filesystem::path(home_folder().native() +
-                                         value.substr(home_variable.size()));
-        if (value.starts_with('/'))
-            return std::filesystem::path(value);
-    }
-    return std::nullopt;
-}
-
-} // namespace
 
 std::filesystem::path home_folder() {
     if (const char* home = std::getenv("HOME"); home && *home)
@@ -51,7 +20,9 @@ std::filesystem::path home_folder() {
 }
 
 std::optional<std::filesystem::path> desktop_folder() {
-    const auto folder = configured_desktop().value_or(home_folder() / "Desktop");
+    // Qt reads XDG_DESKTOP_DIR from user-dirs.dirs, falling back to ~/Desktop.
+    const auto location = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    const std::filesystem::path folder = QFile::encodeName(location).toStdString();
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error))
         return std::nullopt;

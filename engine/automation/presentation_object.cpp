@@ -2,7 +2,10 @@
 
 #include "engine/automation/object_support.h"
 #include "engine/automation/slides.h"
+#include "engine/opc/output_target.h"
 #include "engine/pml/messages.h"
+
+#include <algorithm>
 
 namespace hapchigi::automation {
 
@@ -12,14 +15,12 @@ PresentationObject::PresentationObject(pml::Presentation presentation,
       closed_file_(presentation_->file()), display_(std::move(display)) {
     // FileFormat and EmbedTrueTypeFonts are accepted; the format follows the extension.
     method(u"SaveAs", 1, 3, [this](const com::Arguments& args) {
-        const auto file = path_argument(args, 0);
-        this->presentation().save_as(file, progress_of(Activity::saving, file));
+        save_to(path_argument(args, 0));
         closed_file_ = presentation_->file();
         return com::OwnedVariant{};
     });
     method(u"Save", 0, 0, [this](const com::Arguments&) {
-        auto& presentation = this->presentation();
-        presentation.save(progress_of(Activity::saving, presentation.file()));
+        save_to(this->presentation().file());
         return com::OwnedVariant{};
     });
     getter(u"Slides", [this] {
@@ -28,6 +29,35 @@ PresentationObject::PresentationObject(pml::Presentation presentation,
     });
     getter(u"FullName",
            [this] { return com::OwnedVariant::string(this->presentation().file().u16string()); });
+}
+
+void PresentationObject::save_to(const std::filesystem::path& file) {
+    auto& open = presentation();
+    last_save_failed_ = true;
+    opc::KeptOutput* kept = nullptr;
+    if (!file.empty()) {
+        auto target = opc::resolve_output_target(file).file;
+        auto same = std::ranges::find_if(kept_, [&](const auto& item) {
+            return std::filesystem::weakly_canonical(item->target()) ==
+                   std::filesystem::weakly_canonical(target);
+        });
+        if (same == kept_.end()) {
+            kept_.push_back(std::make_unique<opc::KeptOutput>(file));
+            same = std::prev(kept_.end());
+        }
+        kept = same->get();
+    }
+    open.save_as(file, progress_of(Activity::saving, file));
+    if (kept) kept->saved();
+    last_save_failed_ = false;
+}
+
+void PresentationObject::close() noexcept {
+    if (!last_save_failed_) {
+        for (auto& kept : kept_) kept->finish();
+    }
+    kept_.clear();
+    presentation_.reset();
 }
 
 pml::Progress PresentationObject::progress_of(Activity activity,

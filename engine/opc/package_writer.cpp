@@ -8,31 +8,16 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <limits>
 #include <memory>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace hapchigi::opc {
 namespace {
 
-constexpr std::string_view temporary_prefix = ".~hapchigi.";
 constexpr std::size_t block_size = 1 << 20;
 constexpr std::uint64_t zip32_limit = 0xFFFFFFFF;
 constexpr std::uint16_t utf8_names = 1 << 11;
-
-std::filesystem::path folder_of(const std::filesystem::path& target) {
-    auto folder = target.parent_path();
-    return folder.empty() ? std::filesystem::path(".") : folder;
-}
-
-mode_t created_file_mode() {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
 
 // Little-endian fields of the zip format.
 class Fields {
@@ -81,72 +66,12 @@ struct PackageWriter::DeflateStream {
     ~DeflateStream() { deflateEnd(&stream); }
 };
 
-bool replaces_existing_file(const std::filesystem::path& target) {
-    struct stat status {};
-    return ::stat(target.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
-}
-
-bool must_reach_disk(const std::filesystem::path& target,
-                     const std::optional<FileStamp>& own_file) {
-    return replaces_existing_file(target) && !(own_file && stamp_of(target) == own_file);
-}
-
-void remove_stale_temporaries(const std::filesystem::path& target) {
-    std::error_code ignored;
-    auto prefix = std::string(temporary_prefix) + target.filename().string() + ".";
-    for (const auto& item : std::filesystem::directory_iterator(folder_of(target), ignored)) {
-        if (!item.path().filename().string().starts_with(prefix)) continue;
-        // A save in progress holds a lock on its temporary file; a killed one held it no longer.
-        int fd = ::open(item.path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0) continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) std::filesystem::remove(item.path(), ignored);
-        ::close(fd);
-    }
-}
-
-FileStamp stamp_from(const struct stat& status) {
-    return FileStamp{static_cast<std::uint64_t>(status.st_dev),
-                     static_cast<std::uint64_t>(status.st_ino),
-                     static_cast<std::uint64_t>(status.st_size),
-                     static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 +
-                         status.st_mtim.tv_nsec};
-}
-
-std::optional<FileStamp> stamp_of(const std::filesystem::path& file) {
-    struct stat status {};
-    if (::stat(file.c_str(), &status) != 0) return std::nullopt;
-    return stamp_from(status);
-}
-
 PackageWriter::PackageWriter(std::filesystem::path target, std::optional<FileStamp> own_file)
-    : target_(std::move(target)), own_file_(own_file), buffer_(block_size) {
-    auto pattern = (folder_of(target_) /
-                    (std::string(temporary_prefix) + target_.filename().string() + ".XXXXXX"))
-                       .string();
-    int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) fail(std::strerror(errno));
-    temporary_ = pattern;
-    ::flock(fd, LOCK_EX);  // keeps another save of the same target from taking this for stale
-    file_ = ::fdopen(fd, "wb");
-    if (!file_) {
-        ::close(fd);
-        std::filesystem::remove(temporary_);
-        fail(std::strerror(errno));
-    }
-    std::setvbuf(file_, nullptr, _IOFBF, block_size);
-}
+    : output_(target, own_file), file_(output_.stream()), buffer_(block_size) {}
 
-PackageWriter::~PackageWriter() {
-    if (file_) std::fclose(file_);
-    if (!temporary_.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary_, ignored);
-    }
-}
+PackageWriter::~PackageWriter() = default;
 
-void PackageWriter::fail(const std::string& what) const {
-    throw Error(ErrorKind::io, target_, "cannot write: " + what);
-}
+void PackageWriter::fail(const std::string& what) const { output_.fail(what); }
 
 void PackageWriter::write(std::string_view bytes) {
     if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) fail(std::strerror(errno));
@@ -244,35 +169,7 @@ FileStamp PackageWriter::commit() {
     end.u16(std::min<std::size_t>(count, 0xFFFF)).u32(clamp32(directory_size));
     end.u32(clamp32(directory_start)).u16(0);
     write(end.bytes());
-    // Waiting for the disk costs several times the copy itself on a deck of pictures, and only
-    // pays when a file with content is replaced: a file system may commit the rename before
-    // the new bytes, so a system crash in between would leave the user an empty file where
-    // their previous one was. A brand-new output has nothing to lose that way, and the rename
-    // alone keeps it whole against a killed process. Nor has a file an earlier save of the
-    // same work wrote itself, unchanged since (the first save of a merge, replaced by the
-    // last): what a crash could cost there is that work's own interim state, never what the
-    // user had before, which the earlier save, if it replaced anything, already flushed.
-    bool flush_to_disk = must_reach_disk(target_, own_file_);
-    if (std::fflush(file_) != 0 || ::fchmod(::fileno(file_), created_file_mode()) != 0 ||
-        (flush_to_disk && ::fsync(::fileno(file_)) != 0))
-        fail(std::strerror(errno));
-    struct stat written {};
-    if (::fstat(::fileno(file_), &written) != 0) fail(std::strerror(errno));
-    int closed = std::fclose(file_);
-    file_ = nullptr;
-    if (closed != 0) fail(std::strerror(errno));
-    std::error_code error;
-    std::filesystem::rename(temporary_, target_, error);
-    if (error) fail(error.message());
-    temporary_.clear();
-    if (flush_to_disk) {
-        int folder = ::open(folder_of(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folder >= 0) {
-            ::fsync(folder);
-            ::close(folder);
-        }
-    }
-    return stamp_from(written);
+    return output_.commit();
 }
 
 }  // namespace hapchigi::opc

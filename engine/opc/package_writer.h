@@ -1,12 +1,12 @@
 #pragma once
 
+#include "engine/opc/output_file.h"
 #include "engine/opc/part_name.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,21 +16,9 @@ namespace hapchigi::opc {
 class SourcePackage;
 struct Entry;
 
-// A file as a save left it: the same file, unchanged since, has the same stamp.
-struct FileStamp {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::uint64_t size = 0;
-    std::int64_t modified_ns = 0;
-    friend bool operator==(const FileStamp&, const FileStamp&) = default;
-};
-
-// Empty when there is no file to stamp.
-std::optional<FileStamp> stamp_of(const std::filesystem::path& file);
-
-// Writes a new package beside `target` and only on commit() puts it in the target's place, so
-// that the target is either the previous file or the complete new one. Without commit() the
-// temporary file is removed and the target left alone.
+// Writes a new package through an OutputFile: beside `target`, put in its place only on
+// commit(), so that the target is either the previous file or the complete new one. Without
+// commit() the temporary file is removed and the target left alone.
 //
 // The zip format is written here rather than through libzip: copied entries then go in large
 // blocks straight from the input's compressed bytes to the output, which keeps a merge of
@@ -65,26 +53,12 @@ private:
     void write(std::string_view bytes);
     [[noreturn]] void fail(const std::string& what) const;
 
-    std::filesystem::path target_;
-    std::filesystem::path temporary_;
-    std::optional<FileStamp> own_file_;
-    std::FILE* file_ = nullptr;
+    OutputFile output_;
+    std::FILE* file_;
     std::uint64_t offset_ = 0;
     std::vector<Record> records_;
     std::vector<char> buffer_;
     std::unique_ptr<DeflateStream> deflate_;
 };
-
-// Whether saving to `target` puts a new file in place of one with content.
-bool replaces_existing_file(const std::filesystem::path& target);
-
-// Whether a save to `target` waits for its bytes to reach the disk: when it replaces content,
-// unless that content is `own_file`, what an earlier save of the same work wrote there and
-// nobody has changed since.
-bool must_reach_disk(const std::filesystem::path& target,
-                     const std::optional<FileStamp>& own_file);
-
-// Removes temporary files that an interrupted save of `target` left behind.
-void remove_stale_temporaries(const std::filesystem::path& target);
 
 }  // namespace hapchigi::opc

@@ -1,6 +1,7 @@
 #include "engine/pml/input_file.h"
 
 #include "engine/opc/error.h"
+#include "engine/opc/spooled_input.h"
 #include "engine/pml/messages.h"
 #include "engine/pml/presentation.h"
 
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <optional>
 
 namespace hapchigi::pml {
 namespace {
@@ -32,16 +34,20 @@ bool holds_encrypted_package(std::ifstream& in) {
     return false;
 }
 
-void check_before_open(const std::filesystem::path& file) {
+// `readable` is `file` itself, or the copy of it when it is a stream.
+void check_before_open(const std::filesystem::path& readable, const std::filesystem::path& file) {
     std::error_code error;
-    auto status = std::filesystem::status(file, error);
+    auto status = std::filesystem::status(readable, error);
     // A folder on the way that may not be entered hides the file: that is not its absence.
     if (error && error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory)
         throw Error(file, translate("cannot be read") + ": " + error.message());
     if (!std::filesystem::exists(status)) throw Error(file, translate("file not found"));
     if (std::filesystem::is_directory(status))
         throw Error(file, translate("is a folder, not a presentation file"));
-    std::ifstream in(file, std::ios::binary);
+    // A terminal or a device would be read without end.
+    if (!std::filesystem::is_regular_file(status))
+        throw Error(file, "is a device, not a presentation file");
+    std::ifstream in(readable, std::ios::binary);
     if (!in) throw Error(file, translate("cannot be read") + ": " + std::strerror(errno));
     std::array<unsigned char, 8> head{};
     in.read(reinterpret_cast<char*>(head.data()), head.size());
@@ -78,10 +84,17 @@ void rethrow_package_error(const std::filesystem::path& file) {
 }
 
 std::unique_ptr<opc::SourcePackage> open_input(const std::filesystem::path& file) {
-    check_before_open(file);
+    std::optional<opc::SpooledInput> spooled;
+    try {
+        if (opc::is_stream(file)) spooled.emplace(file);
+    } catch (const opc::Error&) {
+        rethrow_package_error(file);
+    }
+    const auto& readable = spooled ? spooled->path() : file;
+    check_before_open(readable, file);
     std::unique_ptr<opc::SourcePackage> package;
     try {
-        package = std::make_unique<opc::SourcePackage>(file);
+        package = std::make_unique<opc::SourcePackage>(readable);
     } catch (const opc::Error&) {
         rethrow_package_error(file);
     }

@@ -14,9 +14,6 @@
 #include "engine/pml/slide_importer.h"
 #include "engine/pml/strict_namespaces.h"
 
-#include <cerrno>
-#include <cstring>
-#include <unistd.h>
 
 namespace hapchigi::pml {
 namespace {
@@ -65,19 +62,6 @@ void remove_macros(Document& document) {
     if (doomed.empty()) return;
     for (const auto& part : doomed) model.remove(part);
     model.set_relationships(document.presentation, relationships);
-}
-
-void check_output_path(const std::filesystem::path& file) {
-    if (file.empty()) throw Error({}, translate("the output path is empty"));
-    auto folder = std::filesystem::absolute(file).parent_path();
-    std::error_code error;
-    if (!std::filesystem::is_directory(folder, error))
-        throw Error(file, "the folder " + folder.string() + " does not exist");
-    if (std::filesystem::is_directory(file, error))
-        throw Error(file, translate("is a folder; give a file name for the output"));
-    if (::access(folder.c_str(), W_OK) != 0)
-        throw Error(file, "cannot be written: the folder " + folder.string() + " is not writable (" +
-                              std::strerror(errno) + ")");
 }
 
 // Takes back what an insertion changed unless it is kept.
@@ -199,14 +183,13 @@ void Presentation::insert_from_file(const std::filesystem::path& file, std::size
 }
 
 void Presentation::save_as(const std::filesystem::path& file, const Progress& progress) {
-    check_output_path(file);
+    if (file.empty()) throw Error({}, translate("the output path is empty"));
     auto format = output_format(file);
     Document output = impl_->document;
     output.model.set_main_content_type(output.presentation, std::string(format.main_content_type));
     if (!format.keeps_macros) remove_macros(output);
     try {
         update_app_properties(output);
-        opc::remove_stale_temporaries(file);
         opc::PackageWriter writer(file, impl_->written);
         output.model.write(writer, progress);
         impl_->written = writer.commit();

@@ -2,6 +2,7 @@
 
 #include "engine/opc/xml_text.h"
 #include "engine/pml/related_parts.h"
+#include "engine/pml/text_defaults.h"
 
 #include <algorithm>
 #include <array>
@@ -21,6 +22,13 @@ constexpr std::string_view master_type =
     "application/vnd.openxmlformats-officedocument.presentationml.slideMaster+xml";
 constexpr std::string_view diagram_drawing_type =
     "application/vnd.ms-office.drawingml.diagramDrawing+xml";
+// Parts whose text and lines scale with the slide but that are placed relative to their frame.
+constexpr std::array<std::string_view, 4> framed_types{
+    diagram_drawing_type,
+    "application/vnd.openxmlformats-officedocument.drawingml.chart+xml",
+    "application/vnd.ms-office.chartex+xml",
+    "application/vnd.openxmlformats-officedocument.drawingml.chartshapes+xml",
+};
 
 // Attributes holding a length or a size, by the element that carries them.
 struct ScaledAttribute {
@@ -124,13 +132,6 @@ private:
 
 } // namespace
 
-std::optional<SlideSize> slide_size(const PackageView& package, const opc::PartName& presentation) {
-    pugi::xml_document xml;
-    if (!opc::parse_xml(xml, package.read(presentation)))
-        return std::nullopt;
-    return slide_size(xml.document_element());
-}
-
 std::optional<SlideSize> slide_size(pugi::xml_node presentation) {
     auto size = child_element(presentation, "sldSz");
     auto width = integer(size.attribute("cx"));
@@ -159,19 +160,37 @@ std::optional<std::string> scale_part_xml(std::string_view xml, const Fit& fit, 
 
 void fit_imported_parts(Document& destination, const SourceDeck& source,
                         const opc::PartName& source_presentation) {
-    auto from = slide_size(source, source_presentation);
-    auto to = slide_size(destination.model.edit_xml(destination.presentation).root());
-    if (!from || !to || *from == *to)
-        return;
-    auto how = fit(*from, *to);
+    pugi::xml_document theirs;
+    if (!opc::parse_xml(theirs, source.read(source_presentation))) return;
+    auto ours = destination.model.edit_xml(destination.presentation).root();
+    auto from = slide_size(theirs.document_element());
+    auto to = slide_size(ours);
+    bool scaled = from && to && *from != *to;
+    auto defaults = child_element(theirs.document_element(), "defaultTextStyle");
+    bool carried = scaled || text_defaults_differ(child_element(ours, "defaultTextStyle"), defaults);
+    if (!carried) return;
+    auto how = scaled ? fit(*from, *to) : Fit{};
     auto& model = destination.model;
     for (const auto& part : model.added_names()) {
         auto type = model.content_type(part).value_or("");
         bool centre = type == slide_type || type == layout_type || type == master_type;
-        if (!centre && type != diagram_drawing_type)
-            continue;
-        if (auto scaled = scale_part_xml(model.read(part), how, centre))
-            model.put(part, std::move(*scaled));
+        bool framed = std::find(framed_types.begin(), framed_types.end(), type) != framed_types.end();
+        if (!centre && !(scaled && framed)) continue;
+        auto xml = model.read(part);
+        bool changed = false;
+        if (centre) {
+            if (auto written = write_text_defaults(xml, defaults)) {
+                xml = std::move(*written);
+                changed = true;
+            }
+        }
+        if (scaled) {
+            if (auto fitted = scale_part_xml(xml, how, centre)) {
+                xml = std::move(*fitted);
+                changed = true;
+            }
+        }
+        if (changed) model.put(part, std::move(xml));
     }
 }
 

@@ -14,7 +14,6 @@ struct SlideSize {
     bool operator==(const SlideSize&) const = default;
 };
 
-std::optional<SlideSize> slide_size(const PackageView& package, const opc::PartName& presentation);
 // The size p:presentation `presentation` gives its slides.
 std::optional<SlideSize> slide_size(pugi::xml_node presentation);
 
@@ -33,8 +32,10 @@ Fit fit(const SlideSize& from, const SlideSize& to);
 std::optional<std::string> scale_part_xml(std::string_view xml, const Fit& fit, bool centre);
 
 // Slides of a size other than the destination's are scaled to fit it, keeping proportions
-// and centred; so are the layouts, masters and diagram drawings that came with them (the
-// parts the import added to `destination`).
+// and centred; so are the layouts, masters, diagram drawings and charts that came with them
+// (the parts the import added to `destination`). Text of the added slides, layouts and masters
+// that inherits from the source presentation's default text style gets those defaults written
+// out (see write_text_defaults) when they differ from the destination's or the slides scale.
 void fit_imported_parts(Document& destination, const SourceDeck& source,
                         const opc::PartName& source_presentation);
 

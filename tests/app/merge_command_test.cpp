@@ -7,6 +7,7 @@
 #include "com/dispatch_object.h"
 #include "com/registry.h"
 #include "deck_builder.h"
+#include "file_snapshot.h"
 #include "engine/automation/server.h"
 #include "engine/pml/messages.h"
 #include "package_probe.h"
@@ -143,6 +144,36 @@ TEST(MergeCommand, a_file_moved_away_is_reported_in_korean_naming_it_and_can_be_
     window.form->ListBox1->ItemIndex = 1;
     QTest::keyClick(window.form->ListBox1->widget(), Qt::Key_Delete);
     EXPECT_EQ(window.entries(), std::vector<UnicodeString>{UnicodeString(kept)});
+}
+
+// The merger saves the first file over the output before it inserts the others; a failure
+// after that must not leave the first file's slides alone where the previous result was.
+TEST(MergeCommand, a_failed_merge_leaves_the_previous_output_byte_for_byte_and_nothing_beside_it) {
+    MergeWindow window;
+    const auto second = window.deck("b", "b");
+    window.drop({window.deck("a", "a"), window.deck("c", "c")});
+    window.click();
+    ASSERT_EQ(window.boxes.boxes().back().text, done);
+    const std::filesystem::path output = UnicodeString(window.default_output()).utf8();
+    const auto desktop = output.parent_path();
+    const auto previous = hapchigi::testing::FileSnapshot(output);
+    ASSERT_EQ(hapchigi::testing::PackageProbe(output).slide_texts, (std::vector<std::string>{"a", "c"}));
+
+    window.drop({window.deck("a", "a"), second});
+    std::filesystem::remove(second);
+    window.click();
+    ASSERT_EQ(window.boxes.boxes().size(), 2u);
+    EXPECT_EQ(window.boxes.boxes()[1].icon, BoxIcon::error);
+    EXPECT_TRUE(hapchigi::testing::FileSnapshot(output) == previous);
+    std::vector<std::string> on_desktop;
+    for (const auto& item : std::filesystem::directory_iterator(desktop))
+        on_desktop.push_back(item.path().filename().string());
+    EXPECT_EQ(on_desktop, std::vector<std::string>{output.filename().string()});
+
+    std::filesystem::remove(output);  // and where there was nothing, nothing stays
+    window.click();
+    EXPECT_FALSE(std::filesystem::exists(output));
+    EXPECT_TRUE(std::filesystem::is_empty(desktop));
 }
 
 TEST(MergeCommand, the_cursor_is_busy_while_merging_and_restored_after_a_failure) {

@@ -247,6 +247,64 @@ TEST_F(ObjectModel, a_failed_save_as_leaves_nothing_behind) {
     EXPECT_TRUE(std::filesystem::is_empty(dir_ / "taken.pptx"));
 }
 
+// What stood at the output is kept until Quit ends the presentation's work after a save that
+// succeeded; released without Quit (its client stopped on an error), or after a failed save, the
+// presentation leaves the output as it found it.
+struct EndCase {
+    const char* what;
+    bool had_output;
+    bool fail_last_save;
+    bool quit;
+    Texts expected; // in out.pptx; empty: the previous file, or none
+};
+
+void PrintTo(const EndCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class WorkEnd : public ObjectModel, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(WorkEnd, keeps_or_puts_back_the_previous_output) {
+    const auto& c = GetParam();
+    const auto out = dir_ / "out.pptx";
+    if (c.had_output)
+        write_deck(out, {"old"});
+    const bool existed = std::filesystem::exists(out);
+    const std::string previous = existed ? bytes_of(out) : "";
+    IDispatch* pres = open_and_save_as_output();
+    ASSERT_EQ(invoke(object_of(slides(pres)), u"InsertFromFile", DISPATCH_METHOD,
+                     {path(dir_ / "b.pptx"), I(2)})
+                  .hr,
+              S_OK);
+    if (c.fail_last_save) // a second name makes the output one that is not replaced
+        std::filesystem::create_hard_link(out, dir_ / "other.pptx");
+    EXPECT_EQ(invoke(pres, u"Save", DISPATCH_METHOD).hr, c.fail_last_save ? DISP_E_EXCEPTION : S_OK);
+    if (c.quit) {
+        ASSERT_EQ(invoke(app_.get(), u"Quit", DISPATCH_METHOD).hr, S_OK);
+    }
+    pres_ = OwnedVariant{};
+    presentations_ = OwnedVariant{};
+    app_ = nullptr;
+
+    if (!c.expected.empty()) {
+        EXPECT_EQ(read_slide_texts(out), c.expected);
+    } else if (existed) {
+        EXPECT_EQ(bytes_of(out), previous);
+    } else {
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".~")) << entry.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WorkEnd,
+    ::testing::Values(EndCase{"saved_then_quit", true, false, true, {"A1", "A2", "B1"}},
+                      EndCase{"released_without_quit", true, false, false, {}},
+                      EndCase{"released_without_quit_where_nothing_was", false, false, false, {}},
+                      EndCase{"quit_after_a_failed_save", true, true, true, {}}),
+    [](const auto& info) { return std::string(info.param.what); });
+
 TEST_F(ObjectModel, arguments_of_the_wrong_kind_are_a_type_mismatch) {
     IDispatch* pres = open_and_save_as_output();
     auto out = invoke(object_of(slides(pres)), u"InsertFromFile", DISPATCH_METHOD,

@@ -3,6 +3,7 @@
 #include "engine/pml/presentation.h"
 #include "engine/pml/slide_size_scaling.h"
 #include "engine/pml/strict_namespaces.h"
+#include "engine/pml/text_defaults.h"
 #include "tests/support/deck_builder.h"
 #include "tests/support/package_probe.h"
 #include "tests/support/tools.h"
@@ -355,6 +356,108 @@ TEST_F(Fidelity, slides_of_another_size_are_fitted_to_the_presentation) {
     EXPECT_NE(slide.find("<a:off x=\"1524000\" y=\"0\"/><a:ext cx=\"9144000\" cy=\"6858000\"/>"),
               std::string::npos)
         << slide;
+}
+
+// ---------------------------------------------------------------- text defaults
+
+const std::string drawing_ns = " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""
+                               " xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"";
+
+std::string text_shape(const std::string& inside_shape, const std::string& list_style = "",
+                       const std::string& paragraph = "") {
+    return "<p:sld" + drawing_ns + "><p:cSld><p:spTree><p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"t\"/>"
+           "<p:cNvSpPr/><p:nvPr>" + inside_shape + "</p:nvPr></p:nvSpPr><p:spPr/>" +
+           "<p:txBody><a:bodyPr/>" + list_style + "<a:p>" + paragraph +
+           "<a:r><a:t>x</a:t></a:r></a:p></p:txBody></p:sp></p:spTree></p:cSld></p:sld>";
+}
+
+TEST(TextDefaults, text_outside_placeholders_gets_what_its_list_style_leaves_open) {
+    pugi::xml_document defaults;
+    ASSERT_TRUE(defaults.load_string(
+        ("<p:defaultTextStyle" + drawing_ns +
+         "><a:defPPr><a:defRPr lang=\"ko-KR\"/></a:defPPr><a:lvl1pPr algn=\"ctr\"><a:defRPr "
+         "sz=\"2400\"><a:solidFill><a:schemeClr val=\"tx1\"/></a:solidFill><a:latin "
+         "typeface=\"+mn-lt\"/></a:defRPr></a:lvl1pPr></p:defaultTextStyle>")
+            .c_str()));
+    const std::string styled =
+        "<p:style><a:lnRef idx=\"1\"><a:schemeClr val=\"accent1\"/></a:lnRef><a:fillRef "
+        "idx=\"3\"><a:schemeClr val=\"accent1\"/></a:fillRef><a:effectRef idx=\"2\"><a:schemeClr "
+        "val=\"accent1\"/></a:effectRef><a:fontRef idx=\"minor\"><a:schemeClr "
+        "val=\"lt1\"/></a:fontRef></p:style>";
+    struct Case {
+        std::string name, slide, expected;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"a text box takes the defaults of its level",
+              text_shape(""),
+              "<a:bodyPr/><a:lstStyle><a:lvl1pPr algn=\"ctr\"><a:defRPr sz=\"2400\" "
+              "lang=\"ko-KR\"><a:solidFill><a:schemeClr val=\"tx1\"/></a:solidFill><a:latin "
+              "typeface=\"+mn-lt\"/></a:defRPr></a:lvl1pPr></a:lstStyle>"},
+             {"its own list style wins",
+              text_shape("", "<a:lstStyle><a:lvl1pPr algn=\"r\"><a:defRPr sz=\"1000\"><a:latin "
+                             "typeface=\"Arial\"/></a:defRPr></a:lvl1pPr></a:lstStyle>"),
+              "<a:lvl1pPr algn=\"r\"><a:defRPr sz=\"1000\" lang=\"ko-KR\"><a:solidFill><a:schemeClr "
+              "val=\"tx1\"/></a:solidFill><a:latin typeface=\"Arial\"/></a:defRPr></a:lvl1pPr>"},
+             {"a level the defaults lack gets the built-in size",
+              text_shape("", "", "<a:pPr lvl=\"1\"/>"),
+              "<a:lstStyle><a:lvl2pPr><a:defRPr lang=\"ko-KR\" sz=\"1800\"/></a:lvl2pPr></a:lstStyle>"},
+         }) {
+        auto written = pml::write_text_defaults(c.slide, defaults.document_element());
+        ASSERT_TRUE(written) << c.name;
+        EXPECT_NE(written->find(c.expected), std::string::npos) << c.name << "\n" << *written;
+    }
+    // A shape's style reference gives its text colour and fonts, over the defaults.
+    auto slide = text_shape("");
+    replace(slide, "<p:txBody>", styled + "<p:txBody>");
+    auto written = pml::write_text_defaults(slide, defaults.document_element());
+    ASSERT_TRUE(written);
+    EXPECT_NE(written->find("<a:lvl1pPr algn=\"ctr\"><a:defRPr sz=\"2400\" lang=\"ko-KR\"/>"),
+              std::string::npos)
+        << *written;
+    // Placeholders inherit from their layout and master, which come along.
+    EXPECT_FALSE(pml::write_text_defaults(text_shape("<p:ph type=\"title\"/>"),
+                                          defaults.document_element()));
+}
+
+const std::string large_defaults =
+    "<a:lvl1pPr><a:defRPr sz=\"3600\"/></a:lvl1pPr>";
+
+TEST_F(Fidelity, inserted_text_keeps_its_decks_default_text_style_and_the_others_keep_theirs) {
+    DeckSpec ours{.slides = {{.text = "Ours"}}, .default_text_style = "<a:lvl1pPr><a:defRPr sz=\"1800\"/></a:lvl1pPr>"};
+    DeckSpec theirs{.slides = {{.text = "Theirs"}}, .default_text_style = large_defaults};
+    auto output = merge({deck_entries(ours), deck_entries(theirs)});
+    EXPECT_EQ(read_part(output, "/ppt/slides/slide1.xml"),
+              deck_entries(ours)["ppt/slides/slide1.xml"]);
+    EXPECT_NE(read_part(output, "/ppt/presentation.xml").find("<a:defRPr sz=\"1800\"/>"),
+              std::string::npos);
+    auto inserted = read_part(output, "/ppt/slides/slide2.xml");
+    EXPECT_NE(inserted.find("<a:lstStyle><a:lvl1pPr><a:defRPr sz=\"3600\"/></a:lvl1pPr></a:lstStyle>"),
+              std::string::npos)
+        << inserted;
+    // Equal defaults leave the slide as it was.
+    theirs.default_text_style = ours.default_text_style;
+    output = merge({deck_entries(ours), deck_entries(theirs)});
+    EXPECT_EQ(read_part(output, "/ppt/slides/slide2.xml"),
+              deck_entries(theirs)["ppt/slides/slide1.xml"]);
+}
+
+TEST_F(Fidelity, scaled_slides_scale_inherited_text_sizes_and_chart_text) {
+    DeckSpec large{.slides = {{.text = "Large"}}, .width = 24384000, .height = 13716000};
+    auto source = deck_entries(large);
+    add_part(source, "ppt/slides/slide1.xml", "ppt/charts/chart1.xml",
+             "application/vnd.openxmlformats-officedocument.drawingml.chart+xml",
+             "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart",
+             "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+             "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><c:chart><c:title>"
+             "<c:txPr><a:bodyPr/><a:lstStyle/><a:p><a:pPr><a:defRPr sz=\"1400\"/></a:pPr>"
+             "<a:endParaRPr lang=\"en-US\"/></a:p></c:txPr></c:title><c:plotArea><c:layout/>"
+             "</c:plotArea></c:chart></c:chartSpace>");
+    auto output = merge({entries({"D"}), source});
+    auto slide = read_part(output, "/ppt/slides/slide2.xml");
+    EXPECT_NE(slide.find("<a:lvl1pPr><a:defRPr sz=\"900\"/></a:lvl1pPr>"), std::string::npos)
+        << slide;
+    auto chart = read_part(output, "/ppt/charts/chart1.xml");
+    EXPECT_NE(chart.find("<a:defRPr sz=\"700\"/>"), std::string::npos) << chart;
 }
 
 // ---------------------------------------------------------------- destination theme

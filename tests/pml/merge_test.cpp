@@ -182,9 +182,9 @@ TEST(Merge, a_layout_without_its_link_to_the_master_gets_it_back) {
     write_zip(dir / "b.pptx", entries);
     for (const auto& order : {std::pair{"a.pptx", "b.pptx"}, std::pair{"b.pptx", "a.pptx"}}) {
         merge(dir / "out.pptx", {dir / order.first, dir / order.second});
-        if (auto run = run_shared_tool("pkgcheck.py", {"-q", (dir / "out.pptx").string()})) {
-            EXPECT_EQ(run->status, 0) << run->output;
-        }
+        auto run = run_shared_tool("pkgcheck.py", {"-q", (dir / "out.pptx").string()});
+        if (!run) GTEST_SKIP() << "the package checker or python3 is not there";
+        EXPECT_EQ(run->status, 0) << run->output;
     }
 }
 

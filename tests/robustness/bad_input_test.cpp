@@ -1,5 +1,5 @@
 #include "engine/pml/presentation.h"
-#include "tests/robustness/file_snapshot.h"
+#include "tests/support/file_snapshot.h"
 #include "tests/robustness/hostile_packages.h"
 #include "tests/support/deck_builder.h"
 #include "tests/support/package_probe.h"

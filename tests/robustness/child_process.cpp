@@ -68,11 +68,19 @@ RunningChild::RunningChild(const std::function<void()>& body) {
 
 RunningChild::~RunningChild() { kill(); }
 
-void RunningChild::kill() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
+void RunningChild::kill() { stop(SIGKILL); }
+
+int RunningChild::stop(int signal) {
+    if (pid_ <= 0) return status_;
+    ::kill(pid_, signal);
+    ::waitpid(pid_, &status_, 0);
     pid_ = -1;
+    return status_;
+}
+
+bool RunningChild::running() {
+    if (pid_ > 0 && ::waitpid(pid_, &status_, WNOHANG) == pid_) pid_ = -1;
+    return pid_ > 0;
 }
 
 bool drop_to_nobody() { return ::setgid(nobody) == 0 && ::setuid(nobody) == 0; }

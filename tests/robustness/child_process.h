@@ -18,9 +18,14 @@ public:
     RunningChild& operator=(const RunningChild&) = delete;
     ~RunningChild();
     void kill();
+    // Sends `signal` and waits for the child to end; returns its wait status.
+    int stop(int signal);
+    // Whether it still runs; one that has ended is reaped and counts as stopped.
+    bool running();
 
 private:
     pid_t pid_ = -1;
+    int status_ = 0;
 };
 
 // In a child: leaves the super-user's rights behind by becoming "nobody"; false when that fails.

@@ -1,6 +1,8 @@
+#include "engine/opc/kept_output.h"
+#include "engine/opc/signal_cleanup.h"
 #include "engine/pml/presentation.h"
 #include "tests/robustness/child_process.h"
-#include "tests/robustness/file_snapshot.h"
+#include "tests/support/file_snapshot.h"
 #include "tests/support/deck_builder.h"
 #include "tests/support/package_probe.h"
 #include "tests/support/tools.h"
@@ -8,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstring>
+#include <sys/wait.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -80,6 +85,70 @@ TEST_P(KilledSave, leaves_the_previous_output_or_the_new_one_whole_and_the_next_
 }
 
 INSTANTIATE_TEST_SUITE_P(AtShareWritten, KilledSave, ::testing::Values(0.0, 0.3, 0.6, 0.95));
+
+// The command line stopped by Ctrl-C (SIGINT), a polite kill (SIGTERM) or a closed terminal
+// (SIGHUP) while it writes a large output.
+class InterruptedMerge : public ::testing::TestWithParam<int> {};
+
+TEST_P(InterruptedMerge, removes_its_temporary_file_keeps_the_previous_output_and_ends_by_the_signal) {
+    ScratchDir dir;
+    auto big = dir / "big.pptx";
+    auto out = dir / "out.pptx";
+    write_deck(big, deck_of_pictures(12, 1 << 20));
+    write_deck(out, {.slides = {{.text = "old"}}});
+    FileSnapshot previous(out);
+    std::vector<std::string> arguments{"hapchigi-merge", "-o", out.string()};
+    for (int i = 0; i < 8; ++i) arguments.push_back(big.string());
+
+    // Stopped as soon as its temporary file is there; a merge that ends before the poll sees
+    // it is tried again.
+    int status = 0;
+    for (int attempt = 0; attempt < 5 && !WIFSIGNALED(status); ++attempt) {
+        write_deck(out, {.slides = {{.text = "old"}}});
+        previous = FileSnapshot(out);
+        RunningChild merge([&] {
+            std::vector<char*> argv;
+            for (auto& argument : arguments) argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            ::execv(HAPCHIGI_MERGE, argv.data());
+        });
+        while (merge.running() && !temporary_size(out)) {
+        }
+        status = merge.stop(GetParam());
+    }
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the merge always ended before it could be stopped";
+    EXPECT_EQ(WTERMSIG(status), GetParam());
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"big.pptx", "out.pptx"}));
+    EXPECT_TRUE(FileSnapshot(out) == previous);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptedMerge, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& info) { return std::string(strsignal(info.param)); });
+
+// The window's merger saves over the output before the merge is done; a signal then must put
+// the previous output back, or remove the new one where there was none.
+TEST(InterruptedMerge, in_the_window_puts_back_what_stood_at_the_output) {
+    for (bool had_output : {true, false}) {
+        ScratchDir dir;
+        auto out = dir / "out.pptx";
+        write_deck(dir / "a.pptx", {.slides = {{.text = "a"}}});
+        if (had_output) write_deck(out, {.slides = {{.text = "old"}}});
+        FileSnapshot previous(out);
+        auto report = run_in_child([&]() -> std::string {
+            opc::clean_up_on_signals();
+            opc::KeptOutput kept(out);
+            pml::Presentation::open(dir / "a.pptx").save_as(out);
+            kept.saved();
+            ::raise(SIGTERM);
+            return "not stopped";
+        });
+        EXPECT_EQ(report, "child ended abnormally (status " + std::to_string(SIGTERM) + ")");
+        EXPECT_TRUE(FileSnapshot(out) == previous) << had_output;
+        auto expected_files = had_output ? std::vector<std::string>{"a.pptx", "out.pptx"}
+                                         : std::vector<std::string>{"a.pptx"};
+        EXPECT_EQ(dir.files(), expected_files);
+    }
+}
 
 struct DiskFault {
     std::string name;

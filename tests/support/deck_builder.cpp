@@ -226,7 +226,11 @@ std::map<std::string, std::string> deck_entries(const DeckSpec& deck_spec) {
         declaration + "<p:presentation" + namespaces +
         "><p:sldMasterIdLst><p:sldMasterId id=\"2147483648\" r:id=\"rId1\"/></p:sldMasterIdLst>" +
         notes_list + (slide_ids.empty() ? "" : "<p:sldIdLst>" + slide_ids + "</p:sldIdLst>") +
-        "<p:sldSz cx=\"12192000\" cy=\"6858000\"/><p:notesSz cx=\"6858000\" cy=\"9144000\"/>" +
+        "<p:sldSz cx=\"" + std::to_string(deck_spec.width) + "\" cy=\"" +
+        std::to_string(deck_spec.height) + "\"/><p:notesSz cx=\"6858000\" cy=\"9144000\"/>" +
+        (deck_spec.default_text_style.empty()
+             ? std::string()
+             : "<p:defaultTextStyle>" + deck_spec.default_text_style + "</p:defaultTextStyle>") +
         extensions + "</p:presentation>";
     override_type("ppt/presentation.xml", main_type);
     parts["ppt/_rels/presentation.xml.rels"] = rels(presentation_rels);

@@ -23,6 +23,9 @@ struct DeckSpec {
     std::string accent = "4472C4";       // makes two templates differ in content, not in name
     bool sections = false;               // all slides in one section
     bool macros = false;                 // a VBA project (the package is then a .pptm)
+    long long width = 12192000;          // slide size, EMU
+    long long height = 6858000;
+    std::string default_text_style;      // children of p:defaultTextStyle; none when empty
 };
 
 // Small valid decks built in memory: one master with two layouts and a theme, the slides;

@@ -1,4 +1,4 @@
-#include "tests/robustness/file_snapshot.h"
+#include "tests/support/file_snapshot.h"
 
 #include <fstream>
 #include <sstream>

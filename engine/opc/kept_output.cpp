@@ -1,0 +1,88 @@
+#include "engine/opc/kept_output.h"
+
+#include "engine/opc/error.h"
+#include "engine/opc/output_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace hapchigi::opc {
+namespace {
+
+std::filesystem::path random_name_beside(const std::filesystem::path& file) {
+    static constexpr std::string_view letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static std::mt19937 random{std::random_device{}()};
+    std::string name(kept_prefix);
+    for (int i = 0; i < 6; ++i) name += letters[random() % letters.size()];
+    return folder_of(file) / name;
+}
+
+// A second name for `file` beside it; a copy with its mode and owner where hard links are not
+// to be had (FAT and some network file systems).
+std::filesystem::path keep(const std::filesystem::path& file, const OutputTarget& standing,
+                           const std::filesystem::path& requested) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        auto kept = random_name_beside(file);
+        if (::link(file.c_str(), kept.c_str()) == 0) return kept;
+        if (errno == EEXIST) continue;
+        if (errno != EPERM && errno != EOPNOTSUPP && errno != EXDEV && errno != EMLINK)
+            break;
+        std::error_code error;
+        if (!std::filesystem::copy_file(file, kept, error)) {
+            if (error == std::errc::file_exists) continue;
+            throw Error(ErrorKind::io, requested, "cannot keep the previous file: " + error.message());
+        }
+        [[maybe_unused]] int ignored = ::chown(kept.c_str(), standing.owner, standing.group);
+        ::chmod(kept.c_str(), standing.mode);
+        return kept;
+    }
+    throw Error(ErrorKind::io, requested, std::string("cannot keep the previous file: ") + std::strerror(errno));
+}
+
+FileIdentity identity_of(const std::filesystem::path& file) {
+    struct stat status {};
+    if (::lstat(file.c_str(), &status) != 0) return {};
+    return {status.st_dev, status.st_ino};
+}
+
+}  // namespace
+
+KeptOutput::KeptOutput(const std::filesystem::path& requested) {
+    auto standing = resolve_output_target(requested);
+    target_ = standing.file;
+    if (!standing.exists) {
+        undo_ = SignalCleanup::remove_written(target_);
+        return;
+    }
+    kept_ = keep(target_, standing, requested);
+    lock_ = ::open(kept_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (lock_ >= 0) ::flock(lock_, LOCK_EX);
+    try {
+        undo_ = SignalCleanup::put_back(kept_, target_, identity_of(kept_));
+    } catch (...) {
+        ::unlink(kept_.c_str());
+        if (lock_ >= 0) ::close(lock_);
+        throw;
+    }
+}
+
+KeptOutput::~KeptOutput() {
+    undo_.run_now();
+    if (lock_ >= 0) ::close(lock_);
+}
+
+void KeptOutput::saved() {
+    if (kept_.empty()) undo_.written(identity_of(target_));
+}
+
+void KeptOutput::finish() noexcept {
+    undo_.disarm();
+    if (!kept_.empty()) ::unlink(kept_.c_str());
+}
+
+}  // namespace hapchigi::opc

@@ -1,0 +1,180 @@
+#include "engine/opc/signal_cleanup.h"
+
+#include "engine/opc/error.h"
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace hapchigi::opc {
+namespace {
+
+enum class Step { remove, put_back, remove_written };
+enum State : int { free_slot, being_written, armed };
+
+// Only a handful of saves run at once in one process.
+constexpr std::size_t slot_count = 32;
+
+struct Slot {
+    std::atomic<int> state{free_slot};
+    Step step = Step::remove;
+    std::array<char, PATH_MAX> path{};    // removed, or the target to put back to
+    std::array<char, PATH_MAX> kept{};    // put_back: the name that keeps the previous file
+    FileIdentity identity;                // put_back: the previous file; remove_written: the new
+    bool identity_known = false;
+};
+
+std::array<Slot, slot_count> slots;
+// SIGPIPE too: a reader of standard output that goes away stops the program as Ctrl-C does.
+constexpr std::array<int, 4> stopping_signals{SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+bool copy_path(std::array<char, PATH_MAX>& to, const std::filesystem::path& from) {
+    std::error_code error;
+    auto absolute = std::filesystem::absolute(from, error).string();
+    if (error || absolute.size() >= to.size()) return false;
+    std::memcpy(to.data(), absolute.c_str(), absolute.size() + 1);
+    return true;
+}
+
+int claim(Step step, const std::filesystem::path& path, const std::filesystem::path& kept,
+          FileIdentity identity, bool identity_known) {
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        auto& slot = slots[i];
+        int expected = free_slot;
+        if (!slot.state.compare_exchange_strong(expected, being_written)) continue;
+        slot.step = step;
+        slot.identity = identity;
+        slot.identity_known = identity_known;
+        if (!copy_path(slot.path, path) || (step == Step::put_back && !copy_path(slot.kept, kept))) {
+            slot.state.store(free_slot);
+            throw Error(ErrorKind::io, path, "cannot be written: the path is too long");
+        }
+        slot.state.store(armed);
+        return static_cast<int>(i);
+    }
+    throw Error(ErrorKind::io, path, "cannot be written: too many saves at once");
+}
+
+bool is(const char* path, FileIdentity identity) {
+    struct stat status {};
+    return ::lstat(path, &status) == 0 && status.st_dev == identity.device &&
+           status.st_ino == identity.inode;
+}
+
+void take(const Slot& slot) noexcept {
+    switch (slot.step) {
+    case Step::remove: ::unlink(slot.path.data()); break;
+    case Step::put_back:
+        // rename() between two names of one file does nothing and would leave both.
+        if (is(slot.path.data(), slot.identity))
+            ::unlink(slot.kept.data());
+        else
+            ::rename(slot.kept.data(), slot.path.data());
+        break;
+    case Step::remove_written:
+        if (slot.identity_known && is(slot.path.data(), slot.identity)) ::unlink(slot.path.data());
+        break;
+    }
+}
+
+// Temporary files first, then the outputs, so that nothing half-written is left at any time.
+void undo(Step step) {
+    for (auto& slot : slots) {
+        if (slot.state.load() == armed && slot.step == step) take(slot);
+    }
+}
+
+extern "C" void undo_and_stop(int signal) {
+    int saved_errno = errno;
+    undo(Step::remove);
+    undo(Step::put_back);
+    undo(Step::remove_written);
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    ::sigaction(signal, &default_action, nullptr);
+    // Delivered once the handler returns, so the process ends with the status of the signal.
+    ::raise(signal);
+    errno = saved_errno;
+}
+
+}  // namespace
+
+void clean_up_on_signals() {
+    struct sigaction action {};
+    action.sa_handler = undo_and_stop;
+    sigemptyset(&action.sa_mask);
+    for (int signal : stopping_signals) sigaddset(&action.sa_mask, signal);
+    for (int signal : stopping_signals) {
+        struct sigaction previous {};
+        ::sigaction(signal, nullptr, &previous);
+        // A signal the caller chose to ignore (nohup) stays ignored.
+        if (previous.sa_handler == SIG_IGN) continue;
+        ::sigaction(signal, &action, nullptr);
+    }
+}
+
+SignalCleanup SignalCleanup::remove(const std::filesystem::path& file) {
+    return SignalCleanup(claim(Step::remove, file, {}, {}, false));
+}
+
+SignalCleanup SignalCleanup::put_back(const std::filesystem::path& kept,
+                                      const std::filesystem::path& target, FileIdentity previous) {
+    return SignalCleanup(claim(Step::put_back, target, kept, previous, true));
+}
+
+SignalCleanup SignalCleanup::remove_written(const std::filesystem::path& target) {
+    return SignalCleanup(claim(Step::remove_written, target, {}, {}, false));
+}
+
+SignalCleanup::SignalCleanup(SignalCleanup&& other) noexcept : slot_(other.slot_) { other.slot_ = -1; }
+
+SignalCleanup& SignalCleanup::operator=(SignalCleanup&& other) noexcept {
+    if (this != &other) {
+        disarm();
+        slot_ = other.slot_;
+        other.slot_ = -1;
+    }
+    return *this;
+}
+
+SignalCleanup::~SignalCleanup() { disarm(); }
+
+void SignalCleanup::written(FileIdentity file) noexcept {
+    if (slot_ < 0) return;
+    auto& slot = slots[static_cast<std::size_t>(slot_)];
+    slot.state.store(being_written);
+    slot.identity = file;
+    slot.identity_known = true;
+    slot.state.store(armed);
+}
+
+void SignalCleanup::run_now() noexcept {
+    if (slot_ < 0) return;
+    auto& slot = slots[static_cast<std::size_t>(slot_)];
+    slot.state.store(being_written);  // the handler must not take it a second time meanwhile
+    take(slot);
+    disarm();
+}
+
+void SignalCleanup::disarm() noexcept {
+    if (slot_ < 0) return;
+    slots[static_cast<std::size_t>(slot_)].state.store(free_slot);
+    slot_ = -1;
+}
+
+int kept_names(FileIdentity file) noexcept {
+    int count = 0;
+    for (const auto& slot : slots) {
+        if (slot.state.load() == armed && slot.step == Step::put_back && slot.identity == file &&
+            is(slot.kept.data(), file))
+            ++count;
+    }
+    return count;
+}
+
+}  // namespace hapchigi::opc

@@ -1,0 +1,40 @@
+#include "engine/opc/spooled_input.h"
+
+#include "engine/opc/error.h"
+#include "engine/opc/output_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace hapchigi::opc {
+
+bool is_stream(const std::filesystem::path& file) {
+    struct stat status {};
+    return ::stat(file.c_str(), &status) == 0 && (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode));
+}
+
+SpooledInput::SpooledInput(const std::filesystem::path& stream) {
+    auto pattern = (std::filesystem::temp_directory_path() / "hapchigi-input-XXXXXX").string();
+    int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0)
+        throw Error(ErrorKind::io, stream, std::string("cannot be copied to a temporary file: ") + std::strerror(errno));
+    copy_ = pattern;
+    struct Close {
+        int fd;
+        ~Close() { ::close(fd); }
+    } close{fd};
+    try {
+        cleanup_ = SignalCleanup::remove(copy_);
+        copy_file_to(stream, fd, copy_.string());
+    } catch (...) {
+        ::unlink(copy_.c_str());
+        throw;
+    }
+}
+
+SpooledInput::~SpooledInput() { cleanup_.run_now(); }
+
+}  // namespace hapchigi::opc

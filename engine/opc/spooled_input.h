@@ -1,0 +1,30 @@
+#pragma once
+
+#include "engine/opc/signal_cleanup.h"
+
+#include <filesystem>
+
+namespace hapchigi::opc {
+
+// Whether `file` is a pipe or a socket (standard input from a pipe, a FIFO, a process
+// substitution): something read once, from start to end.
+bool is_stream(const std::filesystem::path& file);
+
+// A package needs random access, so a stream is first copied whole into a temporary file. The
+// copy is removed with this object (a package opened from it reads on through its open
+// descriptors) and when a stopping signal comes first.
+class SpooledInput {
+public:
+    explicit SpooledInput(const std::filesystem::path& stream);
+    SpooledInput(const SpooledInput&) = delete;
+    SpooledInput& operator=(const SpooledInput&) = delete;
+    ~SpooledInput();
+
+    const std::filesystem::path& path() const noexcept { return copy_; }
+
+private:
+    std::filesystem::path copy_;
+    SignalCleanup cleanup_;
+};
+
+}  // namespace hapchigi::opc

@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh build run
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHAPCHIGI_BUILD_TESTS=OFF >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHAPCHIGI_BUILD_TESTS=OFF -DHAPCHIGI_BUILD_GUI=ON >/dev/null
 cmake --build build -j"$(nproc)" --target hapchigi
 if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
     echo "run.sh: no display to show the window on." >&2

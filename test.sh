@@ -2,23 +2,35 @@
 # Installs what is missing, builds, and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/install-deps.sh build test
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+scripts/install-deps.sh build test package
+# Every option that decides what is tested is set here, so that a build folder configured
+# otherwise before (./run.sh builds without tests) cannot switch tests off.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHAPCHIGI_BUILD_TESTS=ON \
+    -DHAPCHIGI_BUILD_GUI=ON -DHAPCHIGI_SANITIZE=OFF >/dev/null
 cmake --build build -j"$(nproc)"
 cd build
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" | tee ctest.log
+QT_QPA_PLATFORM=offscreen ctest --no-tests=error --output-on-failure -j"$(nproc)" | tee ctest.log
 cd ..
 
 # The layers below the window again, under AddressSanitizer and UndefinedBehaviorSanitizer.
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHAPCHIGI_SANITIZE=ON -DHAPCHIGI_BUILD_GUI=OFF >/dev/null
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHAPCHIGI_BUILD_TESTS=ON \
+    -DHAPCHIGI_SANITIZE=ON -DHAPCHIGI_BUILD_GUI=OFF >/dev/null
 cmake --build build-asan -j"$(nproc)"
-ctest --test-dir build-asan --output-on-failure -j"$(nproc)" | tee build-asan/ctest.log
+ctest --test-dir build-asan --no-tests=error --output-on-failure -j"$(nproc)" | tee build-asan/ctest.log
 
 # A short fuzz run over package input; a crash fails the run and leaves its input in build-fuzz/fuzz/findings.
 fuzz/run.sh 60
 
-# Both test runs together, in one line: reaching here means none failed.
-logs=(build/ctest.log build-asan/ctest.log)
-total=$(($(sed -n 's/.*tests failed out of \([0-9]*\)$/\1/p' "${logs[@]}" | paste -sd+)))
-skipped=$(cat "${logs[@]}" | grep -c '(Skipped)$' || true)
-echo "tests: $((total - skipped)) passed, 0 failed, $skipped skipped"
+# Both test runs together, in one line: reaching here means none failed, and a run that
+# executed no test is a failure, not a pass.
+passed=0 skipped=0
+for log in build/ctest.log build-asan/ctest.log; do
+    total=$(sed -n 's/.*tests failed out of \([0-9]*\)$/\1/p' "$log")
+    skips=$(grep -c '(Skipped)$' "$log" || true)
+    if ((${total:-0} - skips <= 0)); then
+        echo "tests: FAILED, ${log%/*} executed no test" >&2
+        exit 1
+    fi
+    passed=$((passed + total - skips)) skipped=$((skipped + skips))
+done
+echo "tests: $passed passed, 0 failed, $skipped skipped"

@@ -69,3 +69,25 @@ if [[ -x $window ]]; then
     printf '%-36s ' "20 decks x 10 MB pictures, window"
     "$window" "$runs" "$out/window.pptx" "$out"/pictures/*.pptx
 fi
+
+# Legacy .ppt inputs: the merge against LibreOffice alone converting the same files, with the
+# same kind of throw-away profile, in one start as the merge does.
+if command -v soffice >/dev/null; then
+    mkdir -p "$out/legacy"
+    profile="file://$PWD/$out/profile"
+    soffice -env:UserInstallation="$profile" --headless --norestore --convert-to ppt \
+        --outdir "$out/legacy" "$out"/text/deck00[0-9].pptx >/dev/null 2>&1
+    rm -f "$out"/t.convert* "$out"/t.merge*
+    for ((i = 0; i < runs; i++)); do
+        rm -rf "$out/converted" "$out/profile"
+        measure "$out/t.convert" soffice -env:UserInstallation="$profile" --headless --norestore \
+            --convert-to pptx --outdir "$out/converted" "$out"/legacy/*.ppt 2>>"$out/soffice.log"
+        rm -f "$out/legacy.pptx"
+        measure "$out/t.merge" "$merge" -o "$out/legacy.pptx" "$out"/legacy/*.ppt
+    done
+    awk -v c="$(median "$out/t.convert")" -v m="$(median "$out/t.merge")" \
+        'BEGIN { printf "%-36s LibreOffice alone %6.3f s  merge %6.3f s  ratio %5.2f\n",
+                 "10 legacy .ppt decks", c, m, m / c }'
+else
+    echo "10 legacy .ppt decks: skipped, LibreOffice (soffice) is not installed"
+fi

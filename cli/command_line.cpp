@@ -1,10 +1,19 @@
 #include "cli/command_line.h"
 
+#include <utility>
+
 namespace hapchigi::cli {
 
 Request parse_command_line(const std::vector<std::string>& arguments) {
     MergeRequest merge;
     bool options_ended = false;
+    bool output_given = false;
+    // Two outputs cannot both be written; taking the last would silently drop one.
+    auto set_output = [&](std::string file) {
+        if (output_given) throw UsageError("option -o (--output) given twice");
+        output_given = true;
+        merge.output = std::move(file);
+    };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const auto& argument = arguments[i];
         if (options_ended || argument == "-" || !argument.starts_with("-")) {
@@ -19,11 +28,11 @@ Request parse_command_line(const std::vector<std::string>& arguments) {
             merge.destination_theme = true;
         } else if (argument == "-o" || argument == "--output") {
             if (i + 1 == arguments.size()) throw UsageError("option " + argument + " needs a file name");
-            merge.output = arguments[++i];
+            set_output(arguments[++i]);
         } else if (argument.starts_with("--output=")) {
-            merge.output = argument.substr(9);
+            set_output(argument.substr(9));
         } else if (argument.starts_with("-o")) {
-            merge.output = argument.substr(2);
+            set_output(argument.substr(2));
         } else {
             throw UsageError("unknown option " + argument);
         }
@@ -35,9 +44,10 @@ Request parse_command_line(const std::vector<std::string>& arguments) {
 
 std::string usage_text() {
     return "Usage: hapchigi-merge -o OUT IN1 [IN2 ...]\n"
-           "Merges presentations (.pptx, .pptm, .ppsx, .potx) into OUT: the slides of IN1,\n"
-           "then those of every further file, in order. Each slide keeps its own design.\n"
-           "The format of OUT follows its extension (.pptx, .pptm, .ppsx, .potx).\n"
+           "Merges presentations (.pptx, .pptm, .ppsx, .potx, .ppt) into OUT: the slides of\n"
+           "IN1, then those of every further file, in order. Each slide keeps its own design.\n"
+           "The format of OUT follows its extension: .pptx, .pptm, .potx, .potm, .ppsx, .ppsm;\n"
+           ".ppt, .odp and .pdf through LibreOffice, which also reads the .ppt inputs.\n"
            "\n"
            "  -o, --output OUT  the merged presentation to write (never one of the inputs);\n"
            "                    - writes it to standard output, and an input - is read\n"

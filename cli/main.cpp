@@ -3,13 +3,27 @@
 #include "engine/opc/signal_cleanup.h"
 #include "engine/pml/presentation.h"
 
+#include <cerrno>
 #include <clocale>
+#include <cstring>
 #include <iostream>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
 constexpr int merge_failed = 1;
 constexpr int usage_failed = 2;
+
+// Text a script reads must have arrived, or the script has to learn that it did not: standard
+// output on a full disk is a failure like any other.
+void print(const std::string& text) {
+    errno = 0;
+    std::cout << text << std::flush;
+    if (!std::cout)
+        throw std::runtime_error(std::string("cannot write to standard output: ") +
+                                 std::strerror(errno ? errno : EIO));
+}
 
 }  // namespace
 
@@ -22,11 +36,15 @@ int main(int argc, char** argv) {
     try {
         auto request = parse_command_line({argv + 1, argv + argc});
         if (std::holds_alternative<HelpRequest>(request)) {
-            std::cout << usage_text();
+            print(usage_text());
         } else if (std::holds_alternative<VersionRequest>(request)) {
-            std::cout << "hapchigi-merge " HAPCHIGI_VERSION "\n";
+            print("hapchigi-merge " HAPCHIGI_VERSION "\n");
         } else {
-            run_merge(std::get<MergeRequest>(request));
+            const auto& merge = std::get<MergeRequest>(request);
+            if (run_merge(merge).macros_removed)
+                std::cerr << "hapchigi-merge: " << merge.inputs.front().string()
+                          << ": its macros were left out, as " << merge.output.string()
+                          << " is not macro-enabled (.pptm, .potm, .ppsm keep them)\n";
         }
         return 0;
     } catch (const UsageError& error) {

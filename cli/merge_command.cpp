@@ -1,7 +1,10 @@
 #include "cli/merge_command.h"
 
+#include "engine/opc/error.h"
 #include "engine/opc/output_file.h"
 #include "engine/opc/signal_cleanup.h"
+#include "engine/pml/converted_inputs.h"
+#include "engine/pml/output_format.h"
 #include "engine/pml/messages.h"
 #include "engine/pml/presentation.h"
 
@@ -33,7 +36,7 @@ std::filesystem::path readable(const std::filesystem::path& input) {
 
 // A package must be finished before any of it can be sent (its directory comes last and
 // points back into it), so it is saved to a private temporary file first.
-void send_to_standard_output(pml::Presentation& presentation) {
+pml::SaveReport send_to_standard_output(pml::Presentation& presentation) {
     if (::isatty(STDOUT_FILENO))
         throw pml::Error(standard_stream, "standard output is a terminal; redirect it to a file or a pipe");
     auto pattern = (std::filesystem::temp_directory_path() / "hapchigi-output-XXXXXX.pptx").string();
@@ -45,17 +48,18 @@ void send_to_standard_output(pml::Presentation& presentation) {
         opc::SignalCleanup& cleanup;
         ~RemoveAtEnd() { cleanup.run_now(); }
     } at_end{remove};
-    presentation.save_as(pattern);
+    auto report = presentation.save_as(pattern);
     try {
         opc::copy_file_to(pattern, STDOUT_FILENO, "standard output");
     } catch (const std::exception& error) {
         throw pml::Error(standard_stream, error.what());
     }
+    return report;
 }
 
 }  // namespace
 
-void run_merge(const MergeRequest& request) {
+pml::SaveReport run_merge(const MergeRequest& request) {
     if (std::ranges::count(request.inputs, standard_stream) > 1)
         throw pml::Error(standard_stream, "standard input can be read only once");
     bool to_standard_output = request.output == standard_stream;
@@ -64,16 +68,29 @@ void run_merge(const MergeRequest& request) {
             throw pml::Error(request.output,
                              pml::translate("is one of the input files; choose another output"));
     }
+    // An output it may not replace or cannot write is refused before any work: converting
+    // legacy inputs alone takes seconds.
+    if (!to_standard_output) {
+        try {
+            opc::resolve_output_target(request.output);
+        } catch (const opc::Error& error) {
+            throw pml::Error(request.output, error.detail());
+        }
+        pml::output_format(request.output);
+    }
+    std::vector<std::filesystem::path> inputs;
+    std::ranges::transform(request.inputs, std::back_inserter(inputs), readable);
+    // Every legacy input in one LibreOffice start, which costs more than converting a file.
+    pml::ConvertedInputs converted(inputs);
     // One save at the end: an input that turns out to be bad leaves no output behind.
-    auto presentation = pml::Presentation::open(readable(request.inputs.front()));
-    for (std::size_t i = 1; i < request.inputs.size(); ++i)
-        presentation.insert_from_file(
-            readable(request.inputs[i]), presentation.slide_count(),
-            {.slides = std::nullopt, .destination_theme = request.destination_theme});
-    if (to_standard_output)
-        send_to_standard_output(presentation);
-    else
-        presentation.save_as(request.output);
+    auto presentation = pml::Presentation::open(inputs.front(), &converted);
+    for (std::size_t i = 1; i < inputs.size(); ++i)
+        presentation.insert_from_file(inputs[i], presentation.slide_count(),
+                                      {.slides = std::nullopt,
+                                       .destination_theme = request.destination_theme,
+                                       .converted = &converted});
+    return to_standard_output ? send_to_standard_output(presentation)
+                              : presentation.save_as(request.output);
 }
 
 }  // namespace hapchigi::cli

@@ -19,6 +19,9 @@ using hapchigi::pml::Presentation;
 class Workspace {
 public:
     Workspace() {
+        // Inputs that look like legacy files would each start LibreOffice, seconds apiece: the
+        // fuzzer exercises the engine, and finds no converter on an empty search path.
+        ::setenv("PATH", "", 1);
         auto base = std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm")
                                                               : std::filesystem::temp_directory_path();
         std::string pattern = (base / "hapchigi-fuzz-XXXXXX").string();

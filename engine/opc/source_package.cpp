@@ -5,6 +5,8 @@
 #include <zip.h>
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <optional>
@@ -20,14 +22,6 @@ struct FileCloser {
 };
 using ZipFile = std::unique_ptr<zip_file_t, FileCloser>;
 
-std::string zip_message(int code) {
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    std::string text = zip_error_strerror(&error);
-    zip_error_fini(&error);
-    return text;
-}
-
 ErrorKind kind_of_open_failure(int code) {
     switch (code) {
     case ZIP_ER_NOZIP: return ErrorKind::not_zip;
@@ -37,6 +31,27 @@ ErrorKind kind_of_open_failure(int code) {
     case ZIP_ER_MEMORY: return ErrorKind::io;
     default: return ErrorKind::damaged;
     }
+}
+
+std::string cannot_read() { return std::string("cannot be read: ") + std::strerror(errno); }
+
+// zip_open() keeps only libzip's own error code; opening through a file source keeps the
+// system's reason too (a missing permission, no file handle left), which the user needs.
+zip_t* open_archive(const std::filesystem::path& path) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_t* archive = nullptr;
+    if (auto* source = zip_source_file_create(path.c_str(), 0, -1, &error)) {
+        archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+        if (!archive) zip_source_free(source);
+    }
+    if (!archive) {
+        Error failure(kind_of_open_failure(zip_error_code_zip(&error)), path, zip_error_strerror(&error));
+        zip_error_fini(&error);
+        throw failure;
+    }
+    zip_error_fini(&error);
+    return archive;
 }
 
 std::uint64_t little_endian(const unsigned char* bytes, int width) {
@@ -130,14 +145,12 @@ void raise_open_file_limit() {
 SourcePackage::SourcePackage(std::filesystem::path file, const Limits& limits)
     : path_(std::move(file)), limits_(limits) {
     raise_open_file_limit();
-    int code = 0;
-    archive_ = zip_open(path_.c_str(), ZIP_RDONLY, &code);
-    if (!archive_) throw Error(kind_of_open_failure(code), path_, zip_message(code));
+    archive_ = open_archive(path_);
     try {
         descriptor_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-        if (descriptor_ < 0) throw Error(ErrorKind::io, path_, "cannot be read");
+        if (descriptor_ < 0) throw Error(ErrorKind::io, path_, cannot_read());
         struct stat status {};
-        if (::fstat(descriptor_, &status) != 0) throw Error(ErrorKind::io, path_, "cannot be read");
+        if (::fstat(descriptor_, &status) != 0) throw Error(ErrorKind::io, path_, cannot_read());
         auto file_size = static_cast<std::uint64_t>(status.st_size);
         auto offsets = local_header_offsets(descriptor_, file_size, path_);
         auto count = zip_get_num_entries(archive_, 0);

@@ -2,6 +2,7 @@
 
 #include "engine/opc/error.h"
 #include "engine/opc/spooled_input.h"
+#include "engine/pml/converted_inputs.h"
 #include "engine/pml/messages.h"
 #include "engine/pml/presentation.h"
 
@@ -18,24 +19,27 @@ constexpr std::array<unsigned char, 8> compound_file_signature{0xD0, 0xCF, 0x11,
                                                                 0xA1, 0xB1, 0x1A, 0xE1};
 
 // An OLE compound file holding an "EncryptedPackage" stream is how Office stores a
-// password-protected package; the stream's name sits UTF-16LE in the directory.
-bool holds_encrypted_package(std::ifstream& in) {
+// password-protected package, and an "EncryptedSummary" stream marks a password-protected
+// legacy file; the stream names sit UTF-16LE in the directory.
+bool holds_encrypted_stream(std::ifstream& in) {
     using namespace std::string_view_literals;
-    constexpr auto name = "E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0"sv;
-    static_assert(name.size() == 32);
+    constexpr std::array names{"E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0"sv,
+                               "E\0n\0c\0r\0y\0p\0t\0e\0d\0S\0u\0m\0m\0a\0r\0y\0"sv};
+    static_assert(names[0].size() == 32 && names[1].size() == 32);
     std::string window;
     std::array<char, 65536> chunk;
     in.seekg(0);
     while (in.read(chunk.data(), chunk.size()) || in.gcount() > 0) {
         window.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
-        if (window.find(name) != std::string::npos) return true;
-        window.erase(0, window.size() - std::min(window.size(), name.size()));
+        for (auto name : names)
+            if (window.find(name) != std::string::npos) return true;
+        window.erase(0, window.size() - std::min(window.size(), names[0].size()));
     }
     return false;
 }
 
 // `readable` is `file` itself, or the copy of it when it is a stream.
-void check_before_open(const std::filesystem::path& readable, const std::filesystem::path& file) {
+InputKind inspect(const std::filesystem::path& readable, const std::filesystem::path& file) {
     std::error_code error;
     auto status = std::filesystem::status(readable, error);
     // A folder on the way that may not be entered hides the file: that is not its absence.
@@ -55,15 +59,21 @@ void check_before_open(const std::filesystem::path& readable, const std::filesys
     if (in.gcount() == static_cast<std::streamsize>(head.size()) &&
         head == compound_file_signature) {
         in.clear();
-        if (holds_encrypted_package(in))
+        if (holds_encrypted_stream(in))
             throw Error(file, translate("is password-protected (encrypted); remove the password "
                                         "and try again"));
-        throw Error(file,
-                    translate("is a legacy binary PowerPoint file (.ppt); save it as .pptx first"));
+        return InputKind::legacy;
     }
+    return InputKind::package;
 }
 
 }  // namespace
+
+InputKind inspect_input(const std::filesystem::path& file) {
+    // A stream is read once, when it is opened, and converted then if it must be.
+    if (opc::is_stream(file)) return InputKind::package;
+    return inspect(file, file);
+}
 
 void rethrow_package_error(const std::filesystem::path& file) {
     try {
@@ -78,12 +88,14 @@ void rethrow_package_error(const std::filesystem::path& file) {
         case opc::ErrorKind::too_large:
             throw Error(file, "refused: " + error.detail() + " (possible zip bomb)");
         case opc::ErrorKind::io: throw Error(file, error.detail());
+        case opc::ErrorKind::converter: throw Error(file, "cannot be converted: " + error.detail());
         }
         throw Error(file, error.detail());
     }
 }
 
-std::unique_ptr<opc::SourcePackage> open_input(const std::filesystem::path& file) {
+std::unique_ptr<opc::SourcePackage> open_input(const std::filesystem::path& file,
+                                               const ConvertedInputs* converted) {
     std::optional<opc::SpooledInput> spooled;
     try {
         if (opc::is_stream(file)) spooled.emplace(file);
@@ -91,10 +103,21 @@ std::unique_ptr<opc::SourcePackage> open_input(const std::filesystem::path& file
         rethrow_package_error(file);
     }
     const auto& readable = spooled ? spooled->path() : file;
-    check_before_open(readable, file);
+    if (inspect(readable, file) == InputKind::legacy) {
+        if (const auto* package = converted ? converted->find(file) : nullptr)
+            return open_package(file, *package);
+        // Converted on its own: the package stays open, and so readable, once its folder goes.
+        auto single = ConvertedInputs::one(file, readable);
+        return open_package(file, *single.find(file));
+    }
+    return open_package(file, readable);
+}
+
+std::unique_ptr<opc::SourcePackage> open_package(const std::filesystem::path& file,
+                                                 const std::filesystem::path& package_file) {
     std::unique_ptr<opc::SourcePackage> package;
     try {
-        package = std::make_unique<opc::SourcePackage>(readable);
+        package = std::make_unique<opc::SourcePackage>(package_file);
     } catch (const opc::Error&) {
         rethrow_package_error(file);
     }

@@ -7,10 +7,25 @@
 
 namespace hapchigi::pml {
 
+class ConvertedInputs;
+
+enum class InputKind { package, legacy };
+
+// Tells a package from a legacy binary presentation by the file's first bytes, or throws
+// pml::Error when the file is neither: missing, a folder, empty, password-protected. A stream
+// (a pipe) counts as a package here: it can be read only once, when it is opened.
+InputKind inspect_input(const std::filesystem::path& file);
+
 // Opens a file the user named as a presentation to read, or throws pml::Error saying in plain
-// words why it cannot be one: missing, a folder, a legacy binary or encrypted file, not a
-// zip archive, a damaged archive.
-std::unique_ptr<opc::SourcePackage> open_input(const std::filesystem::path& file);
+// words why it cannot be one: missing, a folder, an encrypted file, not a zip archive, a
+// damaged archive. A legacy binary file is read as the package LibreOffice converts it to:
+// the one in `converted` when it is there, else one converted now.
+std::unique_ptr<opc::SourcePackage> open_input(const std::filesystem::path& file,
+                                               const ConvertedInputs* converted = nullptr);
+
+// Opens `package_file` as the package of the input `file`, which errors name.
+std::unique_ptr<opc::SourcePackage> open_package(const std::filesystem::path& file,
+                                                 const std::filesystem::path& package_file);
 
 // Turns a package-layer failure on `file` into the presentation layer's error.
 [[noreturn]] void rethrow_package_error(const std::filesystem::path& file);

@@ -1,6 +1,7 @@
 #include "engine/pml/output_format.h"
 
 #include "engine/opc/part_name.h"
+#include "engine/pml/presentation.h"
 #include "engine/pml/schema.h"
 
 #include <array>
@@ -10,19 +11,31 @@ namespace hapchigi::pml {
 
 OutputFormat output_format(const std::filesystem::path& file) {
     using namespace schema::content_type;
-    static constexpr std::array<std::pair<std::string_view, OutputFormat>, 6> formats{{
-        {".pptx", {pptx_main, false}},
-        {".pptm", {pptm_main, true}},
-        {".ppsx", {ppsx_main, false}},
-        {".ppsm", {ppsm_main, true}},
-        {".potx", {potx_main, false}},
-        {".potm", {potm_main, true}},
+    static constexpr std::array<std::pair<std::string_view, OutputFormat>, 9> formats{{
+        {".pptx", {pptx_main, false, {}}},
+        {".pptm", {pptm_main, true, {}}},
+        {".potx", {potx_main, false, {}}},
+        {".potm", {potm_main, true, {}}},
+        {".ppsx", {ppsx_main, false, {}}},
+        {".ppsm", {ppsm_main, true, {}}},
+        {".ppt", {pptx_main, false, "ppt:MS PowerPoint 97"}},
+        {".odp", {pptx_main, false, "odp:impress8"}},
+        {".pdf", {pptx_main, false, "pdf:impress_pdf_Export"}},
     }};
-    auto extension = opc::lower_ascii(file.extension().string());
+    // From the last full stop of the name on, so that ".pptx" alone names a presentation too.
+    auto name = file.filename().string();
+    auto dot = name.rfind('.');
+    auto extension = opc::lower_ascii(dot == std::string::npos ? "" : name.substr(dot));
     for (const auto& [known, format] : formats) {
         if (extension == known) return format;
     }
-    return formats.front().second;
+    std::string names;
+    for (std::size_t i = 0; i < formats.size(); ++i)
+        names += (i == 0 ? "" : i + 1 == formats.size() ? " or " : ", ") +
+                 std::string(formats[i].first);
+    throw Error(file, (extension.empty() ? std::string("has no extension")
+                                         : "has an unknown extension " + extension) +
+                          "; the output must end in " + names);
 }
 
 }  // namespace hapchigi::pml

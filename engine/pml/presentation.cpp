@@ -1,6 +1,8 @@
 #include "engine/pml/presentation.h"
 
+#include "engine/opc/converter.h"
 #include "engine/opc/error.h"
+#include "engine/opc/output_file.h"
 #include "engine/opc/package_writer.h"
 #include "engine/pml/app_properties.h"
 #include "engine/pml/carry_over.h"
@@ -18,8 +20,9 @@
 namespace hapchigi::pml {
 namespace {
 
-std::unique_ptr<SourceDeck> open_deck(const std::filesystem::path& file) {
-    auto package = open_input(file);
+std::unique_ptr<SourceDeck> open_deck(const std::filesystem::path& file,
+                                      const ConvertedInputs* converted) {
+    auto package = open_input(file, converted);
     try {
         auto deck = std::make_unique<SourceDeck>(transitional_if_strict(std::move(package)));
         deck->check_relationship_targets();
@@ -42,7 +45,8 @@ std::vector<opc::PartName> selected_slides(const Outline& outline, const InsertO
 }
 
 // Macros live in the VBA project the presentation part points at, and in what it points at.
-void remove_macros(Document& document) {
+// Returns whether there were any.
+bool remove_macros(Document& document) {
     auto& model = document.model;
     auto relationships = model.relationships(document.presentation);
     std::vector<opc::PartName> doomed;
@@ -59,9 +63,34 @@ void remove_macros(Document& document) {
             if (target) doomed.push_back(*target);
         }
     }
-    if (doomed.empty()) return;
+    if (doomed.empty()) return false;
     for (const auto& part : doomed) model.remove(part);
     model.set_relationships(document.presentation, relationships);
+    return true;
+}
+
+// own_file: what the presentation's last save wrote; returns what this one wrote.
+opc::FileStamp write_package(PackageModel& model, const std::filesystem::path& file,
+                             std::optional<opc::FileStamp> own_file = std::nullopt,
+                             const Progress& progress = {}) {
+    opc::PackageWriter writer(file, own_file);
+    model.write(writer, progress);
+    return writer.commit();
+}
+
+// LibreOffice writes the other formats from the finished package, in a private folder; the
+// result then replaces `file` as a package would.
+void write_converted(PackageModel& model, const OutputFormat& format,
+                     const std::filesystem::path& file) {
+    opc::TemporaryFolder folder;
+    auto package = folder.path() / "presentation.pptx";
+    write_package(model, package);
+    auto converted = opc::convert({package},
+                                  {.input_filter = "Impress MS PowerPoint 2007 XML",
+                                   .output_filter = std::string(format.converter_filter)},
+                                  folder);
+    if (converted.front().empty()) throw Error(file, "LibreOffice could not write it");
+    opc::save_finished_file(converted.front(), file);
 }
 
 // Takes back what an insertion changed unless it is kept.
@@ -111,8 +140,9 @@ Presentation::Presentation(Presentation&&) noexcept = default;
 Presentation& Presentation::operator=(Presentation&&) noexcept = default;
 Presentation::~Presentation() = default;
 
-Presentation Presentation::open(const std::filesystem::path& file) {
-    auto deck = open_deck(file);
+Presentation Presentation::open(const std::filesystem::path& file,
+                                const ConvertedInputs* converted) {
+    auto deck = open_deck(file, converted);
     try {
         auto outline = read_outline(*deck, file);
         Document document{.model = PackageModel(deck->package()),
@@ -141,7 +171,7 @@ void Presentation::insert_from_file(const std::filesystem::path& file, std::size
         throw Error(file, "cannot be inserted after slide " + std::to_string(index) +
                               ": the presentation has " + std::to_string(current.slide_count) +
                               " slides");
-    auto deck = open_deck(file);
+    auto deck = open_deck(file, options.converted);
     try {
         auto outline = read_outline(*deck, file);
         auto slides = selected_slides(outline, options, file);
@@ -182,25 +212,32 @@ void Presentation::insert_from_file(const std::filesystem::path& file, std::size
     }
 }
 
-void Presentation::save_as(const std::filesystem::path& file, const Progress& progress) {
+SaveReport Presentation::save_as(const std::filesystem::path& file, const Progress& progress) {
     if (file.empty()) throw Error({}, translate("the output path is empty"));
     auto format = output_format(file);
     Document output = impl_->document;
     output.model.set_main_content_type(output.presentation, std::string(format.main_content_type));
-    if (!format.keeps_macros) remove_macros(output);
+    SaveReport report;
+    if (!format.keeps_macros) report.macros_removed = remove_macros(output);
     try {
         update_app_properties(output);
-        opc::PackageWriter writer(file, impl_->written);
-        output.model.write(writer, progress);
-        impl_->written = writer.commit();
+        if (format.converter_filter.empty()) {
+            impl_->written = write_package(output.model, file, impl_->written, progress);
+        } else {
+            write_converted(output.model, format, file);
+            impl_->written.reset();
+        }
     } catch (const opc::Error& error) {
-        throw Error(file, error.kind() == opc::ErrorKind::io
-                              ? error.detail()
-                              : "cannot be written: " + std::string(error.what()));
+        switch (error.kind()) {
+        case opc::ErrorKind::io: throw Error(file, error.detail());
+        case opc::ErrorKind::converter: throw Error(file, "cannot be written: " + error.detail());
+        default: throw Error(file, "cannot be written: " + std::string(error.what()));
+        }
     }
     impl_->file = std::filesystem::absolute(file);
+    return report;
 }
 
-void Presentation::save(const Progress& progress) { save_as(impl_->file, progress); }
+SaveReport Presentation::save(const Progress& progress) { return save_as(impl_->file, progress); }
 
 }  // namespace hapchigi::pml

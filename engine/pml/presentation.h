@@ -12,6 +12,8 @@ namespace hapchigi::pml {
 
 // Raised for every failure a user can meet: the message names the file and says,
 // in plain English, what is wrong with it ("deck.pptx: not a presentation package").
+class ConvertedInputs;
+
 class Error : public std::runtime_error {
 public:
     Error(std::filesystem::path file, const std::string& what);
@@ -30,13 +32,20 @@ struct SlideRange {
 struct InsertOptions {
     std::optional<SlideRange> slides;  // all slides when empty
     bool destination_theme = false;    // take the master of the slide the insert follows
+    const ConvertedInputs* converted = nullptr;  // legacy files converted beforehand
+};
+
+struct SaveReport {
+    bool macros_removed = false;  // the presentation had macros the output's format cannot hold
 };
 
 // One open presentation. Input files are only ever read; nothing reaches the disk
 // except through save() and save_as(), which replace their target atomically.
 class Presentation {
 public:
-    static Presentation open(const std::filesystem::path& file);
+    // A legacy binary file is converted by LibreOffice, unless `converted` already holds it.
+    static Presentation open(const std::filesystem::path& file,
+                             const ConvertedInputs* converted = nullptr);
 
     Presentation(Presentation&&) noexcept;
     Presentation& operator=(Presentation&&) noexcept;
@@ -48,9 +57,10 @@ public:
     void insert_from_file(const std::filesystem::path& file, std::size_t index,
                           const InsertOptions& options = {}, const Progress& progress = {});
 
-    // Writes the presentation to `file`, which from then on is the file save() writes.
-    void save_as(const std::filesystem::path& file, const Progress& progress = {});
-    void save(const Progress& progress = {});
+    // Writes the presentation to `file`, which from then on is the file save() writes, in the
+    // format its extension names: .ppt, .odp and .pdf through LibreOffice.
+    SaveReport save_as(const std::filesystem::path& file, const Progress& progress = {});
+    SaveReport save(const Progress& progress = {});
 
     // The file save() writes: the opened one until save_as() names another.
     const std::filesystem::path& file() const;

@@ -8,6 +8,7 @@
 #include "com/registry.h"
 #include "deck_builder.h"
 #include "file_snapshot.h"
+#include "libreoffice.h"
 #include "engine/automation/server.h"
 #include "engine/pml/messages.h"
 #include "package_probe.h"
@@ -117,6 +118,38 @@ TEST(MergeCommand, an_output_naming_a_listed_file_through_a_link_is_refused) {
     EXPECT_EQ(window.entries().size(), 2u);
     EXPECT_EQ(UnicodeString(window.form->Edit1->Text), UnicodeString(link.string()));
     EXPECT_EQ(std::filesystem::file_size(second), size);
+}
+
+TEST(MergeCommand, a_legacy_ppt_merges_through_libreoffice) {
+    if (!hapchigi::testing::libreoffice_installed()) GTEST_SKIP() << "no LibreOffice (soffice)";
+    MergeWindow window;
+    const auto modern = window.deck("modern", "modern deck");
+    const auto legacy = window.scratch / "legacy.ppt";
+    hapchigi::testing::libreoffice_convert({window.deck("legacy", "legacy deck")}, "ppt",
+                                           window.scratch.path());
+    window.drop({legacy.string(), modern});
+    const std::string output = UnicodeString(window.form->Edit1->Text).utf8();
+    window.click();
+    ASSERT_EQ(window.boxes.boxes(),
+              (std::vector<MessageBox>{{u"hapchigi", done, BoxIcon::information}}));
+    const auto texts = hapchigi::testing::PackageProbe(output).slide_texts;
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_NE(texts[0].find("legacy deck"), std::string::npos) << texts[0];
+    EXPECT_EQ(texts[1], "modern deck");
+}
+
+TEST(MergeCommand, an_output_of_no_known_format_is_refused_and_nothing_written) {
+    MergeWindow window;
+    window.drop({window.deck("a", "a"), window.deck("b", "b")});
+    const auto typed = window.scratch / "merged.txt";
+    window.form->Edit1->Text = UnicodeString(typed.string());
+    window.click();
+    ASSERT_EQ(window.boxes.boxes().size(), 1u);
+    EXPECT_EQ(window.boxes.boxes()[0].icon, BoxIcon::error);
+    EXPECT_NE(window.boxes.boxes()[0].text.Pos(u"the output must end in .pptx"), 0)
+        << window.boxes.boxes()[0].text;
+    EXPECT_EQ(window.entries().size(), 2u);
+    EXPECT_EQ(window.scratch.files(), (std::vector<std::string>{"a.pptx", "b.pptx"}));
 }
 
 TEST(MergeCommand, a_failure_inside_the_merge_reaches_the_error_display_and_keeps_the_window) {

@@ -37,11 +37,17 @@ TEST(Cli, failures_are_one_line_on_stderr_with_a_status_and_nothing_written) {
         {"-o", 2, "needs a file name"},
         {"--frobnicate -o x.pptx " + a, 2, "unknown option --frobnicate"},
         {"-o " + quoted((dir / "x.pptx").string()), 2, "no input files"},
+        {"-o x.pptx --output=y.pptx " + a, 2, "option -o (--output) given twice"},
+        {"-ox.pptx " + a + " -o x.pptx", 2, "option -o (--output) given twice"},
         {"-o " + a + " " + a, 1, "is one of the input files"},
         {"-o " + quoted((dir / "link.pptx").string()) + " " + a, 1, "is one of the input files"},
         {"-o " + quoted((dir / "." / "a.pptx").string()) + " " + a, 1, "is one of the input files"},
         {"-o " + quoted((dir / "x.pptx").string()) + " " + a + " " + quoted((dir / "none.pptx").string()), 1,
          "none.pptx: file not found"},
+        {"-o " + quoted((dir / "x.txt").string()) + " " + a, 1,
+         "x.txt: has an unknown extension .txt; the output must end in .pptx, .pptm, .potx, .potm, "
+         ".ppsx, .ppsm, .ppt, .odp or .pdf"},
+        {"-o " + quoted((dir / "merged").string()) + " " + a, 1, "merged: has no extension;"},
     };
     for (const auto& test : cases) {
         auto before = dir.files();
@@ -50,7 +56,8 @@ TEST(Cli, failures_are_one_line_on_stderr_with_a_status_and_nothing_written) {
         EXPECT_TRUE(run.output.starts_with("hapchigi-merge: ")) << run.output;
         EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
         EXPECT_NE(run.output.find(test.expected), std::string::npos) << run.output;
-        if (test.status == 2 || test.expected.find("input") != std::string::npos) {
+        if (test.status == 2 || test.expected.find("input") != std::string::npos ||
+            test.expected.find("extension") != std::string::npos) {
             EXPECT_EQ(dir.files(), before) << test.arguments;
         }
     }
@@ -93,6 +100,14 @@ TEST(Cli, help_and_version_go_to_stdout) {
     auto run = merge_command("--version");
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.output.starts_with("hapchigi-merge ")) << run.output;
+}
+
+TEST(Cli, help_and_version_fail_when_stdout_cannot_take_them) {
+    for (std::string option : {"--help", "--version"}) {
+        auto run = run_command("{ " + quoted(HAPCHIGI_MERGE) + " " + option + " >/dev/full; }");
+        EXPECT_EQ(run.status, 1) << option;
+        EXPECT_EQ(run.output, "hapchigi-merge: cannot write to standard output: No space left on device\n");
+    }
 }
 
 }  // namespace

@@ -39,9 +39,12 @@ std::vector<BadInput> bad_inputs() {
         {"folder", [](auto& file) { std::filesystem::create_directory(file); }, "is a folder"},
         {"empty", [](auto& file) { write_bytes(file, ""); }, "empty"},
         {"text", [](auto& file) { write_bytes(file, "just some text\n"); }, "not a presentation package"},
-        {"legacy", [](auto& file) { write_bytes(file, compound_file("PowerPoint Document")); }, "legacy binary"},
+        {"legacy", [](auto& file) { write_bytes(file, compound_file("PowerPoint Document")); }, "legacy PowerPoint file"},
         {"encrypted",
          [](auto& file) { write_bytes(file, compound_file("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0"s)); },
+         "password-protected"},
+        {"encrypted legacy",
+         [](auto& file) { write_bytes(file, compound_file("E\0n\0c\0r\0y\0p\0t\0e\0d\0S\0u\0m\0m\0a\0r\0y\0"s)); },
          "password-protected"},
         {"truncated",
          [](auto& file) {

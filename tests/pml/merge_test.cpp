@@ -264,8 +264,8 @@ TEST(Save, format_follows_the_extension_and_macros_stay_only_where_allowed) {
         {"out.pptm", "application/vnd.ms-powerpoint.presentation.macroEnabled.main+xml", true},
         {"out.ppsx", ppt + "slideshow.main+xml", false},
         {"out.potx", ppt + "template.main+xml", false},
-        {"out.odp", ppt + "presentation.main+xml", false},
-        {"merged", ppt + "presentation.main+xml", false},
+        {"out.potm", "application/vnd.ms-powerpoint.template.macroEnabled.main+xml", true},
+        {"out.PPSM", "application/vnd.ms-powerpoint.slideshow.macroEnabled.main+xml", true},
     };
     for (const auto& test : cases) {
         ScratchDir dir;
@@ -280,6 +280,24 @@ TEST(Save, format_follows_the_extension_and_macros_stay_only_where_allowed) {
             EXPECT_EQ(run->status, 0) << run->output;
         }
     }
+}
+
+TEST(Save, an_output_named_for_no_known_format_is_refused_and_nothing_written) {
+    ScratchDir dir;
+    write_deck(dir / "in.pptx", {.slides = {{.text = "A"}}});
+    auto presentation = pml::Presentation::open(dir / "in.pptx");
+    for (const std::string name : {"merged", "out.txt", "out.pptx.bak", "out.key", "out."}) {
+        try {
+            presentation.save_as(dir / name);
+            ADD_FAILURE() << name << " was written";
+        } catch (const pml::Error& error) {
+            EXPECT_NE(std::string(error.what()).find("the output must end in .pptx, .pptm"),
+                      std::string::npos)
+                << error.what();
+        }
+        EXPECT_EQ(dir.files(), (std::vector<std::string>{"in.pptx"})) << name;
+    }
+    EXPECT_EQ(presentation.file(), std::filesystem::absolute(dir / "in.pptx"));
 }
 
 TEST(Save, save_writes_to_the_file_named_by_save_as_relative_to_the_current_folder) {

@@ -172,7 +172,7 @@ std::vector<HostileInput> make_table() {
          [](auto& file) {
              write_bytes(file, compound_file({"Root Entry", "EncryptionInfo", "EncryptedPackage"}));
          }},
-        {"legacy-ppt", "legacy binary",
+        {"legacy-ppt", "legacy PowerPoint file",
          [](auto& file) {
              write_bytes(file, compound_file({"Root Entry", "PowerPoint Document", "Current User"}));
          }},

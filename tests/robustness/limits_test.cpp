@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace hapchigi::testing {
@@ -121,6 +122,27 @@ TEST(OpenFileLimit, below_the_inputs_of_a_merge_is_raised_to_the_hard_one) {
     auto run = run_command(command);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(PackageProbe(dir / "out.pptx").slide_texts, std::vector<std::string>(100, "deck"));
+}
+
+// With the hard limit too low for the inputs, the merge fails on whichever open meets it
+// (the first look at a file, libzip's, the engine's own), and each must say why.
+TEST(OpenFileLimit, reached_fails_naming_the_input_and_the_systems_reason) {
+    ScratchDir dir;
+    write_deck(dir / "in.pptx", {.slides = {{.text = "deck"}}});
+    std::string inputs;
+    for (int i = 0; i < 12; ++i) inputs += " " + quoted((dir / "in.pptx").string());
+    for (int limit = 6; limit <= 20; ++limit) {
+        // prlimit rather than the shell's ulimit: the shell would need spare handles for its
+        // own redirections.
+        auto run = run_command("prlimit --nofile=" + std::to_string(limit) + " " + quoted(HAPCHIGI_MERGE) +
+                               " -o " + quoted((dir / "out.pptx").string()) + inputs);
+        EXPECT_EQ(run.status, 1) << limit << ": " << run.output;
+        EXPECT_TRUE(run.output.starts_with("hapchigi-merge: " + (dir / "in.pptx").string() + ": "))
+            << limit << ": " << run.output;
+        EXPECT_TRUE(run.output.ends_with(": Too many open files\n")) << limit << ": " << run.output;
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+        EXPECT_EQ(dir.files(), std::vector<std::string>{"in.pptx"}) << limit;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace hapchigi::opc {
+class TemporaryFolder;
+}
+
+namespace hapchigi::pml {
+
+// Legacy binary presentations (.ppt, known by their content whatever their name) converted to
+// packages by LibreOffice, all in one run, before a merge reads them: starting LibreOffice costs
+// seconds, converting a small file a fraction of that. The packages live in a private temporary
+// folder that goes with this object.
+class ConvertedInputs {
+public:
+    ConvertedInputs();
+    // Converts the legacy files among `files`; the others are left for the merge to open, and
+    // to report on, as usual. Throws pml::Error naming the first legacy file that LibreOffice
+    // cannot read, or saying why LibreOffice could not run.
+    explicit ConvertedInputs(const std::vector<std::filesystem::path>& files);
+    // Converts the one legacy file `file`, whose bytes are read from `readable` (a copy of it).
+    static ConvertedInputs one(const std::filesystem::path& file,
+                               const std::filesystem::path& readable);
+    ConvertedInputs(ConvertedInputs&&) noexcept;
+    ConvertedInputs& operator=(ConvertedInputs&&) noexcept;
+    ~ConvertedInputs();
+
+    // The package converted from `file` (as it was named when given), or null.
+    const std::filesystem::path* find(const std::filesystem::path& file) const;
+
+private:
+    // `legacy` as the user named them, `readable` where their bytes are.
+    void convert(const std::vector<std::filesystem::path>& legacy,
+                 const std::vector<std::filesystem::path>& readable);
+
+    std::unique_ptr<opc::TemporaryFolder> folder_;
+    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> packages_;
+};
+
+}  // namespace hapchigi::pml

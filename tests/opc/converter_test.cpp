@@ -1,0 +1,159 @@
+#include "engine/opc/converter.h"
+#include "engine/opc/error.h"
+#include "tests/support/tools.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace hapchigi::opc {
+namespace {
+
+using testing::ScratchDir;
+
+std::string read_text(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void write_text(const std::filesystem::path& file, const std::string& text) {
+    std::ofstream(file) << text;
+}
+
+// Stands in for LibreOffice: notes what it was started with and where, then "converts" each
+// input by copying it, except those that say they are unreadable; in hang mode it starts a
+// helper and waits, as a stuck LibreOffice would.
+constexpr const char* fake_soffice = R"sh(#!/bin/sh
+log=$FAKE_SOFFICE_LOG
+echo start >> "$log/starts"
+printf '%s\n' "$@" > "$log/arguments"
+echo "$TMPDIR" > "$log/tmpdir"
+cat /proc/net/dev > "$log/network"
+if [ "$FAKE_SOFFICE_MODE" = hang ]; then
+    sleep 60 & echo $! > "$log/helper"
+    sleep 60
+fi
+skip=; out=
+for a; do
+    case $skip in
+    outdir) out=$a; skip=; continue;;
+    yes) skip=; continue;;
+    esac
+    case $a in
+    --outdir) skip=outdir;;
+    --convert-to) skip=yes;;
+    -*) ;;
+    *) name=$(basename "$a"); [ "$(cat "$a")" = unreadable ] || cp "$a" "$out/${name%.*}.pptx";;
+    esac
+done
+)sh";
+
+class Converter : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directory(dir_ / "bin");
+        std::filesystem::create_directory(dir_ / "log");
+        write_text(dir_ / "bin" / "soffice", fake_soffice);
+        std::filesystem::permissions(dir_ / "bin" / "soffice", std::filesystem::perms::owner_all);
+        saved_path_ = std::getenv("PATH");
+        ::setenv("PATH", ((dir_ / "bin").string() + ":/usr/bin:/bin").c_str(), 1);
+        ::setenv("FAKE_SOFFICE_LOG", (dir_ / "log").c_str(), 1);
+    }
+    void TearDown() override {
+        ::setenv("PATH", saved_path_.c_str(), 1);
+        ::unsetenv("FAKE_SOFFICE_MODE");
+    }
+    std::string log(const std::string& name) const { return read_text(dir_ / "log" / name); }
+
+    ScratchDir dir_;
+    std::string saved_path_;
+    Conversion conversion_{.input_filter = "MS PowerPoint 97",
+                           .output_filter = "pptx:Impress MS PowerPoint 2007 XML"};
+};
+
+TEST_F(Converter, converts_every_input_in_one_start_inside_its_private_folder) {
+    for (auto folder : {"a", "b"}) std::filesystem::create_directory(dir_ / folder);
+    write_text(dir_ / "a" / "deck.ppt", "first");
+    write_text(dir_ / "b" / "deck.ppt", "second");  // same name, another folder
+    write_text(dir_ / "b" / "bad.ppt", "unreadable");
+    std::filesystem::path kept;
+    {
+        TemporaryFolder folder;
+        kept = folder.path();
+        EXPECT_EQ(std::filesystem::status(kept).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_all);
+        auto converted = convert({dir_ / "a" / "deck.ppt", dir_ / "b" / "deck.ppt", dir_ / "b" / "bad.ppt"},
+                                 conversion_, folder);
+        ASSERT_EQ(converted.size(), 3u);
+        EXPECT_EQ(read_text(converted[0]), "first");
+        EXPECT_EQ(read_text(converted[1]), "second");
+        EXPECT_TRUE(converted[2].empty());
+        EXPECT_EQ(log("starts"), "start\n");
+        auto arguments = log("arguments");
+        auto inside = [&](const std::string& path) { return path.starts_with(kept.string() + "/"); };
+        EXPECT_NE(arguments.find("-env:UserInstallation=file://" + kept.string() + "/"), std::string::npos)
+            << arguments;
+        EXPECT_NE(arguments.find("--headless\n"), std::string::npos);
+        EXPECT_NE(arguments.find("--infilter=MS PowerPoint 97\n"), std::string::npos);
+        EXPECT_TRUE(inside(log("tmpdir"))) << log("tmpdir");
+        EXPECT_TRUE(inside(converted[0].string()));
+        // Only the loopback device where the system lets a process take a network of its own.
+        if (::geteuid() == 0 || testing::run_command("unshare -rn true").status == 0) {
+            auto network = log("network");
+            EXPECT_NE(network.find("lo:"), std::string::npos) << network;
+            EXPECT_EQ(network.find(":", network.find("lo:") + 3), std::string::npos) << network;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(kept));
+}
+
+TEST_F(Converter, a_run_past_its_time_limit_is_killed_with_all_it_started) {
+    write_text(dir_ / "deck.ppt", "first");
+    ::setenv("FAKE_SOFFICE_MODE", "hang", 1);
+    conversion_.time_limit = std::chrono::seconds(1);
+    TemporaryFolder folder;
+    auto started = std::chrono::steady_clock::now();
+    try {
+        convert({dir_ / "deck.ppt"}, conversion_, folder);
+        FAIL() << "no error";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.kind(), ErrorKind::converter);
+        EXPECT_NE(std::string(error.what()).find("took longer than 1 s"), std::string::npos)
+            << error.what();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    // Killed, it is gone, or a zombie until whoever adopted it reaps it.
+    auto helper = "/proc/" + std::to_string(std::stoi(log("helper"))) + "/stat";
+    auto running = [&] {
+        auto stat = read_text(helper);
+        return !stat.empty() && stat.find(") Z ") == std::string::npos;
+    };
+    for (int i = 0; i < 100 && running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(running()) << helper << ": " << read_text(helper);
+}
+
+TEST_F(Converter, without_libreoffice_says_which_package_to_install) {
+    ::setenv("PATH", (dir_ / "bin" / "empty").c_str(), 1);
+    write_text(dir_ / "deck.ppt", "first");
+    TemporaryFolder folder;
+    try {
+        convert({dir_ / "deck.ppt"}, conversion_, folder);
+        FAIL() << "no error";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.kind(), ErrorKind::converter);
+        EXPECT_NE(std::string(error.what()).find("install the package libreoffice-impress"),
+                  std::string::npos)
+            << error.what();
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "log" / "starts"));
+}
+
+}  // namespace
+}  // namespace hapchigi::opc

@@ -1,9 +1,12 @@
 // The presentation server this program drives is installed together with it: it becomes
-// creatable by its programmatic id as soon as the application is initialised. A merge the
-// program is stopped in (Ctrl-C in its terminal, the session ending) leaves no temporary files
-// and the output as it was, as a failed one does.
+// creatable by its programmatic id as soon as the application is initialised, shows its
+// progress in a window of its own when made visible, and describes failures in the window's
+// language. A merge the program is stopped in (Ctrl-C in its terminal, the session ending)
+// leaves no temporary files and the output as it was, as a failed one does.
 #include "engine/automation/server.h"
+#include "engine/automation/window/progress_window.h"
 #include "engine/opc/signal_cleanup.h"
+#include "engine/pml/messages.h"
 #include "vcl/Forms.h"
 
 namespace {
@@ -11,6 +14,8 @@ const TInitialization install_server(
     [] {
         hapchigi::automation::register_server();
         hapchigi::opc::clean_up_on_signals();
+        hapchigi::pml::use_message_language("ko");
+        hapchigi::automation::set_progress_view_factory(hapchigi::automation::make_progress_window);
     },
-    nullptr);
+    [] { hapchigi::automation::set_progress_view_factory(nullptr); });
 }

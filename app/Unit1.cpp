@@ -44,6 +44,7 @@ const hapchigi::vcl::FormClass* TForm1::form_class() const {
             .method("ListBox1MouseDown", &TForm1::ListBox1MouseDown)
             .method("ListBox1DragOver", &TForm1::ListBox1DragOver)
             .method("ListBox1DragDrop", &TForm1::ListBox1DragDrop)
+            .method("ListBox1KeyDown", &TForm1::ListBox1KeyDown)
             .method("Button1Click", &TForm1::Button1Click);
     return &published;
 }
@@ -51,6 +52,11 @@ const hapchigi::vcl::FormClass* TForm1::form_class() const {
 void TForm1::FormCreate(TObject*) {
     DragAcceptFiles(Handle, TRUE);
     ListBox1->DragMode = dmAutomatic;
+    // Files the program is opened with ("Open with" in a file manager) come in as a drop.
+    for (int i = 1; i <= ParamCount(); ++i) {
+        UnicodeString FileName = ExpandFileName(ParamStr(i));
+        AddDroppedFile(FileName);
+    }
 }
 
 void TForm1::WMDropFiles(TWMDropFiles& Message) {
@@ -94,6 +100,16 @@ void TForm1::ListBox1DragDrop(TObject*, TObject* Source, int X, int Y) {
     list->Items->Move(from, list->ItemAtPos(TPoint(X, Y), true));
 }
 
+// An entry that cannot be merged, such as a file moved away after it was dropped, can be
+// taken out again.
+void TForm1::ListBox1KeyDown(TObject*, WORD& Key, TShiftState) {
+    if (Key != VK_DELETE && Key != VK_BACK)
+        return;
+    if (ListBox1->ItemIndex >= 0)
+        ListBox1->Items->Delete(ListBox1->ItemIndex);
+    Key = 0;
+}
+
 void TForm1::Button1Click(TObject*) {
     if (ListBox1->Items->Count == 0) {
         ShowMessage(u"합칠 파워포인트파일들을 끌어다 놓으세여");
@@ -106,10 +122,20 @@ void TForm1::Button1Click(TObject*) {
 
     bool merged = false;
     {
-        struct BusyCursor {
-            BusyCursor() { Screen->Cursor = crHourGlass; }
-            ~BusyCursor() { Screen->Cursor = crDefault; }
-        } busy;
+        // The window keeps painting while the server works, but takes nothing in: a drop
+        // or a click meanwhile is refused, and none waits to run once the merge is over.
+        struct Busy {
+            TForm1* form;
+            explicit Busy(TForm1* form) : form(form) {
+                Screen->Cursor = crHourGlass;
+                form->Enabled = false;
+            }
+            ~Busy() {
+                Application->ProcessMessages();
+                form->Enabled = true;
+                Screen->Cursor = crDefault;
+            }
+        } busy(this);
         merged = merge->pptmerge(MyList.get(), Edit1->Text);
     }
     if (!merged) // the merger has told the user why; the list stays for another try

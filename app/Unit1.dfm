@@ -45,8 +45,10 @@ object Form1: TForm1
     ItemHeight = 14
     ParentFont = False
     TabOrder = 0
+    TextHint = '합칠 파워포인트 파일들을 여기에 끌어다 놓으세여'
     OnDragDrop = ListBox1DragDrop
     OnDragOver = ListBox1DragOver
+    OnKeyDown = ListBox1KeyDown
     OnMouseDown = ListBox1MouseDown
   end
   object Edit1: TEdit

@@ -17,6 +17,7 @@ public: // published: bound by name from Unit1.dfm
     void ListBox1DragOver(TObject* Sender, TObject* Source, int X, int Y, TDragState State,
                           bool& Accept);
     void ListBox1DragDrop(TObject* Sender, TObject* Source, int X, int Y);
+    void ListBox1KeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
     void Button1Click(TObject* Sender);
 
 private:

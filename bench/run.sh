@@ -62,6 +62,14 @@ run_case "the 200 text decks twice over" "$out/text2.pptx" new "$out"/text/*.ppt
 awk -v a="$two_hundred" -v b="$last_merge" 'BEGIN { printf "%-36s %.2f\n", "  400 files take the time of 200 x", b / a }'
 run_case "500 slides merged with itself" "$out/long2.pptx" new "$out/long.pptx" "$out/long.pptx"
 
+# The window's path: the merger's automation calls, each waiting while the window paints,
+# with SaveAs writing the first deck and Save replacing it with the whole merge.
+window=$(dirname "$merge")/bench/window_path
+if [[ -x $window ]]; then
+    printf '%-36s ' "20 decks x 10 MB pictures, window"
+    "$window" "$runs" "$out/window.pptx" "$out"/pictures/*.pptx
+fi
+
 # Legacy .ppt inputs: the merge against LibreOffice alone converting the same files, with the
 # same kind of throw-away profile, in one start as the merge does.
 if command -v soffice >/dev/null; then

@@ -4,6 +4,7 @@
 #include "engine/pml/presentation.h"
 
 #include <cerrno>
+#include <clocale>
 #include <cstring>
 #include <iostream>
 #include <stdexcept>
@@ -28,6 +29,9 @@ void print(const std::string& text) {
 
 int main(int argc, char** argv) {
     using namespace hapchigi::cli;
+    // Messages in the user's language; numbers and the rest stay as the engine writes them.
+    std::setlocale(LC_CTYPE, "");
+    std::setlocale(LC_MESSAGES, "");
     hapchigi::opc::clean_up_on_signals();
     try {
         auto request = parse_command_line({argv + 1, argv + argc});

@@ -5,6 +5,7 @@
 #include "engine/opc/signal_cleanup.h"
 #include "engine/pml/converted_inputs.h"
 #include "engine/pml/output_format.h"
+#include "engine/pml/messages.h"
 #include "engine/pml/presentation.h"
 
 #include <algorithm>
@@ -67,7 +68,8 @@ pml::SaveReport run_merge(const MergeRequest& request) {
     bool to_standard_output = request.output == standard_stream;
     for (const auto& input : request.inputs) {
         if (!to_standard_output && input != standard_stream && same_file(request.output, input))
-            throw pml::Error(request.output, "is one of the input files; choose another output");
+            throw pml::Error(request.output,
+                             pml::translate("is one of the input files; choose another output"));
     }
     // An output it may not replace or cannot write is refused before any work: converting
     // legacy inputs alone takes seconds.

@@ -9,6 +9,7 @@ class QWidget;
 
 using BOOL = int;
 using UINT = unsigned int;
+using WORD = std::uint16_t;
 using DWORD = std::uint32_t;
 using WCHAR = char16_t;
 using LPWSTR = WCHAR*;
@@ -33,6 +34,8 @@ using HINSTANCE = void*;
 
 inline constexpr UINT MAX_PATH = 260;
 inline constexpr UINT WM_DROPFILES = 0x0233;
+inline constexpr WORD VK_BACK = 0x08;
+inline constexpr WORD VK_DELETE = 0x2E;
 
 // Delivers the message to the window's message dispatch and returns its result;
 // 0 when the window takes no messages.

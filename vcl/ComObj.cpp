@@ -2,6 +2,7 @@
 
 #include "com/bstr.h"
 #include "com/registry.h"
+#include "vcl/server_call.h"
 
 namespace {
 
@@ -102,8 +103,11 @@ void Variant::invoke(const UnicodeString& name, WORD flags, DISPPARAMS& params,
         throw EOleError("Method '" + name + "' not supported by automation object");
     EXCEPINFO info{};
     UINT arg_err = 0;
-    const HRESULT hr =
-        target->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, result, &info, &arg_err);
+    HRESULT hr = S_OK;
+    hapchigi::vcl::call_server([&] {
+        hr = target->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, result, &info,
+                            &arg_err);
+    });
     if (hr == DISP_E_EXCEPTION)
         throw_server_failure(info);
     if (FAILED(hr))

@@ -61,7 +61,8 @@ private:
 } // namespace hapchigi::vcl
 
 // A value of any automation kind; holding an object, it makes late-bound calls by name.
-// Every call looks its name up anew: nothing is cached between calls.
+// Every call looks its name up anew: nothing is cached between calls. A call returns when
+// the server has answered; the program's windows keep being painted while it waits.
 class Variant {
 public:
     Variant() = default;

@@ -1,5 +1,6 @@
 #include "vcl/Controls.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -23,15 +24,19 @@ TMouseButton mouse_button(Qt::MouseButton button) {
     }
 }
 
-TShiftState shift_state(const QMouseEvent& event) {
+TShiftState key_state(Qt::KeyboardModifiers keys) {
     TShiftState shift;
-    const auto keys = event.modifiers();
     if (keys & Qt::ShiftModifier)
         shift << ssShift;
     if (keys & Qt::AltModifier)
         shift << ssAlt;
     if (keys & Qt::ControlModifier)
         shift << ssCtrl;
+    return shift;
+}
+
+TShiftState shift_state(const QMouseEvent& event) {
+    TShiftState shift = key_state(event.modifiers());
     const auto buttons = event.buttons();
     if (buttons & Qt::LeftButton)
         shift << ssLeft;
@@ -42,15 +47,35 @@ TShiftState shift_state(const QMouseEvent& event) {
     return shift;
 }
 
-// Raises OnMouseDown and runs the automatic drag from the client widget's mouse events.
-class MouseInput : public QObject {
+// The virtual-key codes of the keys a handler may want; others raise no OnKeyDown.
+WORD virtual_key(int key) {
+    switch (key) {
+    case Qt::Key_Backspace:
+        return VK_BACK;
+    case Qt::Key_Delete:
+        return VK_DELETE;
+    default:
+        return 0;
+    }
+}
+
+// Raises OnMouseDown and runs the automatic drag from the client widget's mouse events, and
+// raises OnKeyDown for the keys pressed while the control has the focus.
+class ControlInput : public QObject {
 public:
-    MouseInput(TControl* control, QWidget* client) : QObject(client), control_(control) {
+    ControlInput(TControl* control, QWidget* widget, QWidget* client)
+        : QObject(client), control_(control), client_(client) {
         client->installEventFilter(this);
+        if (widget != client)
+            widget->installEventFilter(this);
     }
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress)
+            return key_press(static_cast<const QKeyEvent&>(*event));
+        if (watched != client_)
+            return false;
         auto& tracker = hapchigi::vcl::DragTracker::instance();
         switch (event->type()) {
         case QEvent::MouseButtonPress:
@@ -86,7 +111,18 @@ protected:
     }
 
 private:
+    // True when a handler took the key.
+    bool key_press(const QKeyEvent& press) {
+        WORD key = virtual_key(press.key());
+        if (key == 0 || !control_->OnKeyDown)
+            return false;
+        hapchigi::vcl::call_handler(
+            [&] { control_->OnKeyDown(control_, key, key_state(press.modifiers())); });
+        return key == 0;
+    }
+
     TControl* control_;
+    QObject* client_;
 };
 
 } // namespace
@@ -99,10 +135,13 @@ TControl::TControl(TComponent* Owner, QWidget* widget, QWidget* client)
             [this](int width) { widget_->resize(width, widget_->height()); }),
       Height([this] { return widget_->height(); },
              [this](int height) { widget_->resize(widget_->width(), height); }),
-      Handle([this] { return widget_.data(); }), widget_(widget),
+      Handle([this] { return widget_.data(); }),
+      Enabled([this] { return widget_->isEnabled(); },
+              [this](bool enabled) { widget_->setEnabled(enabled); }),
+      widget_(widget),
       client_(client ? client : widget) {
     widget_->setProperty(control_property, QVariant::fromValue<void*>(this));
-    new MouseInput(this, client_);
+    new ControlInput(this, widget_, client_);
 }
 
 TControl::~TControl() {
@@ -190,6 +229,8 @@ void TControl::bind_event(const std::string& name, const hapchigi::vcl::Publishe
         OnDragOver = method.bind<TDragOverEvent>(form);
     else if (name == "OnDragDrop")
         OnDragDrop = method.bind<TDragDropEvent>(form);
+    else if (name == "OnKeyDown")
+        OnKeyDown = method.bind<TKeyEvent>(form);
     else
         throw Exception(UnicodeString("layout: no event ") + name);
 }

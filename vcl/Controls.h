@@ -42,6 +42,8 @@ using TMouseEvent =
 using TDragOverEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y,
                                           TDragState State, bool& Accept)>;
 using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y)>;
+// Key is a virtual-key code; a handler that sets it to 0 has taken the key.
+using TKeyEvent = std::function<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
 
 // The pointer moves this far in either direction before an armed drag starts.
 inline constexpr int DragThreshold = 5;
@@ -59,6 +61,8 @@ public:
     hapchigi::vcl::Property<int> Width;
     hapchigi::vcl::Property<int> Height;
     hapchigi::vcl::ReadOnlyProperty<HWND> Handle;
+    // A disabled control, and every control on a disabled form, takes no input.
+    hapchigi::vcl::Property<bool> Enabled;
     TFont Font;
     TDragMode DragMode = dmManual;
     int TabOrder = -1;
@@ -67,6 +71,7 @@ public:
     TMouseEvent OnMouseDown;
     TDragOverEvent OnDragOver;
     TDragDropEvent OnDragDrop;
+    TKeyEvent OnKeyDown;
 
     void SetParent(TControl* parent);
 

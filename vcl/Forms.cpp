@@ -282,6 +282,10 @@ void TApplication::Run() {
     QApplication::exec();
 }
 
+void TApplication::ProcessMessages() {
+    QCoreApplication::processEvents();
+}
+
 void TApplication::ShowException(const Exception* E) {
     hapchigi::vcl::show_message_box(
         {Title, E ? E->Message : UnicodeString(), hapchigi::vcl::BoxIcon::error});

@@ -76,6 +76,8 @@ public:
     }
     // Shows the main form and runs the message loop until it is closed.
     void Run();
+    // Handles every message waiting in the queue, then returns.
+    void ProcessMessages();
     // The error display: a modal box with an error icon, the message, and Title on top.
     void ShowException(const Exception* E);
     // Shows the exception being handled; called from inside a catch block.

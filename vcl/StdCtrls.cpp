@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 
@@ -20,6 +21,23 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         return {QStyledItemDelegate::sizeHint(option, index).width(), height};
+    }
+};
+
+// A list that says what to do with it while it is empty.
+class HintedListWidget : public QListWidget {
+public:
+    QString hint;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QListWidget::paintEvent(event);
+        if (count() > 0 || hint.isEmpty())
+            return;
+        QPainter painter(viewport());
+        painter.setPen(palette().color(QPalette::PlaceholderText));
+        painter.drawText(viewport()->rect().adjusted(8, 8, -8, -8),
+                         Qt::AlignCenter | Qt::TextWordWrap, hint);
     }
 };
 
@@ -123,7 +141,7 @@ UnicodeString TListBoxStrings::Get(int Index) const {
     return list_->item(Index)->text();
 }
 
-TListBox::TListBox(TComponent* Owner) : TListBox(Owner, new QListWidget) {}
+TListBox::TListBox(TComponent* Owner) : TListBox(Owner, new HintedListWidget) {}
 
 TListBox::TListBox(TComponent* Owner, QListWidget* widget)
     : TControl(Owner, widget, widget->viewport()), Items(&strings_),
@@ -133,6 +151,17 @@ TListBox::TListBox(TComponent* Owner, QListWidget* widget)
               static_cast<FixedHeightDelegate*>(list_->itemDelegate())->height = height;
               list_->doItemsLayout();
           }),
+      ItemIndex(
+          [this] {
+              const auto selected = list_->selectedItems();
+              return selected.isEmpty() ? -1 : list_->row(selected.front());
+          },
+                [this](int index) { list_->setCurrentRow(index); }),
+      TextHint([this] { return UnicodeString(static_cast<HintedListWidget*>(list_)->hint); },
+               [this](const UnicodeString& hint) {
+                   static_cast<HintedListWidget*>(list_)->hint = static_cast<QString>(hint);
+                   list_->viewport()->update();
+               }),
       list_(widget), strings_(widget) {
     list_->setItemDelegate(new FixedHeightDelegate(list_));
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -151,6 +180,8 @@ int TListBox::ItemAtPos(const TPoint& Pos, bool Existing) const {
 void TListBox::set_property(const std::string& name, const hapchigi::vcl::layout::Value& value) {
     if (name == "ItemHeight")
         ItemHeight = value.as_int();
+    else if (name == "TextHint")
+        TextHint = value.as_string();
     else if (name == "MultiSelect" || name == "ExtendedSelect") {
         if (value.as_bool())
             list_->setSelectionMode(QAbstractItemView::ExtendedSelection);

@@ -79,6 +79,10 @@ public:
 
     TStrings* const Items;
     hapchigi::vcl::Property<int> ItemHeight;
+    // The selected entry, -1 for none.
+    hapchigi::vcl::Property<int> ItemIndex;
+    // Shown faintly in the middle of the box while it has no entries.
+    hapchigi::vcl::Property<UnicodeString> TextHint;
 
     void Clear() { Items->Clear(); }
     // The index of the entry whose rectangle holds the point, scanning from the topmost

@@ -1,5 +1,6 @@
 #include "vcl/SysUtils.h"
 
+#include <QDir>
 #include <QLocale>
 #include <QString>
 
@@ -12,6 +13,12 @@ UnicodeString ExtractFileExt(const UnicodeString& file_name) {
 
 UnicodeString AnsiUpperCase(const UnicodeString& text) {
     return QLocale::system().toUpper(static_cast<QString>(text));
+}
+
+UnicodeString ExpandFileName(const UnicodeString& FileName) {
+    if (FileName.IsEmpty())
+        return {};
+    return QDir::cleanPath(QDir::current().absoluteFilePath(static_cast<QString>(FileName)));
 }
 
 UnicodeString IntToStr(int value) {

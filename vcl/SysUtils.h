@@ -18,3 +18,5 @@ UnicodeString ExtractFileExt(const UnicodeString& file_name);
 // Upper-cases by the rules of the user's locale, not just ASCII.
 UnicodeString AnsiUpperCase(const UnicodeString& text);
 UnicodeString IntToStr(int value);
+// The full path of a file name given relative to the current folder.
+UnicodeString ExpandFileName(const UnicodeString& FileName);

@@ -1,6 +1,28 @@
 #include "vcl/System.h"
 
 #include <QString>
+#include <vector>
+
+namespace {
+std::vector<UnicodeString>& command_line() {
+    static std::vector<UnicodeString> arguments;
+    return arguments;
+}
+} // namespace
+
+void hapchigi::vcl::set_command_line(int argc, const char* const* argv) {
+    command_line().assign(argv, argv + argc);
+}
+
+int ParamCount() {
+    return command_line().empty() ? 0 : static_cast<int>(command_line().size()) - 1;
+}
+
+UnicodeString ParamStr(int Index) {
+    if (Index < 0 || Index >= static_cast<int>(command_line().size()))
+        return {};
+    return command_line()[static_cast<std::size_t>(Index)];
+}
 
 UnicodeString::UnicodeString(const char16_t* text) {
     if (text)

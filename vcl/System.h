@@ -67,6 +67,15 @@ public:
     virtual void Dispatch(void* Message) { (void)Message; }
 };
 
+// The program's command line: ParamStr(0) is the program, 1 to ParamCount() its arguments.
+int ParamCount();
+UnicodeString ParamStr(int Index);
+
+namespace hapchigi::vcl {
+// Set once by the process entry, before the program starts.
+void set_command_line(int argc, const char* const* argv);
+} // namespace hapchigi::vcl
+
 struct TPoint {
     int X = 0;
     int Y = 0;

@@ -5,15 +5,22 @@
 namespace hapchigi::automation {
 
 Application::Application()
-    : DispatchObject(kSource), presentations_(com::make_object<Presentations>()) {
+    : DispatchObject(kSource), presentations_(com::make_object<Presentations>(display_)) {
     getter(u"Visible", [this] { return com::OwnedVariant::boolean(visible_); });
-    // There is no window to show; the flag is kept so that it reads back as set.
-    setter(u"Visible", [this](const com::Arguments& args) { visible_ = args.boolean(0); });
+    // Visible shows how far the work has come, in a window of the server's own.
+    setter(u"Visible", [this](const com::Arguments& args) {
+        visible_ = args.boolean(0);
+        display_->set_visible(visible_);
+    });
     getter(u"Presentations", [this] { return com::OwnedVariant::dispatch(presentations_.get()); });
     method(u"Quit", 0, 0, [this](const com::Arguments&) {
         presentations_->close_all();
+        display_->set_visible(false);
         return com::OwnedVariant{};
     });
 }
+
+// A caller that goes away without Quit leaves no window behind.
+Application::~Application() { display_->set_visible(false); }
 
 } // namespace hapchigi::automation

@@ -3,14 +3,16 @@
 #include "engine/automation/object_support.h"
 #include "engine/automation/slides.h"
 #include "engine/opc/output_target.h"
+#include "engine/pml/messages.h"
 
 #include <algorithm>
 
 namespace hapchigi::automation {
 
-PresentationObject::PresentationObject(pml::Presentation presentation)
+PresentationObject::PresentationObject(pml::Presentation presentation,
+                                       std::shared_ptr<ProgressDisplay> display)
     : DispatchObject(kSource), presentation_(std::move(presentation)),
-      closed_file_(presentation_->file()) {
+      closed_file_(presentation_->file()), display_(std::move(display)) {
     // FileFormat and EmbedTrueTypeFonts are accepted; the format follows the extension.
     method(u"SaveAs", 1, 3, [this](const com::Arguments& args) {
         save_to(path_argument(args, 0));
@@ -45,7 +47,7 @@ void PresentationObject::save_to(const std::filesystem::path& file) {
         }
         kept = same->get();
     }
-    open.save_as(file);
+    open.save_as(file, progress_of(Activity::saving, file));
     if (kept) kept->saved();
     last_save_failed_ = false;
 }
@@ -58,9 +60,18 @@ void PresentationObject::close() noexcept {
     presentation_.reset();
 }
 
+pml::Progress PresentationObject::progress_of(Activity activity,
+                                             const std::filesystem::path& file) const {
+    if (!display_->visible()) return {};
+    display_->report(activity, file, 0, 1);
+    return [display = display_, activity, file](std::size_t done, std::size_t total) {
+        display->report(activity, file, done, total);
+    };
+}
+
 pml::Presentation& PresentationObject::presentation() {
     if (!presentation_)
-        throw pml::Error(closed_file_, "the presentation has been closed");
+        throw pml::Error(closed_file_, pml::translate("the presentation has been closed"));
     return *presentation_;
 }
 

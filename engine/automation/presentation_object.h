@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "com/dispatch_object.h"
+#include "engine/automation/progress_view.h"
 #include "engine/opc/kept_output.h"
 #include "engine/pml/presentation.h"
 
@@ -19,17 +20,20 @@ namespace hapchigi::automation {
 // partial result in place of the previous one.
 class PresentationObject : public com::DispatchObject {
 public:
-    explicit PresentationObject(pml::Presentation presentation);
+    PresentationObject(pml::Presentation presentation, std::shared_ptr<ProgressDisplay> display);
 
     // Ends the presentation's work as Quit does; every later call fails.
     void close() noexcept;
     pml::Presentation& presentation();
+    // Reports the progress of one step on `file` to the server's window.
+    pml::Progress progress_of(Activity activity, const std::filesystem::path& file) const;
 
 private:
     void save_to(const std::filesystem::path& file);
 
     std::optional<pml::Presentation> presentation_;
     std::filesystem::path closed_file_;
+    std::shared_ptr<ProgressDisplay> display_;
     std::vector<std::unique_ptr<opc::KeptOutput>> kept_;
     bool last_save_failed_ = false;
 };

@@ -4,11 +4,13 @@
 
 namespace hapchigi::automation {
 
-Presentations::Presentations() : DispatchObject(kSource) {
+Presentations::Presentations(std::shared_ptr<ProgressDisplay> display)
+    : DispatchObject(kSource), display_(std::move(display)) {
     // ReadOnly, Untitled and WithWindow are accepted; input files are only ever read.
     method(u"Open", 1, 4, [this](const com::Arguments& args) {
-        auto opened =
-            com::make_object<PresentationObject>(pml::Presentation::open(path_argument(args, 0)));
+        const auto file = path_argument(args, 0);
+        display_->report(Activity::opening, file, 0, 1);
+        auto opened = com::make_object<PresentationObject>(pml::Presentation::open(file), display_);
         open_.push_back(opened);
         return com::OwnedVariant::dispatch(opened.get());
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "com/dispatch_object.h"
@@ -10,11 +11,12 @@ namespace hapchigi::automation {
 // The open presentations: Open, Count.
 class Presentations : public com::DispatchObject {
 public:
-    Presentations();
+    explicit Presentations(std::shared_ptr<ProgressDisplay> display);
 
     void close_all() noexcept;
 
 private:
+    std::shared_ptr<ProgressDisplay> display_;
     std::vector<com::ComPtr<PresentationObject>> open_;
 };
 

@@ -44,7 +44,8 @@ Slides::Slides(com::ComPtr<PresentationObject> owner)
                                                 " slides");
         pml::InsertOptions options;
         options.slides = slide_range(args, file);
-        target.insert_from_file(file, static_cast<std::size_t>(index), options);
+        target.insert_from_file(file, static_cast<std::size_t>(index), options,
+                                owner_->progress_of(Activity::inserting, file));
         return com::OwnedVariant::integer(static_cast<LONG>(target.slide_count() - before));
     });
 }

@@ -68,6 +68,25 @@ bool replaces_existing_file(const std::filesystem::path& requested) {
     return ::stat(requested.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
 }
 
+FileStamp stamp_from(const struct stat& status) {
+    return FileStamp{static_cast<std::uint64_t>(status.st_dev),
+                     static_cast<std::uint64_t>(status.st_ino),
+                     static_cast<std::uint64_t>(status.st_size),
+                     static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 +
+                         status.st_mtim.tv_nsec};
+}
+
+std::optional<FileStamp> stamp_of(const std::filesystem::path& file) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0) return std::nullopt;
+    return stamp_from(status);
+}
+
+bool must_reach_disk(const std::filesystem::path& requested,
+                     const std::optional<FileStamp>& own_file) {
+    return replaces_existing_file(requested) && !(own_file && stamp_of(requested) == own_file);
+}
+
 void remove_stale_temporaries(const std::filesystem::path& target) {
     std::error_code ignored;
     for (const auto& item : std::filesystem::directory_iterator(folder_of(target), ignored)) {
@@ -82,8 +101,8 @@ void remove_stale_temporaries(const std::filesystem::path& target) {
     }
 }
 
-OutputFile::OutputFile(const std::filesystem::path& requested)
-    : requested_(requested), target_(resolve_output_target(requested)) {
+OutputFile::OutputFile(const std::filesystem::path& requested, std::optional<FileStamp> own_file)
+    : requested_(requested), target_(resolve_output_target(requested)), own_file_(own_file) {
     remove_stale_temporaries(target_.file);
     auto pattern = (folder_of(target_.file) / (std::string(temporary_prefix) + "XXXXXX")).string();
     SignalsHeld held;
@@ -116,7 +135,7 @@ void OutputFile::fail(const std::string& what) const {
     throw Error(ErrorKind::io, requested_, "cannot write: " + what);
 }
 
-void OutputFile::commit() {
+FileStamp OutputFile::commit() {
     int fd = ::fileno(stream_);
     if (std::fflush(stream_) != 0) fail(std::strerror(errno));
     // The owner first: changing it clears set-id bits, and the mode below is the last word.
@@ -133,20 +152,27 @@ void OutputFile::commit() {
     // pays when a file with content is replaced: a file system may commit the rename before
     // the new bytes, so a system crash in between would leave the user an empty file where
     // their previous one was. A brand-new output has nothing to lose that way, and the rename
-    // alone keeps it whole against a killed process.
-    bool flush_to_disk = target_.has_content;
+    // alone keeps it whole against a killed process. Nor has a file an earlier save of the
+    // same work wrote itself, unchanged since (the first save of a merge, replaced by the
+    // last): what a crash could cost there is that work's own interim state, never what the
+    // user had before, which the earlier save, if it replaced anything, already flushed.
+    bool flush_to_disk = target_.has_content && must_reach_disk(target_.file, own_file_);
     if (flush_to_disk && ::fsync(fd) != 0) fail(std::strerror(errno));
+    struct stat written {};
+    if (::fstat(fd, &written) != 0) fail(std::strerror(errno));
     int closed = std::fclose(stream_);
     stream_ = nullptr;
     if (closed != 0) fail(std::strerror(errno));
     if (::rename(temporary_.c_str(), target_.file.c_str()) != 0) fail(std::strerror(errno));
     cleanup_.disarm();
-    if (!flush_to_disk) return;
-    int folder = ::open(folder_of(target_.file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
+    if (flush_to_disk) {
+        int folder = ::open(folder_of(target_.file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder >= 0) {
+            ::fsync(folder);
+            ::close(folder);
+        }
     }
+    return stamp_from(written);
 }
 
 void save_finished_file(const std::filesystem::path& finished, const std::filesystem::path& requested) {

@@ -3,8 +3,10 @@
 #include "engine/opc/output_target.h"
 #include "engine/opc/signal_cleanup.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +17,18 @@ namespace hapchigi::opc {
 inline constexpr std::string_view temporary_prefix = ".~hapchigi.";
 inline constexpr std::string_view kept_prefix = ".~hapchigi-previous.";
 
+// A file as a save left it: the same file, unchanged since, has the same stamp.
+struct FileStamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modified_ns = 0;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+// Empty when there is no file to stamp.
+std::optional<FileStamp> stamp_of(const std::filesystem::path& file);
+
 // A new file written under a short hidden name beside the file it is to replace (so that it
 // fits wherever the target's name fits), put in the target's place only by commit(): the
 // target is at every moment either what stood there or the complete new file. Which targets
@@ -22,20 +36,24 @@ inline constexpr std::string_view kept_prefix = ".~hapchigi-previous.";
 // commit(), and when the program is stopped by a signal, the temporary file is removed.
 class OutputFile {
 public:
-    explicit OutputFile(const std::filesystem::path& requested);
+    // own_file: the stamp of what an earlier save of the same work wrote at `requested`.
+    explicit OutputFile(const std::filesystem::path& requested,
+                        std::optional<FileStamp> own_file = std::nullopt);
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
     ~OutputFile();
 
     std::FILE* stream() const noexcept { return stream_; }
     const OutputTarget& target() const noexcept { return target_; }
-    void commit();
+    // Returns the stamp of the file now at the target.
+    FileStamp commit();
     [[noreturn]] void fail(const std::string& what) const;
 
 private:
     std::filesystem::path requested_;
     OutputTarget target_;
     std::filesystem::path temporary_;
+    std::optional<FileStamp> own_file_;
     std::FILE* stream_ = nullptr;
     SignalCleanup cleanup_;
 };
@@ -51,6 +69,12 @@ void copy_file_to(const std::filesystem::path& finished, int descriptor, const s
 // Whether saving to `requested` puts a new file in place of one with content, the only case in
 // which commit() waits for the bytes to reach the disk.
 bool replaces_existing_file(const std::filesystem::path& requested);
+
+// Whether a save to `requested` waits for its bytes to reach the disk: when it replaces
+// content, unless that content is `own_file`, what an earlier save of the same work wrote
+// there and nobody has changed since.
+bool must_reach_disk(const std::filesystem::path& requested,
+                     const std::optional<FileStamp>& own_file);
 
 // Removes temporary files that interrupted saves left in the folder of `target`; a save in
 // progress holds a lock on its own and is left alone.

@@ -67,8 +67,8 @@ struct PackageWriter::DeflateStream {
     ~DeflateStream() { deflateEnd(&stream); }
 };
 
-PackageWriter::PackageWriter(std::filesystem::path target)
-    : output_(target), file_(output_.stream()), buffer_(block_size) {}
+PackageWriter::PackageWriter(std::filesystem::path target, std::optional<FileStamp> own_file)
+    : output_(target, own_file), file_(output_.stream()), buffer_(block_size) {}
 
 PackageWriter::~PackageWriter() = default;
 
@@ -143,7 +143,7 @@ void PackageWriter::add_bytes(const PartName& name, std::string_view bytes) {
     records_.push_back(std::move(record));
 }
 
-void PackageWriter::commit() {
+FileStamp PackageWriter::commit() {
     auto directory_start = offset_;
     for (const auto& record : records_) {
         Fields extra;
@@ -175,7 +175,7 @@ void PackageWriter::commit() {
     end.u16(std::min<std::size_t>(count, 0xFFFF)).u32(clamp32(directory_size));
     end.u32(clamp32(directory_start)).u16(0);
     write(end.bytes());
-    output_.commit();
+    return output_.commit();
 }
 
 }  // namespace hapchigi::opc

@@ -25,7 +25,9 @@ struct Entry;
 // picture-heavy decks near the speed of copying the files.
 class PackageWriter {
 public:
-    explicit PackageWriter(std::filesystem::path target);
+    // own_file: the stamp of what an earlier save of the same work wrote at `target`.
+    explicit PackageWriter(std::filesystem::path target,
+                           std::optional<FileStamp> own_file = std::nullopt);
     PackageWriter(const PackageWriter&) = delete;
     PackageWriter& operator=(const PackageWriter&) = delete;
     ~PackageWriter();
@@ -37,7 +39,8 @@ public:
                   bool xml = false);
     // Deflates fresh bytes.
     void add_bytes(const PartName& name, std::string_view bytes);
-    void commit();
+    // Returns the stamp of the file now at the target.
+    FileStamp commit();
 
 private:
     struct Record {

@@ -1,5 +1,6 @@
 #include "engine/pml/outline.h"
 
+#include "engine/pml/messages.h"
 #include "engine/pml/presentation.h"
 #include "engine/pml/schema.h"
 
@@ -44,7 +45,7 @@ Outline read_outline(const PackageView& package, const std::filesystem::path& fi
     auto part = main && !main->external ? opc::PartName::root().resolve(main->target) : std::nullopt;
     if (!part || !package.contains(*part) ||
         !is_presentation_content_type(package.content_type(*part).value_or("")))
-        throw Error(file, "not a presentation package (it holds no presentation)");
+        throw Error(file, translate("not a presentation package (it holds no presentation)"));
     Outline outline;
     outline.presentation = *part;
     auto xml = read_presentation_xml(package, *part, file);

@@ -318,8 +318,10 @@ opc::PartName PackageModel::free_name(const opc::PartName& like) {
     }
 }
 
-void PackageModel::write(opc::PackageWriter& writer) const {
+void PackageModel::write(opc::PackageWriter& writer, const Progress& progress) const {
     writer.add_bytes(content_types_part, content_types_.to_xml());
+    const std::size_t total = order_.size() + 1;
+    std::size_t done = 1;
     for (const auto& name : order_) {
         const auto& part = parts_.at(name.key());
         if (part.bytes)
@@ -331,6 +333,7 @@ void PackageModel::write(opc::PackageWriter& writer) const {
         else
             writer.add_copy(name, *part.origin->package, *part.origin->entry,
                             is_xml(name, content_types_.of(name).value_or("")));
+        if (progress) progress(++done, total);
     }
 }
 

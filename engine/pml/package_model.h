@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/pml/package_view.h"
+#include "engine/pml/progress.h"
 #include "engine/pml/xml_editor.h"
 
 #include <pugixml.hpp>
@@ -82,7 +83,7 @@ public:
     }
 
     const std::vector<opc::PartName>& names() const noexcept { return order_; }
-    void write(opc::PackageWriter& writer) const;
+    void write(opc::PackageWriter& writer, const Progress& progress = {}) const;
 
 private:
     friend class XmlEditor;

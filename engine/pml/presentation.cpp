@@ -10,6 +10,7 @@
 #include "engine/pml/document.h"
 #include "engine/pml/input_file.h"
 #include "engine/pml/mends.h"
+#include "engine/pml/messages.h"
 #include "engine/pml/outline.h"
 #include "engine/pml/output_format.h"
 #include "engine/pml/sections.h"
@@ -69,10 +70,13 @@ bool remove_macros(Document& document) {
     return true;
 }
 
-void write_package(PackageModel& model, const std::filesystem::path& file) {
-    opc::PackageWriter writer(file);
-    model.write(writer);
-    writer.commit();
+// own_file: what the presentation's last save wrote; returns what this one wrote.
+opc::FileStamp write_package(PackageModel& model, const std::filesystem::path& file,
+                             std::optional<opc::FileStamp> own_file = std::nullopt,
+                             const Progress& progress = {}) {
+    opc::PackageWriter writer(file, own_file);
+    model.write(writer, progress);
+    return writer.commit();
 }
 
 // LibreOffice writes the other formats from the finished package, in a private folder; the
@@ -139,6 +143,8 @@ struct Presentation::Impl {
                 return input_files[i];
         return otherwise;
     }
+    // What the last save wrote: saving over it again has nothing of the user's to lose.
+    std::optional<opc::FileStamp> written;
 };
 
 Presentation::Presentation(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -159,8 +165,9 @@ Presentation Presentation::open(const std::filesystem::path& file,
         mend_document(document, deck->dangling_relationships());
         std::vector<std::unique_ptr<opc::SourcePackage>> inputs;
         inputs.push_back(std::move(*deck).release_package());
-        return Presentation(std::make_unique<Impl>(Impl{
-            std::move(inputs), std::move(document), std::filesystem::absolute(file), {file}}));
+        return Presentation(std::make_unique<Impl>(Impl{std::move(inputs), std::move(document),
+                                                        std::filesystem::absolute(file), {file},
+                                                        std::nullopt}));
     } catch (const opc::Error&) {
         rethrow_package_error(file);
     }
@@ -171,7 +178,7 @@ std::size_t Presentation::slide_count() const { return impl_->document.slide_cou
 const std::filesystem::path& Presentation::file() const { return impl_->file; }
 
 void Presentation::insert_from_file(const std::filesystem::path& file, std::size_t index,
-                                    const InsertOptions& options) {
+                                    const InsertOptions& options, const Progress& progress) {
     auto& current = impl_->document;
     if (index > current.slide_count)
         throw Error(file, "cannot be inserted after slide " + std::to_string(index) +
@@ -183,7 +190,7 @@ void Presentation::insert_from_file(const std::filesystem::path& file, std::size
         auto slides = selected_slides(outline, options, file);
         PendingInsertion pending(current);
         index_document(current);
-        auto imported = SlideImporter(current, *deck).import(slides);
+        auto imported = SlideImporter(current, *deck).import(slides, progress);
         carry_over_references(current, *deck, outline.presentation, imported.slides);
 
         auto xml = presentation_xml(current);
@@ -214,12 +221,13 @@ void Presentation::insert_from_file(const std::filesystem::path& file, std::size
     } catch (const opc::Error& error) {
         rethrow_package_error(impl_->input_named_in(error, file));
     } catch (const std::length_error&) {
-        throw Error(file, "cannot be inserted: the presentation has run out of free ids");
+        throw Error(file,
+                    translate("cannot be inserted: the presentation has run out of free ids"));
     }
 }
 
-SaveReport Presentation::save_as(const std::filesystem::path& file) {
-    if (file.empty()) throw Error({}, "the output path is empty");
+SaveReport Presentation::save_as(const std::filesystem::path& file, const Progress& progress) {
+    if (file.empty()) throw Error({}, translate("the output path is empty"));
     auto format = output_format(file);
     Document output = impl_->document;
     output.model.set_main_content_type(output.presentation, std::string(format.main_content_type));
@@ -228,9 +236,10 @@ SaveReport Presentation::save_as(const std::filesystem::path& file) {
     try {
         update_app_properties(output);
         if (format.converter_filter.empty()) {
-            write_package(output.model, file);
+            impl_->written = write_package(output.model, file, impl_->written, progress);
         } else {
             write_converted(output.model, format, file);
+            impl_->written.reset();
         }
     } catch (const opc::Error& error) {
         // A part found damaged while it was copied is the fault of the input it came from.
@@ -246,6 +255,6 @@ SaveReport Presentation::save_as(const std::filesystem::path& file) {
     return report;
 }
 
-SaveReport Presentation::save() { return save_as(impl_->file); }
+SaveReport Presentation::save(const Progress& progress) { return save_as(impl_->file, progress); }
 
 }  // namespace hapchigi::pml

@@ -23,7 +23,8 @@ bool is_xml_type(std::string_view type) {
 SlideImporter::SlideImporter(Document& destination, const SourceDeck& source)
     : destination_(destination), source_(source) {}
 
-ImportResult SlideImporter::import(const std::vector<opc::PartName>& slides) {
+ImportResult SlideImporter::import(const std::vector<opc::PartName>& slides,
+                                   const Progress& progress) {
     // Names first, so that jumps between the imported slides find each other.
     for (const auto& slide : slides) {
         if (!copied_.contains(slide.key()))
@@ -33,6 +34,7 @@ ImportResult SlideImporter::import(const std::vector<opc::PartName>& slides) {
         const auto& name = copied_.at(slide.key());
         if (!destination_.model.contains(name)) copy(slide, name);
         result_.slides.push_back(name);
+        if (progress) progress(result_.slides.size(), slides.size());
     }
     return std::move(result_);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/pml/document.h"
+#include "engine/pml/progress.h"
 #include "engine/pml/source_deck.h"
 
 #include <unordered_map>
@@ -24,7 +25,7 @@ struct ImportResult {
 class SlideImporter {
 public:
     SlideImporter(Document& destination, const SourceDeck& source);
-    ImportResult import(const std::vector<opc::PartName>& slides);
+    ImportResult import(const std::vector<opc::PartName>& slides, const Progress& progress = {});
 
 private:
     std::optional<opc::PartName> follow(const opc::Relationship& relationship,

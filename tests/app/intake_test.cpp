@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QLabel>
 #include <gtest/gtest.h>
 
@@ -31,6 +32,44 @@ TEST(Intake, keeps_names_whose_extension_begins_with_ppt_and_rewrites_the_path_o
             << c.name;
     }
     EXPECT_TRUE(boxes.boxes().empty());
+}
+
+TEST(Intake, files_given_on_the_command_line_are_listed_as_if_dropped) {
+    const char* argv[] = {"hapchigi", "a.pptx", "/d/b.PPT", "/d/notes.txt", "/d/c.pptm"};
+    struct CommandLine {
+        CommandLine(int argc, const char* const* argv) {
+            hapchigi::vcl::set_command_line(argc, argv);
+        }
+        ~CommandLine() { hapchigi::vcl::set_command_line(0, nullptr); }
+    } command_line(5, argv);
+    AppWindow window;
+    const UnicodeString here = QDir::currentPath();
+    EXPECT_EQ(window.entries(),
+              (std::vector<UnicodeString>{here + u"/a.pptx", u"/d/b.PPT", u"/d/c.pptm"}));
+    EXPECT_EQ(UnicodeString(window.form->Edit1->Text), window.default_output());
+}
+
+TEST(Intake, delete_or_backspace_takes_out_the_selected_entry_only) {
+    const struct {
+        Qt::Key key;
+        int selected;
+        std::vector<UnicodeString> left;
+    } cases[] = {
+        {Qt::Key_Delete, 1, {u"/d/a.pptx", u"/d/c.pptx"}},
+        {Qt::Key_Backspace, 0, {u"/d/b.pptx", u"/d/c.pptx"}},
+        {Qt::Key_Delete, -1, {u"/d/a.pptx", u"/d/b.pptx", u"/d/c.pptx"}},
+        {Qt::Key_Insert, 1, {u"/d/a.pptx", u"/d/b.pptx", u"/d/c.pptx"}},
+    };
+    for (const auto& c : cases) {
+        AppWindow window;
+        window.drop({"/d/a.pptx", "/d/b.pptx", "/d/c.pptx"});
+        window.form->ListBox1->ItemIndex = c.selected;
+        QTest::keyClick(window.form->ListBox1->widget(), c.key);
+        EXPECT_EQ(window.entries(), c.left) << c.key << " " << c.selected;
+        if (c.left.size() < 3) {
+            EXPECT_EQ(window.form->ListBox1->ItemIndex, -1) << "no other entry is selected";
+        }
+    }
 }
 
 TEST(Intake, lists_a_mixed_drop_in_the_order_delivered_duplicates_included) {

@@ -10,6 +10,7 @@
 #include "file_snapshot.h"
 #include "libreoffice.h"
 #include "engine/automation/server.h"
+#include "engine/pml/messages.h"
 #include "package_probe.h"
 #include "tools.h"
 #include "vcl/message_box.h"
@@ -162,6 +163,20 @@ TEST(MergeCommand, a_failure_inside_the_merge_reaches_the_error_display_and_keep
     EXPECT_NE(window.boxes.boxes()[0].text.Pos(u"broken.pptx"), 0) << window.boxes.boxes()[0].text;
     EXPECT_EQ(window.entries().size(), 2u);
     EXPECT_EQ(UnicodeString(window.form->Edit1->Text), window.default_output());
+}
+
+TEST(MergeCommand, a_file_moved_away_is_reported_in_korean_naming_it_and_can_be_deleted) {
+    MergeWindow window;
+    hapchigi::pml::use_message_language("ko"); // as the program starts its server
+    const auto moved = (window.scratch / "moved-away.pptx").string();
+    const auto kept = window.deck("a", "a");
+    window.drop({kept, moved});
+    window.click();
+    ASSERT_EQ(window.boxes.boxes().size(), 1u);
+    EXPECT_EQ(window.boxes.boxes()[0].text, UnicodeString(moved + ": 파일이 없습니다"));
+    window.form->ListBox1->ItemIndex = 1;
+    QTest::keyClick(window.form->ListBox1->widget(), Qt::Key_Delete);
+    EXPECT_EQ(window.entries(), std::vector<UnicodeString>{UnicodeString(kept)});
 }
 
 // The merger saves the first file over the output before it inserts the others; a failure

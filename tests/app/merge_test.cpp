@@ -11,6 +11,7 @@
 #include "app_window.h"
 #include "com/bstr.h"
 #include "com/registry.h"
+#include "plain_dispatch.h"
 #include "tests/support/tools.h"
 #include "vcl/ComObj.h"
 #include "vcl/message_box.h"
@@ -61,28 +62,10 @@ std::string describe_kind(WORD flags, const DISPPARAMS& params) {
 
 // Stands in for the office suite: records every look-up and call, in order, with the
 // kinds of the arguments, and hands out further recording objects as the suite would.
-class Recorder final : public IDispatch {
+class Recorder final : public PlainDispatch {
 public:
     Recorder(std::string role, Script& script) : role_(std::move(role)), script_(script) {
         ++script_.alive;
-    }
-
-    HRESULT QueryInterface(REFIID riid, void** out) override {
-        if (riid != IID_IDispatch && riid != IID_IUnknown) {
-            *out = nullptr;
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        *out = static_cast<IDispatch*>(this);
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++references_; }
-    ULONG Release() override {
-        if (--references_ > 0)
-            return references_;
-        --script_.alive;
-        delete this;
-        return 0;
     }
 
     HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
@@ -123,11 +106,10 @@ public:
     }
 
 private:
-    ~Recorder() = default;
+    ~Recorder() override { --script_.alive; }
 
     std::string role_;
     Script& script_;
-    ULONG references_ = 1;
     Lines members_;
 };
 

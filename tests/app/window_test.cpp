@@ -55,6 +55,21 @@ TEST(MainWindow, tab_goes_from_the_list_to_the_path_to_the_button) {
     EXPECT_EQ(QApplication::focusWidget(), window.form->Button1->widget());
 }
 
+TEST(MainWindow, an_empty_list_shows_a_faint_hint_to_drop_files_there) {
+    AppWindow window;
+    TListBox& list = *window.form->ListBox1;
+    const UnicodeString hint = list.TextHint;
+    EXPECT_EQ(hint, u"합칠 파워포인트 파일들을 여기에 끌어다 놓으세여");
+    const auto picture = [&] { return list.client_widget()->grab().toImage(); };
+    const QImage with_hint = picture();
+    list.TextHint = u"";
+    EXPECT_NE(picture(), with_hint) << "the hint is drawn on the empty list";
+    window.drop({"/d/a.pptx"});
+    const QImage listed = picture();
+    list.TextHint = hint;
+    EXPECT_EQ(picture(), listed) << "a list with entries shows no hint";
+}
+
 TEST(MainWindow, carries_a_16_pixel_icon) {
     Application->Initialize();
     const QIcon icon = QApplication::windowIcon();

@@ -63,6 +63,34 @@ TEST(Cli, failures_are_one_line_on_stderr_with_a_status_and_nothing_written) {
     }
 }
 
+bool locale_installed(const std::string& name) {
+    return run_command("locale -a | grep -qix " + quoted(name)).status == 0;
+}
+
+TEST(Cli, errors_come_in_the_language_of_the_locale) {
+    ScratchDir dir;
+    write_deck(dir / "a.pptx", {.slides = {{.text = "A"}}});
+    auto arguments = " -o " + quoted((dir / "x.pptx").string()) + " " +
+                     quoted((dir / "a.pptx").string()) + " " + quoted((dir / "none.pptx").string());
+    struct Case {
+        std::string environment;
+        std::string expected;
+    };
+    std::vector<Case> cases{
+        {"LC_ALL=C LANGUAGE=", "none.pptx: file not found\n"},
+        {"LC_ALL=C.UTF-8 LANGUAGE=", "none.pptx: file not found\n"},
+        {"LC_ALL=C.UTF-8 LANGUAGE=ko", "none.pptx: 파일이 없습니다\n"},
+    };
+    if (locale_installed("ko_KR.utf8"))
+        cases.push_back({"LC_ALL= LANGUAGE= LANG=ko_KR.UTF-8", "none.pptx: 파일이 없습니다\n"});
+    for (const auto& test : cases) {
+        auto run =
+            run_command("env " + test.environment + " " + quoted(HAPCHIGI_MERGE) + arguments);
+        EXPECT_EQ(run.status, 1) << test.environment;
+        EXPECT_TRUE(run.output.ends_with(test.expected)) << test.environment << ": " << run.output;
+    }
+}
+
 TEST(Cli, help_and_version_go_to_stdout) {
     for (std::string option : {"--help", "-h"}) {
         auto run = merge_command(option);

@@ -100,6 +100,26 @@ TEST(PackageWriter, waits_for_the_disk_only_when_replacing_a_file_with_content) 
     }
 }
 
+TEST(PackageWriter, only_content_other_than_its_own_earlier_save_waits_for_the_disk) {
+    ScratchDir dir;
+    auto target = dir / "out.zip";
+    auto save = [&](std::optional<FileStamp> own_file) {
+        PackageWriter writer(target, own_file);
+        writer.add_bytes(PartName("/a.xml"), "<a/>");
+        return writer.commit();
+    };
+    EXPECT_FALSE(must_reach_disk(target, std::nullopt)) << "nothing there yet";
+    const FileStamp first = save(std::nullopt);
+    EXPECT_EQ(stamp_of(target), first);
+    EXPECT_TRUE(must_reach_disk(target, std::nullopt)) << "content of unknown origin";
+    EXPECT_FALSE(must_reach_disk(target, first)) << "the same work's own earlier save";
+    const FileStamp second = save(first);
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(must_reach_disk(target, first)) << "replaced since by another save";
+    testing::write_zip(target, {{"user.xml", "<changed/>"}});
+    EXPECT_TRUE(must_reach_disk(target, second)) << "changed since by someone else";
+}
+
 TEST(PackageWriter, stale_temporaries_of_an_interrupted_save_are_removed) {
     ScratchDir dir;
     testing::write_zip(dir / ".~hapchigi.out.zip.Ab12Cd", {{"x", "y"}});

@@ -43,6 +43,25 @@ void expect_unique_ids(const PackageProbe& probe) {
     for (auto id : probe.master_and_layout_ids) EXPECT_GE(id, 2147483648u);
 }
 
+TEST(Progress, insertion_counts_the_inserted_slides_and_saving_the_parts_written) {
+    ScratchDir dir;
+    write_deck(dir / "a.pptx", deck({"A"}));
+    write_deck(dir / "b.pptx", deck({"B1", "B2", "B3"}));
+    using Steps = std::vector<std::pair<std::size_t, std::size_t>>;
+    Steps inserted, saved;
+    auto presentation = pml::Presentation::open(dir / "a.pptx");
+    presentation.insert_from_file(dir / "b.pptx", 1, {}, [&](auto done, auto total) {
+        inserted.emplace_back(done, total);
+    });
+    presentation.save_as(dir / "out.pptx",
+                         [&](auto done, auto total) { saved.emplace_back(done, total); });
+    EXPECT_EQ(inserted, (Steps{{1, 3}, {2, 3}, {3, 3}}));
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(saved.back().first, saved.back().second) << "the last report is the whole file";
+    EXPECT_EQ(saved.back().second, opc::SourcePackage(dir / "out.pptx").entries().size());
+    for (std::size_t i = 1; i < saved.size(); ++i) EXPECT_EQ(saved[i].first, saved[i - 1].first + 1);
+}
+
 TEST(Merge, slides_of_every_file_follow_in_order) {
     ScratchDir dir;
     write_deck(dir / "a.pptx", deck({"A1", "A2"}));

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <functional>
+
+namespace hapchigi::vcl {
+
+// Runs a call into an automation server and returns when it has finished, as a call into
+// a server in another process does: the caller's code waits, but its windows keep being
+// painted meanwhile. User input waits in the queue; the call runs on a thread of its own.
+// Off the GUI thread, or without an application, the call simply runs.
+void call_server(const std::function<void()>& call);
+
+} // namespace hapchigi::vcl

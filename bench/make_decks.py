@@ -4,6 +4,10 @@
   pictures/deckNN.pptx  20 decks, each five stored (incompressible) 2 MB pictures
   text/deckNNN.pptx     200 decks of three text-only slides
   long.pptx             one deck of 500 text slides
+  long10k.pptx          one deck of 10,000 text slides
+
+Each deck carries docProps/app.xml, as office suites write it, so that a merge pays for
+keeping its slide counts and titles.
 """
 import os
 import sys
@@ -76,7 +80,12 @@ def write_deck(path, slides):
             'r:id="rId1"/></p:sldMasterIdLst><p:sldIdLst>%s</p:sldIdLst><p:sldSz cx="12192000" cy="6858000"/>'
             '<p:notesSz cx="6858000" cy="9144000"/></p:presentation>' % (NS, ids), PML + "presentation.main+xml")
         put("ppt/_rels/presentation.xml.rels", rels(prels))
-        put("_rels/.rels", rels([("rId1", "officeDocument", "ppt/presentation.xml")]))
+        put("docProps/app.xml", DECL + '<Properties xmlns="http://schemas.openxmlformats.org/officeDocument/'
+            '2006/extended-properties" xmlns:vt="http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes">'
+            '<Application>Bench</Application><Slides>%d</Slides><Notes>0</Notes><HiddenSlides>0</HiddenSlides>'
+            '</Properties>' % len(slides), "application/vnd.openxmlformats-officedocument.extended-properties+xml")
+        put("_rels/.rels", rels([("rId1", "officeDocument", "ppt/presentation.xml"),
+                                 ("rId2", "extended-properties", "docProps/app.xml")]))
         put("[Content_Types].xml", DECL + '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
             '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
             '<Default Extension="xml" ContentType="application/xml"/><Default Extension="png" ContentType="image/png"/>'
@@ -94,6 +103,7 @@ def main():
         write_deck(os.path.join(out, "text", "deck%03d.pptx" % d),
                    [("Deck %d slide %d" % (d, s), []) for s in range(3)])
     write_deck(os.path.join(out, "long.pptx"), [("Slide %d" % s, []) for s in range(500)])
+    write_deck(os.path.join(out, "long10k.pptx"), [("Slide %d" % s, []) for s in range(10000)])
 
 
 if __name__ == "__main__":

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Times hapchigi-merge against a plain copy of the same input bytes, in one run.
+# Times hapchigi-merge against plain copies of the same input bytes, in one run.
 # Usage: bench/run.sh [path/to/hapchigi-merge] [runs]   (defaults: build/hapchigi-merge, 5)
-# Every figure is the median of `runs` runs, taken in turns (copy, copy+sync, merge) so that
-# a passing load falls on all three alike.
+# Every figure is the median of `runs` runs, taken in turns (cat, cp, cat+sync, merge) so that
+# a passing load falls on all alike. The window's start-up is timed last, when the window
+# program sits beside the merge program and Xvfb and xdotool are there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 merge=${1:-build/hapchigi-merge}
@@ -31,12 +32,16 @@ median() { sort -g "$1" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }
 run_case() {
     local name=$1 output=$2 mode=$3
     shift 3
-    rm -f "$out"/t.copy* "$out"/t.synced* "$out"/t.merge*
+    rm -f "$out"/t.copy* "$out"/t.cp* "$out"/t.synced* "$out"/t.merge*
     for ((i = 0; i < runs; i++)); do
         sync  # every run starts from a quiet disk
         # the copy reads and writes the same bytes, an input named twice included
         measure "$out/t.copy" sh -c 'cat "$@" >"$0"' "$out/copy.bin" "$@"
         rm -f "$out/copy.bin"
+        # cp copies in the kernel, each file to a file of its own
+        mkdir "$out/copies"
+        measure "$out/t.cp" cp -t "$out/copies" "$@"
+        rm -rf "$out/copies"
         # a save that survives a crash pays for reaching the disk; so does this copy
         measure "$out/t.synced" sh -c 'cat "$@" >"$0" && sync "$0"' "$out/copy.bin" "$@"
         rm -f "$out/copy.bin"
@@ -44,23 +49,37 @@ run_case() {
         measure "$out/t.merge" "$merge" -o "$output" "$@"
     done
     last_merge=$(median "$out/t.merge")
-    awk -v n="$name" -v c="$(median "$out/t.copy")" -v s="$(median "$out/t.synced")" \
-        -v m="$last_merge" -v kb="$(sort -g "$out/t.merge.kb" | tail -1)" \
+    awk -v n="$name" -v c="$(median "$out/t.copy")" -v p="$(median "$out/t.cp")" \
+        -v s="$(median "$out/t.synced")" -v m="$last_merge" \
+        -v kb="$(sort -g "$out/t.merge.kb" | tail -1)" \
         'function ratio(a, b) { return (b > 0) ? a / b : 0 }
-         BEGIN { printf "%-36s copy %6.3f s  copy+sync %6.3f s  merge %6.3f s  ratio %5.2f / %5.2f  peak %5.1f MB\n",
-                 n, c, s, m, ratio(m, c), ratio(m, s), kb / 1024 }'
+         BEGIN { printf "%-38s cat %6.3f  cp %6.3f  cat+sync %6.3f  merge %6.3f s  ratio %5.2f / %5.2f / %5.2f  peak %5.1f MB\n",
+                 n, c, p, s, m, ratio(m, c), ratio(m, p), ratio(m, s), kb / 1024 }'
 }
 
-echo "inputs: $(du -sh "$out" | cut -f1); medians of $runs runs; ratio: merge to copy / to copy+sync"
+# The same decks under other names, for cases that name an input twice: cp copies each name once.
+mkdir -p "$out/again"
+for deck in "$out"/text/*.pptx; do ln "$deck" "$out/again/again-$(basename "$deck")"; done
+ln "$out/long.pptx" "$out/again/long.pptx"
+ln "$out/long10k.pptx" "$out/again/long10k.pptx"
+
+echo "load: $(uptime | sed 's/.*load average: //')"
+echo "inputs: $(du -sh "$out" | cut -f1); medians of $runs runs; ratio: merge to cat / to cp / to cat+sync"
 run_case "20 decks x 10 MB pictures" "$out/pictures.pptx" new "$out"/pictures/*.pptx
 # onto an output of the same name: a save that replaces a file waits for the disk, a new one not
 run_case "20 decks x 10 MB pictures, replacing" "$out/pictures.pptx" replace "$out"/pictures/*.pptx
 run_case "200 small text decks" "$out/text.pptx" new "$out"/text/*.pptx
 two_hundred=$last_merge
 # a merge's time grows with the number of files, not with its square
-run_case "the 200 text decks twice over" "$out/text2.pptx" new "$out"/text/*.pptx "$out"/text/*.pptx
+run_case "the 200 text decks twice over" "$out/text2.pptx" new "$out"/text/*.pptx "$out"/again/again-*.pptx
 awk -v a="$two_hundred" -v b="$last_merge" 'BEGIN { printf "%-36s %.2f\n", "  400 files take the time of 200 x", b / a }'
-run_case "500 slides merged with itself" "$out/long2.pptx" new "$out/long.pptx" "$out/long.pptx"
+run_case "500 slides merged with itself" "$out/long2.pptx" new "$out/long.pptx" "$out/again/long.pptx"
+five_hundred=$last_merge
+# a slide costs the same in a deck twenty times as long
+run_case "10,000 slides merged with itself" "$out/long10k2.pptx" new "$out/long10k.pptx" "$out/again/long10k.pptx"
+awk -v a="$five_hundred" -v b="$last_merge" 'BEGIN { printf "%-38s %.2f\n", "  a slide of 10,000 costs that of 500 x", b / a / 20 }'
+
+bench/window_start.sh "$(dirname "$merge")/hapchigi" "$runs" || true
 
 # The window's path: the merger's automation calls, each waiting while the window paints,
 # with SaveAs writing the first deck and Save replacing it with the whole merge.

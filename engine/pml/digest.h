@@ -1,27 +1,29 @@
 #pragma once
 
-#include <array>
-#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
+struct evp_md_ctx_st;
+
 namespace hapchigi::pml {
 
-// SHA-256, for content identities: parts are reused on equal digests.
+// SHA-256, for content identities: parts are reused on equal digests. A cryptographic digest,
+// as the inputs may be crafted: two different masters must not pass for one.
 class Digest {
 public:
     Digest();
+    Digest(Digest&&) noexcept;
+    ~Digest();
     Digest& add(std::string_view bytes);
     // The digest as 64 hex digits; the object is spent afterwards.
     std::string hex();
 
 private:
-    void block(const unsigned char* data);
-
-    std::array<std::uint32_t, 8> state_;
-    std::array<unsigned char, 64> buffer_{};
-    std::size_t buffered_ = 0;
-    std::uint64_t length_ = 0;
+    struct Free {
+        void operator()(evp_md_ctx_st* context) const noexcept;
+    };
+    std::unique_ptr<evp_md_ctx_st, Free> context_;
 };
 
 std::string digest_of(std::string_view bytes);

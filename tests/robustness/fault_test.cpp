@@ -222,8 +222,8 @@ TEST(UnreadableInput, is_refused_by_open_and_by_the_command_line_naming_it) {
             } catch (const pml::Error& error) {
                 message = error.what();
             }
-            auto run = run_command(quoted(HAPCHIGI_MERGE) + " -o /nonexistent/out.pptx " +
-                                   quoted(file.string()));
+            auto run = run_command(quoted(HAPCHIGI_MERGE) + " -o " + quoted((dir / "out.pptx").string()) +
+                                   " " + quoted(file.string()));
             return message + "\n" + std::to_string(run.status) + " " + run.output;
         });
         EXPECT_EQ(report, file.string() + ": cannot be read: Permission denied\n1 hapchigi-merge: " +

@@ -127,6 +127,9 @@ TEST(OpenFileLimit, below_the_inputs_of_a_merge_is_raised_to_the_hard_one) {
 // With the hard limit too low for the inputs, the merge fails on whichever open meets it
 // (the first look at a file, libzip's, the engine's own), and each must say why.
 TEST(OpenFileLimit, reached_fails_naming_the_input_and_the_systems_reason) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizers' own runtime needs file handles below these limits";
+#endif
     ScratchDir dir;
     write_deck(dir / "in.pptx", {.slides = {{.text = "deck"}}});
     std::string inputs;

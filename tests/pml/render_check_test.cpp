@@ -18,12 +18,12 @@ constexpr bool address_sanitizer = false;
 // text style (or the built-in 18 pt), and wraps inside a box a quarter of the slide wide.
 std::map<std::string, std::string> deck(long long width, long long height,
                                         const std::string& default_size) {
-    DeckSpec spec{.slides = {{.text = "Every slide looks as it did, whatever deck it came from"}},
+    DeckSpec deck{.slides = {{.text = "Every slide looks as it did, whatever deck it came from"}},
                   .width = width,
                   .height = height};
     if (!default_size.empty())
-        spec.default_text_style = "<a:lvl1pPr><a:defRPr sz=\"" + default_size + "\"/></a:lvl1pPr>";
-    auto entries = deck_entries(spec);
+        deck.default_text_style = "<a:lvl1pPr><a:defRPr sz=\"" + default_size + "\"/></a:lvl1pPr>";
+    auto entries = deck_entries(deck);
     auto& slide = entries["ppt/slides/slide1.xml"];
     auto at = slide.find("<p:spPr/>");
     slide.replace(at, 9,

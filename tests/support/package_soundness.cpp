@@ -3,6 +3,7 @@
 #include "engine/opc/error.h"
 #include "engine/opc/source_package.h"
 #include "engine/opc/xml_soundness.h"
+#include "engine/pml/schema.h"
 
 #include <pugixml.hpp>
 
@@ -16,10 +17,6 @@
 namespace hapchigi::testing {
 namespace {
 
-constexpr std::string_view relationships_ns =
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-constexpr std::string_view type_base =
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 
 std::string lower(std::string text) {
     for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -43,7 +40,7 @@ bool is_relationship_attribute(pugi::xml_node element, std::string_view attribut
     if (colon == std::string_view::npos) return false;
     auto declaration = "xmlns:" + std::string(attribute.substr(0, colon));
     for (auto node = element; node; node = node.parent())
-        if (auto bound = node.attribute(declaration.c_str())) return bound.value() == relationships_ns;
+        if (auto bound = node.attribute(declaration.c_str())) return bound.value() == pml::schema::rel_ns;
     return false;
 }
 
@@ -153,7 +150,7 @@ private:
         if (type.ends_with("notesSlide+xml")) {
             bool linked = false;
             for (const auto& [id, relationship] : ids)
-                linked |= relationship.type == std::string(type_base) + "notesMaster";
+                linked |= relationship.type == pml::schema::rel::notes_master;
             if (!linked) breach(part, "a notes slide without its notes master");
         }
     }

@@ -60,8 +60,8 @@ run_case() {
 # The same decks under other names, for cases that name an input twice: cp copies each name once.
 mkdir -p "$out/again"
 for deck in "$out"/text/*.pptx; do ln "$deck" "$out/again/again-$(basename "$deck")"; done
-ln "$out/long.pptx" "$out/again/long.pptx"
-ln "$out/long10k.pptx" "$out/again/long10k.pptx"
+ln "$out/long.pptx" "$out/again/self-long.pptx"
+ln "$out/long10k.pptx" "$out/again/self-long10k.pptx"
 
 echo "load: $(uptime | sed 's/.*load average: //')"
 echo "inputs: $(du -sh "$out" | cut -f1); medians of $runs runs; ratio: merge to cat / to cp / to cat+sync"
@@ -73,10 +73,10 @@ two_hundred=$last_merge
 # a merge's time grows with the number of files, not with its square
 run_case "the 200 text decks twice over" "$out/text2.pptx" new "$out"/text/*.pptx "$out"/again/again-*.pptx
 awk -v a="$two_hundred" -v b="$last_merge" 'BEGIN { printf "%-36s %.2f\n", "  400 files take the time of 200 x", b / a }'
-run_case "500 slides merged with itself" "$out/long2.pptx" new "$out/long.pptx" "$out/again/long.pptx"
+run_case "500 slides merged with itself" "$out/long2.pptx" new "$out/long.pptx" "$out/again/self-long.pptx"
 five_hundred=$last_merge
 # a slide costs the same in a deck twenty times as long
-run_case "10,000 slides merged with itself" "$out/long10k2.pptx" new "$out/long10k.pptx" "$out/again/long10k.pptx"
+run_case "10,000 slides merged with itself" "$out/long10k2.pptx" new "$out/long10k.pptx" "$out/again/self-long10k.pptx"
 awk -v a="$five_hundred" -v b="$last_merge" 'BEGIN { printf "%-38s %.2f\n", "  a slide of 10,000 costs that of 500 x", b / a / 20 }'
 
 bench/window_start.sh "$(dirname "$merge")/hapchigi" "$runs" || true

@@ -18,8 +18,10 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHAPCHIGI_BUILD_TEST
 cmake --build build-asan -j"$(nproc)"
 ctest --test-dir build-asan --no-tests=error --output-on-failure -j"$(nproc)" | tee build-asan/ctest.log
 
-# A short fuzz run over package input; a crash fails the run and leaves its input in build-fuzz/fuzz/findings.
-fuzz/run.sh 60
+# A short fuzz run over package input, from a fixed seed so that every run walks the same
+# inputs as far as the time allows; a crash fails the run and leaves its input in
+# build-fuzz/fuzz/findings. Longer runs, from fresh seeds, are for developers (see README).
+fuzz/run.sh 60 -seed=1
 
 # Both test runs together, in one line: reaching here means none failed, and a run that
 # executed no test is a failure, not a pass.

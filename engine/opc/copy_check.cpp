@@ -30,13 +30,13 @@ struct CopyCheck::Inflater {
     ~Inflater() { inflateEnd(&stream); }
 };
 
-CopyCheck::CopyCheck(const Entry& entry, bool xml) : entry_(entry) {
+CopyCheck::CopyCheck(const Entry& entry, bool xml, const References* references) : entry_(entry) {
     if (entry.method == deflated)
         inflater_ = std::make_unique<Inflater>(entry.size);
     else if (entry.method != stored)
         fault_ = "it is compressed with a method office suites do not read (" +
                  std::to_string(entry.method) + ")";
-    if (xml) xml_ = std::make_unique<XmlSoundness>();
+    if (xml) xml_ = std::make_unique<XmlSoundness>(references);
 }
 
 CopyCheck::~CopyCheck() = default;

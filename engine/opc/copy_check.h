@@ -18,7 +18,8 @@ struct Entry;
 // this is the one place its damage can be seen before it reaches an output.
 class CopyCheck {
 public:
-    CopyCheck(const Entry& entry, bool xml);
+    // With `references`, the XML's references are checked against them too.
+    CopyCheck(const Entry& entry, bool xml, const References* references = nullptr);
     CopyCheck(const CopyCheck&) = delete;
     CopyCheck& operator=(const CopyCheck&) = delete;
     ~CopyCheck();

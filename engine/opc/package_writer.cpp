@@ -90,8 +90,8 @@ void PackageWriter::write_local_header(const Record& record) {
 }
 
 void PackageWriter::add_copy(const PartName& name, const SourcePackage& source, const Entry& entry,
-                             bool xml) {
-    CopyCheck check(entry, xml);
+                             bool xml, const References* references) {
+    CopyCheck check(entry, xml, references);
     Record record{name.entry(), static_cast<std::uint16_t>(entry.method), entry.crc,
                   entry.compressed_size, entry.size, offset_};
     auto from = static_cast<off_t>(entry.data_offset);

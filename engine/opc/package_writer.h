@@ -15,6 +15,7 @@ namespace hapchigi::opc {
 
 class SourcePackage;
 struct Entry;
+struct References;
 
 // Writes a new package through an OutputFile: beside `target`, put in its place only on
 // commit(), so that the target is either the previous file or the complete new one. Without
@@ -33,10 +34,11 @@ public:
     ~PackageWriter();
 
     // Copies the entry as its compressed bytes, which are inflated only to check them on the
-    // way (CRC and size; with `xml`, that the part is sound XML): a damaged entry ends in an
-    // Error naming the source and the part rather than in a damaged output.
+    // way (CRC and size; with `xml`, that the part is sound XML, and with `references` too, that
+    // it names only relationships it has): a damaged entry ends in an Error naming the source
+    // and the part rather than in a damaged output.
     void add_copy(const PartName& name, const SourcePackage& source, const Entry& entry,
-                  bool xml = false);
+                  bool xml = false, const References* references = nullptr);
     // Deflates fresh bytes.
     void add_bytes(const PartName& name, std::string_view bytes);
     // Returns the stamp of the file now at the target.

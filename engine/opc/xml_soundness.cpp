@@ -1,5 +1,7 @@
 #include "engine/opc/xml_soundness.h"
 
+#include "engine/opc/relationships.h"
+
 #include <expat.h>
 
 #include <algorithm>
@@ -28,8 +30,11 @@ struct XmlSoundness::Parser {
     XML_Parser handle = XML_ParserCreateNS(nullptr, ' ');
     std::optional<std::string> fault;
     bool failed = false;
+    // Expat names an attribute in a namespace as the namespace, a space, and its local name.
+    std::string reference_prefix;
+    const Relationships* relationships = nullptr;
 
-    Parser() {
+    explicit Parser(const References* references) {
         if (!handle) throw std::bad_alloc();
         XML_SetUserData(handle, this);
         XML_SetStartDoctypeDeclHandler(
@@ -40,12 +45,27 @@ struct XmlSoundness::Parser {
             if (encoding && !allowed_encoding(encoding))
                 static_cast<Parser*>(self)->stop(std::string("it declares the encoding ") + encoding);
         });
+        if (!references) return;
+        reference_prefix = std::string(references->namespace_uri) + ' ';
+        relationships = &references->relationships;
+        XML_SetStartElementHandler(handle, [](void* self, const XML_Char*, const XML_Char** attributes) {
+            static_cast<Parser*>(self)->check_references(attributes);
+        });
     }
     ~Parser() { XML_ParserFree(handle); }
 
     void stop(std::string what) {
         if (!fault) fault = std::move(what);
         XML_StopParser(handle, XML_FALSE);
+    }
+
+    void check_references(const XML_Char** attributes) {
+        for (; *attributes; attributes += 2) {
+            std::string_view name = attributes[0], value = attributes[1];
+            if (!value.empty() && name.starts_with(reference_prefix) && !relationships->find(value))
+                stop("its reference " + std::string(name.substr(reference_prefix.size())) + "=\"" +
+                     std::string(value) + "\" names no relationship");
+        }
     }
 
     void parse(const char* bytes, std::size_t size, bool last) {
@@ -68,7 +88,8 @@ struct XmlSoundness::Parser {
     }
 };
 
-XmlSoundness::XmlSoundness() : parser_(std::make_unique<Parser>()) {}
+XmlSoundness::XmlSoundness(const References* references)
+    : parser_(std::make_unique<Parser>(references)) {}
 XmlSoundness::~XmlSoundness() = default;
 
 void XmlSoundness::feed(std::string_view bytes) { parser_->parse(bytes.data(), bytes.size(), false); }
@@ -78,8 +99,8 @@ std::optional<std::string> XmlSoundness::finish() {
     return parser_->fault;
 }
 
-std::optional<std::string> xml_fault(std::string_view bytes) {
-    XmlSoundness check;
+std::optional<std::string> xml_fault(std::string_view bytes, const References* references) {
+    XmlSoundness check(references);
     check.feed(bytes);
     return check.finish();
 }

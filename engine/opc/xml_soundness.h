@@ -7,13 +7,23 @@
 
 namespace hapchigi::opc {
 
+class Relationships;
+
+// How a part's XML names its relationships: by id, in attributes of one namespace. With it, the
+// check also demands that every such id is one of the part's relationships, as a dangling one
+// makes an office suite repair the file.
+struct References {
+    std::string_view namespace_uri;
+    const Relationships& relationships;
+};
+
 // Checks, chunk by chunk as a part's bytes pass, that they are one well-formed XML document with
 // namespaces bound, no DOCTYPE, and the encoding their declaration names (UTF-8 or UTF-16):
 // what an office suite demands of every XML part before it will open a package. Nothing is
 // built from the bytes, so it costs little beside copying them.
 class XmlSoundness {
 public:
-    XmlSoundness();
+    explicit XmlSoundness(const References* references = nullptr);
     XmlSoundness(const XmlSoundness&) = delete;
     XmlSoundness& operator=(const XmlSoundness&) = delete;
     ~XmlSoundness();
@@ -28,6 +38,6 @@ private:
 };
 
 // The whole check over a part held in memory.
-std::optional<std::string> xml_fault(std::string_view bytes);
+std::optional<std::string> xml_fault(std::string_view bytes, const References* references = nullptr);
 
 }  // namespace hapchigi::opc

@@ -51,7 +51,7 @@ PresentationXml presentation_xml(Document& document) {
 void index_document(Document& document) {
     if (document.indexed) return;
     auto xml = presentation_xml(document);
-    const auto& model = document.model;
+    auto& model = document.model;
     for (const auto& slide : xml.slides()) document.slide_ids.use(slide.id);
     const auto& relationships = document.model.live_relationships(document.presentation);
     for (const auto& master : xml.masters()) {
@@ -59,7 +59,9 @@ void index_document(Document& document) {
         const auto* relationship = relationships.find(master.relationship_id);
         auto part = relationship ? document.presentation.resolve(relationship->target) : std::nullopt;
         if (!part || !model.contains(*part)) continue;
-        for (auto id : layout_ids(model.read(*part))) document.master_ids.use(id);
+        if (auto mended = sound_layout_list(model.read(*part), model.relationships(*part),
+                                            document.master_ids))
+            model.put(*part, std::move(*mended));
         auto identity = family_identity(model, *part);
         Family family{*part, {}};
         for (const auto& layout : layouts_of(model, *part)) {

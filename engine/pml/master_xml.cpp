@@ -2,6 +2,10 @@
 
 #include "engine/opc/xml_text.h"
 #include "engine/pml/presentation_xml.h"
+#include "engine/pml/related_parts.h"
+#include "engine/pml/schema.h"
+
+#include <unordered_set>
 
 
 namespace hapchigi::pml {
@@ -9,10 +13,16 @@ using opc::number;
 namespace {
 
 pugi::xml_node layout_list(const pugi::xml_document& document) {
-    for (auto child : document.document_element().children()) {
-        if (opc::local_name(child.name()) == "sldLayoutIdLst") return child;
-    }
-    return {};
+    return child_element(document.document_element(), "sldLayoutIdLst");
+}
+
+// Where a missing list goes among p:sldMaster's children: after the ones the schema puts first.
+pugi::xml_node new_layout_list(pugi::xml_node root) {
+    auto name = sibling_name(root, "sldLayoutIdLst");
+    pugi::xml_node after;
+    for (auto local : {"cSld", "clrMap"})
+        if (auto found = child_element(root, local)) after = found;
+    return after ? root.insert_child_after(name.c_str(), after) : root.prepend_child(name.c_str());
 }
 
 }  // namespace
@@ -27,11 +37,37 @@ std::vector<unsigned long long> layout_ids(std::string_view master_xml) {
     return ids;
 }
 
-std::optional<std::string> renumber_layout_ids(std::string_view master_xml, IdPool& pool) {
+std::optional<std::string> sound_layout_list(std::string_view master_xml,
+                                             const opc::Relationships& relationships, IdPool& pool) {
     pugi::xml_document document;
     if (!opc::parse_xml(document, master_xml)) return std::nullopt;
+    auto root = document.document_element();
+    auto list = layout_list(document);
+    auto reference = namespace_prefix(root, schema::rel_ns, "r") + "id";
     bool changed = false;
-    for (auto layout : layout_list(document).children()) {
+    std::unordered_set<std::string> listed;
+    for (auto layout = list.first_child(); layout;) {
+        auto next = layout.next_sibling();
+        if (layout.type() == pugi::node_element) {
+            std::string id = layout.attribute(reference.c_str()).value();
+            const auto* relationship = relationships.find(id);
+            if (!relationship || relationship->type != schema::rel::slide_layout ||
+                !listed.insert(id).second) {
+                list.remove_child(layout);
+                changed = true;
+            }
+        }
+        layout = next;
+    }
+    for (const auto& relationship : relationships.items()) {
+        if (relationship.type != schema::rel::slide_layout || listed.contains(relationship.id)) continue;
+        if (!list) list = new_layout_list(root);
+        auto layout = list.append_child(sibling_name(list, "sldLayoutId").c_str());
+        layout.append_attribute("id");
+        layout.append_attribute(reference.c_str()) = relationship.id.c_str();
+        changed = true;
+    }
+    for (auto layout : list.children()) {
         if (layout.type() != pugi::node_element) continue;
         auto attribute = layout.attribute("id");
         if (!attribute) continue;

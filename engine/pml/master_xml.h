@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/opc/relationships.h"
 #include "engine/pml/id_pool.h"
 
 #include <optional>
@@ -12,8 +13,11 @@ namespace hapchigi::pml {
 // The ids of a slide master's p:sldLayoutIdLst.
 std::vector<unsigned long long> layout_ids(std::string_view master_xml);
 
-// Gives every layout id that is taken or out of range a fresh one from `pool`, marking all ids
-// used. Returns the rewritten part, or nothing when no id had to change.
-std::optional<std::string> renumber_layout_ids(std::string_view master_xml, IdPool& pool);
+// Makes the master's p:sldLayoutIdLst list each of its layouts once: an entry naming no layout
+// of `relationships`, or one listed before, goes; a layout left unlisted is added. Gives every
+// id that is taken or out of range a fresh one from `pool`, marking all ids used. Returns the
+// rewritten part, or nothing when nothing had to change.
+std::optional<std::string> sound_layout_list(std::string_view master_xml,
+                                             const opc::Relationships& relationships, IdPool& pool);
 
 }  // namespace hapchigi::pml

@@ -2,7 +2,9 @@
 
 #include "engine/opc/error.h"
 #include "engine/opc/package_writer.h"
+#include "engine/opc/xml_soundness.h"
 #include "engine/opc/xml_text.h"
+#include "engine/pml/mends.h"
 #include "engine/pml/schema.h"
 #include "engine/pml/source_deck.h"
 
@@ -318,21 +320,48 @@ opc::PartName PackageModel::free_name(const opc::PartName& like) {
     }
 }
 
+// A part the engine rewrote may still name a relationship its input lacked: such references
+// are emptied, as an office suite would, since the part is in memory anyway. Nothing when the
+// part is sound as it is.
+std::optional<std::string> PackageModel::mended_xml(const opc::PartName& part, std::string_view bytes,
+                                                    const opc::References& references) const {
+    if (!opc::xml_fault(bytes, &references)) return std::nullopt;
+    pugi::xml_document xml;
+    std::string mended(bytes);
+    if (opc::parse_xml(xml, mended)) {
+        clear_unknown_references(xml.document_element(), references.relationships);
+        mended = opc::write_xml(xml);
+    }
+    if (auto fault = opc::xml_fault(mended, &references))
+        throw opc::Error(opc::ErrorKind::damaged, file_of(part), "part " + part.str() + ": " + *fault);
+    return mended;
+}
+
 void PackageModel::write(opc::PackageWriter& writer, const Progress& progress) const {
     writer.add_bytes(content_types_part, content_types_.to_xml());
     const std::size_t total = order_.size() + 1;
     std::size_t done = 1;
     for (const auto& name : order_) {
         const auto& part = parts_.at(name.key());
-        if (part.bytes)
-            writer.add_bytes(name, *part.bytes);
-        else if (part.relationships)
+        if (part.relationships) {
             writer.add_bytes(name, part.relationships->to_xml());
-        else if (part.xml)
-            writer.add_bytes(name, opc::write_xml(*part.xml));
-        else
-            writer.add_copy(name, *part.origin->package, *part.origin->entry,
-                            is_xml(name, content_types_.of(name).value_or("")));
+            if (progress) progress(++done, total);
+            continue;
+        }
+        bool xml = is_xml(name, content_types_.of(name).value_or(""));
+        std::optional<opc::Relationships> relationships;
+        std::optional<opc::References> references;
+        if (xml && !name.rels_source())
+            references.emplace(opc::References{schema::rel_ns, relationships.emplace(this->relationships(name))});
+        const auto* checked = references ? &*references : nullptr;
+        if (part.origin) {
+            writer.add_copy(name, *part.origin->package, *part.origin->entry, xml, checked);
+        } else {
+            std::string written = part.xml ? opc::write_xml(*part.xml) : std::string();
+            std::string_view bytes = part.xml ? std::string_view(written) : *part.bytes;
+            auto mended = checked ? mended_xml(name, bytes, *checked) : std::nullopt;
+            writer.add_bytes(name, mended ? *mended : bytes);
+        }
         if (progress) progress(++done, total);
     }
 }

@@ -14,6 +14,7 @@
 
 namespace hapchigi::opc {
 class PackageWriter;
+struct References;
 }
 
 namespace hapchigi::pml {
@@ -96,6 +97,8 @@ private:
         std::shared_ptr<pugi::xml_document> xml{};
     };
     opc::Relationships* parsed_relationships(const opc::PartName& part);
+    std::optional<std::string> mended_xml(const opc::PartName& part, std::string_view bytes,
+                                          const opc::References& references) const;
     bool inside_new_node(pugi::xml_node node) const;
     void note_name(const opc::PartName& part);
     void record(const opc::PartName& part);

@@ -147,8 +147,9 @@ opc::PartName SlideImporter::master(const opc::PartName& part) {
     }
     auto name = copy(part);
     auto& model = destination_.model;
-    if (auto renumbered = renumber_layout_ids(model.read(name), destination_.master_ids))
-        model.put(name, std::move(*renumbered));
+    if (auto mended = sound_layout_list(model.read(name), model.relationships(name),
+                                        destination_.master_ids))
+        model.put(name, std::move(*mended));
     Family family{name, {}};
     for (const auto& [layout_key, layout_identity] : identity.layouts) {
         if (auto copied = copied_.find(layout_key); copied != copied_.end())

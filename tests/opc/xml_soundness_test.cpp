@@ -1,5 +1,6 @@
 #include "engine/opc/error.h"
 #include "engine/opc/package_writer.h"
+#include "engine/opc/relationships.h"
 #include "engine/opc/source_package.h"
 #include "engine/opc/xml_soundness.h"
 #include "tests/support/deck_builder.h"
@@ -54,6 +55,28 @@ TEST(XmlSoundness, tells_sound_parts_from_those_office_suites_refuse) {
         XmlSoundness chunked;
         for (char c : test.bytes) chunked.feed({&c, 1});
         EXPECT_EQ(chunked.finish().has_value(), fault.has_value()) << test.name;
+    }
+}
+
+TEST(XmlSoundness, finds_references_naming_no_relationship_of_the_part) {
+    auto relationships = Relationships::parse(
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"urn:t\" Target=\"a.png\"/></Relationships>");
+    ASSERT_TRUE(relationships);
+    const References references{"urn:rel", *relationships};
+    const std::vector<std::pair<std::string, bool>> cases{
+        {"<p:pic xmlns:p=\"urn:p\" xmlns:r=\"urn:rel\"><p:blip r:embed=\"rId1\"/></p:pic>", true},
+        {"<p:pic xmlns:p=\"urn:p\" xmlns:r=\"urn:rel\"><p:blip r:embed=\"rId2\"/></p:pic>", false},
+        {"<p:pic xmlns:p=\"urn:p\" xmlns:r=\"urn:rel\"><p:blip r:embed=\"\"/></p:pic>", true},
+        // An id-like value in another namespace, or with no prefix, names nothing.
+        {"<p:pic xmlns:p=\"urn:p\"><p:blip p:id=\"rId2\" id=\"rId2\"/></p:pic>", true},
+        // The namespace decides, not the prefix.
+        {"<p:pic xmlns:p=\"urn:p\"><p:blip xmlns:x=\"urn:rel\" x:link=\"rId9\"/></p:pic>", false},
+    };
+    for (const auto& [xml, sound] : cases) {
+        auto fault = xml_fault(xml, &references);
+        EXPECT_EQ(!fault, sound) << xml;
+        if (fault) EXPECT_NE(fault->find("names no relationship"), std::string::npos) << *fault;
     }
 }
 

@@ -174,6 +174,21 @@ std::vector<HostileInput> make_table() {
              master = utf16(master);
          }),
          Outcome::mended},
+        // Found by the fuzzer: a master listing its layouts under ids its relationships lack.
+        {"master-lists-unknown-layouts", "",
+         deck_with([](auto& entries) {
+             auto& rels = entries["ppt/slideMasters/_rels/slideMaster1.xml.rels"];
+             rels.replace(rels.find("\"rId1\""), 6, "\"rId7\"");
+             rels.replace(rels.find("\"rId2\""), 6, "\"rId8\"");
+         }),
+         Outcome::mended},
+        {"picture-names-no-relationship", "/ppt/slides/slide1.xml: its reference embed=\"rId77\"",
+         deck_with([](auto& entries) {
+             auto& slide = entries["ppt/slides/slide1.xml"];
+             auto start = slide.find("r:embed=\"") + 9;
+             slide.replace(start, slide.find('"', start) - start, "rId77");
+         }),
+         Outcome::refused_on_save},
         {"truncated-slide", "/ppt/slides/slide1.xml: it is not well-formed",
          deck_with([](auto& entries) {
              auto& slide = entries["ppt/slides/slide1.xml"];

@@ -12,8 +12,10 @@ cd build
 QT_QPA_PLATFORM=offscreen ctest --no-tests=error --output-on-failure -j"$(nproc)" | tee ctest.log
 cd ..
 
-# The layers below the window again, under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The layers below the window again, under AddressSanitizer and UndefinedBehaviorSanitizer; at
+# -O1 with line tables, enough for their reports, as this build serves the tests alone.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHAPCHIGI_BUILD_TESTS=ON \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
     -DHAPCHIGI_SANITIZE=ON -DHAPCHIGI_BUILD_GUI=OFF >/dev/null
 cmake --build build-asan -j"$(nproc)"
 ctest --test-dir build-asan --no-tests=error --output-on-failure -j"$(nproc)" | tee build-asan/ctest.log

@@ -58,6 +58,34 @@ std::optional<std::string> ContentTypes::of(const PartName& part) const {
     return std::nullopt;
 }
 
+namespace {
+
+// The usual types of the extensions a package holds; the rest are opaque bytes.
+std::string type_by_extension(std::string_view extension) {
+    static const std::map<std::string_view, std::string_view> known{
+        {"rels", "application/vnd.openxmlformats-package.relationships+xml"},
+        {"xml", "application/xml"},     {"png", "image/png"},      {"jpg", "image/jpeg"},
+        {"jpeg", "image/jpeg"},         {"gif", "image/gif"},      {"bmp", "image/bmp"},
+        {"tif", "image/tiff"},          {"tiff", "image/tiff"},    {"svg", "image/svg+xml"},
+        {"emf", "image/x-emf"},         {"wmf", "image/x-wmf"},    {"mp4", "video/mp4"},
+        {"m4a", "audio/mp4"},           {"mp3", "audio/mpeg"},     {"wav", "audio/wav"},
+    };
+    auto found = known.find(extension);
+    return std::string(found == known.end() ? "application/octet-stream" : found->second);
+}
+
+}  // namespace
+
+std::optional<ContentTypes> ContentTypes::completed_for(const std::vector<PartName>& parts) const {
+    std::optional<ContentTypes> completed;
+    for (const auto& part : parts) {
+        if (of(part)) continue;
+        if (!completed) completed = *this;
+        completed->set_override(part, type_by_extension(part.extension()));
+    }
+    return completed;
+}
+
 void ContentTypes::assign(const PartName& part, const std::string& type) {
     auto extension = part.extension();
     auto found = defaults_.find(extension);

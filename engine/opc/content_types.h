@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace hapchigi::opc {
 
@@ -20,6 +21,10 @@ public:
     void assign(const PartName& part, const std::string& type);
     void set_override(const PartName& part, std::string type);
     void remove(const PartName& part);
+    // A copy in which each of `parts` that has no content type is given one by its extension
+    // (application/octet-stream when the extension says nothing), as a part without one makes
+    // office suites repair the package; nothing when all of them have one.
+    std::optional<ContentTypes> completed_for(const std::vector<PartName>& parts) const;
 
     // The records `part` depends on, to put back when a change to them is taken back.
     struct Snapshot {

@@ -338,7 +338,9 @@ std::optional<std::string> PackageModel::mended_xml(const opc::PartName& part, s
 }
 
 void PackageModel::write(opc::PackageWriter& writer, const Progress& progress) const {
-    writer.add_bytes(content_types_part, content_types_.to_xml());
+    const auto completed = content_types_.completed_for(order_);
+    const auto& types = completed ? *completed : content_types_;
+    writer.add_bytes(content_types_part, types.to_xml());
     const std::size_t total = order_.size() + 1;
     std::size_t done = 1;
     for (const auto& name : order_) {
@@ -348,7 +350,7 @@ void PackageModel::write(opc::PackageWriter& writer, const Progress& progress) c
             if (progress) progress(++done, total);
             continue;
         }
-        bool xml = is_xml(name, content_types_.of(name).value_or(""));
+        bool xml = is_xml(name, types.of(name).value_or(""));
         std::optional<opc::Relationships> relationships;
         std::optional<opc::References> references;
         if (xml && !name.rels_source())

@@ -64,6 +64,10 @@ inline constexpr std::string_view potm_main =
 inline constexpr std::string_view notes_slide =
     "application/vnd.openxmlformats-officedocument.presentationml.notesSlide+xml";
 inline constexpr std::string_view theme = "application/vnd.openxmlformats-officedocument.theme+xml";
+inline constexpr std::string_view slide_layout =
+    "application/vnd.openxmlformats-officedocument.presentationml.slideLayout+xml";
+inline constexpr std::string_view slide_master =
+    "application/vnd.openxmlformats-officedocument.presentationml.slideMaster+xml";
 }  // namespace content_type
 
 // Id ranges of p:sldId and of p:sldMasterId / p:sldLayoutId (one space for both).

@@ -67,9 +67,29 @@ std::optional<std::string> SourceDeck::content_type(const opc::PartName& part) c
 
 opc::Relationships SourceDeck::relationships(const opc::PartName& part) const {
     auto found = relationships_.find(part.key());
-    if (found == relationships_.end())
-        found = relationships_.emplace(part.key(), read_relationships(*this, part, path())).first;
+    if (found == relationships_.end()) {
+        auto relationships = read_relationships(*this, part, path());
+        // A layout that lost its link to its master, as office suites mend it: linked to the
+        // master that lists it, so that it is taken into the output as one of that family.
+        if (content_type(part) == schema::content_type::slide_layout &&
+            !relationships.has_type(schema::rel::slide_master)) {
+            if (auto master = master_listing(part))
+                relationships.add(std::string(schema::rel::slide_master), part.relative_target(*master));
+        }
+        found = relationships_.emplace(part.key(), std::move(relationships)).first;
+    }
     return found->second;
+}
+
+std::optional<opc::PartName> SourceDeck::master_listing(const opc::PartName& layout) const {
+    for (const auto& entry : package_->entries()) {
+        if (content_type(entry.name) != schema::content_type::slide_master) continue;
+        for (const auto& relationship : relationships(entry.name).items())
+            if (relationship.type == schema::rel::slide_layout &&
+                entry.name.resolve(relationship.target) == layout)
+                return entry.name;
+    }
+    return std::nullopt;
 }
 
 std::optional<RawOrigin> SourceDeck::origin(const opc::PartName& part) const {

@@ -30,6 +30,8 @@ public:
     std::optional<RawOrigin> origin(const opc::PartName& part) const override;
 
 private:
+    std::optional<opc::PartName> master_listing(const opc::PartName& layout) const;
+
     std::unique_ptr<opc::SourcePackage> package_;
     opc::ContentTypes content_types_;
     mutable std::unordered_map<std::string, opc::Relationships> relationships_;

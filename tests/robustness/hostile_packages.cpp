@@ -182,6 +182,15 @@ std::vector<HostileInput> make_table() {
              rels.replace(rels.find("\"rId2\""), 6, "\"rId8\"");
          }),
          Outcome::mended},
+        // Found by the fuzzer: a part whose extension has no content type, and a layout that
+        // thereby lost its relationships part.
+        {"part-without-content-type", "",
+         deck_with([](auto& entries) {
+             auto rels = entries.extract("ppt/slideLayouts/_rels/slideLayout1.xml.rels");
+             rels.key() = "ppt/slideLayouts/_rels/slideLayout1..exmrlls";
+             entries.insert(std::move(rels));
+         }),
+         Outcome::mended},
         {"picture-names-no-relationship", "/ppt/slides/slide1.xml: its reference embed=\"rId77\"",
          deck_with([](auto& entries) {
              auto& slide = entries["ppt/slides/slide1.xml"];

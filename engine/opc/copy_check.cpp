@@ -1,5 +1,6 @@
 #include "engine/opc/copy_check.h"
 
+#include "engine/opc/inflate.h"
 #include "engine/opc/source_package.h"
 
 #include <libdeflate.h>
@@ -14,6 +15,7 @@ namespace {
 constexpr std::int32_t stored = 0;
 constexpr std::int32_t deflated = 8;
 constexpr std::size_t inflate_block = 256 << 10;
+constexpr std::uint64_t whole_part_limit = 16 << 20;
 
 }  // namespace
 
@@ -31,9 +33,7 @@ struct CopyCheck::Inflater {
 };
 
 CopyCheck::CopyCheck(const Entry& entry, bool xml, const References* references) : entry_(entry) {
-    if (entry.method == deflated)
-        inflater_ = std::make_unique<Inflater>(entry.size);
-    else if (entry.method != stored)
+    if (entry.method != stored && entry.method != deflated)
         fault_ = "it is compressed with a method office suites do not read (" +
                  std::to_string(entry.method) + ")";
     if (xml) xml_ = std::make_unique<XmlSoundness>(references);
@@ -51,9 +51,23 @@ void CopyCheck::take(std::string_view bytes) {
 
 void CopyCheck::feed(std::string_view compressed) {
     if (fault_) return;
-    if (!inflater_) {
+    if (entry_.method == stored) {
         take(compressed);
         return;
+    }
+    if (!inflater_) {
+        // Most parts come in one block: inflated whole, at a fraction of a stream's cost.
+        if (compressed.size() == entry_.compressed_size && entry_.size <= whole_part_limit) {
+            auto bytes = inflate_whole(compressed, entry_.size);
+            if (!bytes) {
+                fault_ = "its compressed data is damaged, or unpacks to another size than its header says";
+                return;
+            }
+            take(*bytes);
+            inflated_whole_ = true;
+            return;
+        }
+        inflater_ = std::make_unique<Inflater>(entry_.size);
     }
     auto& stream = inflater_->stream;
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
@@ -79,7 +93,8 @@ void CopyCheck::feed(std::string_view compressed) {
 
 std::optional<std::string> CopyCheck::finish() {
     if (fault_) return fault_;
-    if ((inflater_ && !inflater_->ended) || size_ != entry_.size)
+    bool ended = entry_.method == stored || inflated_whole_ || (inflater_ && inflater_->ended);
+    if (!ended || size_ != entry_.size)
         return "it unpacks to another size than its header says";
     if (crc_ != entry_.crc) return "its CRC does not match its data";
     if (xml_) return xml_->finish();

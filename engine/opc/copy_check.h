@@ -36,6 +36,7 @@ private:
     std::uint32_t crc_ = 0;
     std::uint64_t size_ = 0;
     std::optional<std::string> fault_;
+    bool inflated_whole_ = false;
     std::unique_ptr<Inflater> inflater_;
     std::unique_ptr<XmlSoundness> xml_;
 };

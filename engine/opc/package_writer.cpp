@@ -4,7 +4,7 @@
 #include "engine/opc/error.h"
 #include "engine/opc/source_package.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <cerrno>
 #include <cstring>
@@ -19,6 +19,7 @@ namespace {
 constexpr std::size_t block_size = 1 << 20;
 constexpr std::uint64_t zip32_limit = 0xFFFFFFFF;
 constexpr std::uint16_t utf8_names = 1 << 11;
+constexpr std::uint16_t deflated = 8;
 
 // Little-endian fields of the zip format.
 class Fields {
@@ -55,16 +56,14 @@ std::uint32_t clamp32(std::uint64_t value) {
 
 }  // namespace
 
-// One for all the parts a writer deflates: setting a stream up costs more than deflating a
-// small part.
-struct PackageWriter::DeflateStream {
-    z_stream stream{};
-    DeflateStream() {
-        if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8,
-                         Z_DEFAULT_STRATEGY) != Z_OK)
-            throw std::bad_alloc();
+// One for all the parts a writer deflates. libdeflate rather than zlib: a zlib stream clears
+// its tables on every reset, which costs more than deflating a small part.
+struct PackageWriter::Compressor {
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(6);
+    Compressor() {
+        if (!compressor) throw std::bad_alloc();
     }
-    ~DeflateStream() { deflateEnd(&stream); }
+    ~Compressor() { libdeflate_free_compressor(compressor); }
 };
 
 PackageWriter::PackageWriter(std::filesystem::path target, std::optional<FileStamp> own_file)
@@ -125,19 +124,15 @@ void PackageWriter::add_copy(const PartName& name, const SourcePackage& source, 
 }
 
 void PackageWriter::add_bytes(const PartName& name, std::string_view bytes) {
-    if (!deflate_) deflate_ = std::make_unique<DeflateStream>();
-    auto& stream = deflate_->stream;
-    if (deflateReset(&stream) != Z_OK) fail("cannot compress " + name.str());
-    std::string packed(deflateBound(&stream, bytes.size()), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-    stream.avail_in = static_cast<uInt>(bytes.size());
-    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
-    stream.avail_out = static_cast<uInt>(packed.size());
-    if (::deflate(&stream, Z_FINISH) != Z_STREAM_END) fail("cannot compress " + name.str());
-    packed.resize(stream.total_out);
-    auto crc = crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size());
-    Record record{name.entry(), Z_DEFLATED, static_cast<std::uint32_t>(crc), packed.size(),
-                  bytes.size(), offset_};
+    if (!compressor_) compressor_ = std::make_unique<Compressor>();
+    auto* compressor = compressor_->compressor;
+    std::string packed(libdeflate_deflate_compress_bound(compressor, bytes.size()), '\0');
+    auto size = libdeflate_deflate_compress(compressor, bytes.data(), bytes.size(), packed.data(),
+                                           packed.size());
+    if (size == 0 && !bytes.empty()) fail("cannot compress " + name.str());
+    packed.resize(size);
+    auto crc = libdeflate_crc32(0, bytes.data(), bytes.size());
+    Record record{name.entry(), deflated, crc, packed.size(), bytes.size(), offset_};
     write_local_header(record);
     write(packed);
     records_.push_back(std::move(record));

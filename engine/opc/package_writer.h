@@ -53,7 +53,7 @@ private:
         std::uint64_t size = 0;
         std::uint64_t offset = 0;
     };
-    struct DeflateStream;
+    struct Compressor;
     void write_local_header(const Record& record);
     void write(std::string_view bytes);
     [[noreturn]] void fail(const std::string& what) const;
@@ -63,7 +63,7 @@ private:
     std::uint64_t offset_ = 0;
     std::vector<Record> records_;
     std::vector<char> buffer_;
-    std::unique_ptr<DeflateStream> deflate_;
+    std::unique_ptr<Compressor> compressor_;
 };
 
 }  // namespace hapchigi::opc

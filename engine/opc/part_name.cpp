@@ -66,6 +66,9 @@ std::vector<std::string_view> split_segments(std::string_view path) {
 
 // Resolves "." and ".." in an absolute path; empty when it climbs above the root.
 std::optional<std::string> normalise(std::string_view absolute) {
+    // Most names have nothing to resolve; they are made by the thousand.
+    if (absolute.find("/.") == std::string_view::npos && absolute.find("//") == std::string_view::npos)
+        return std::string(absolute);
     std::vector<std::string_view> kept;
     auto segments = split_segments(absolute.substr(1));
     for (std::size_t i = 0; i < segments.size(); ++i) {

@@ -1,6 +1,9 @@
 #include "engine/opc/source_package.h"
 
 #include "engine/opc/error.h"
+#include "engine/opc/inflate.h"
+
+#include <libdeflate.h>
 
 #include <zip.h>
 
@@ -207,26 +210,30 @@ const Entry* SourcePackage::find(const PartName& name) const {
     return found == by_key_.end() ? nullptr : &entries_[found->second];
 }
 
+// Read straight from the file rather than through libzip, whose reads seek and set up a zlib
+// stream for each part: an input's parts are read by the dozen, and inputs by the hundred.
 std::string SourcePackage::read(const Entry& entry) const {
     if (entry.size > limits_.max_read_size)
         throw Error(ErrorKind::too_large, path_, "part " + entry.name.str() + " is too large");
-    ZipFile file(zip_fopen_index(archive_, entry.index, 0));
-    if (!file)
-        throw Error(ErrorKind::damaged, path_,
-                    "cannot read " + entry.name.str() + ": " + zip_strerror(archive_));
-    std::string bytes(entry.size, '\0');
-    zip_uint64_t done = 0;
-    while (done < entry.size) {
-        auto got = zip_fread(file.get(), bytes.data() + done, entry.size - done);
-        if (got <= 0)
-            throw Error(ErrorKind::damaged, path_,
-                        "cannot read " + entry.name.str() + ": " +
-                            zip_error_strerror(zip_file_get_error(file.get())));
-        done += static_cast<zip_uint64_t>(got);
+    auto damaged = [&](const char* what) {
+        return Error(ErrorKind::damaged, path_, "cannot read " + entry.name.str() + ": " + what);
+    };
+    std::string stored(entry.compressed_size, '\0');
+    errno = 0;
+    if (!read_at(descriptor_, entry.data_offset, stored.data(), stored.size()))
+        throw damaged(errno ? std::strerror(errno) : "it is cut short");
+    std::string bytes;
+    if (entry.method == ZIP_CM_STORE) {
+        if (stored.size() != entry.size) throw damaged("it has a wrong size");
+        bytes = std::move(stored);
+    } else if (entry.method == ZIP_CM_DEFLATE) {
+        auto inflated = inflate_whole(stored, entry.size);
+        if (!inflated) throw damaged("its compressed data is damaged");
+        bytes = std::move(*inflated);
+    } else {
+        throw damaged("it is compressed with a method office suites do not read");
     }
-    char extra;
-    if (zip_fread(file.get(), &extra, 1) != 0)
-        throw Error(ErrorKind::damaged, path_, "part " + entry.name.str() + " has a wrong size");
+    if (libdeflate_crc32(0, bytes.data(), bytes.size()) != entry.crc) throw damaged("its CRC does not match its data");
     return bytes;
 }
 

@@ -18,33 +18,48 @@ constexpr const char* vt_ns =
 // What the office suite lists for a slide without a title.
 constexpr const char* untitled = "PowerPoint Presentation";
 
-bool is_title_placeholder(pugi::xml_node shape) {
-    for (auto node : shape.select_nodes(".//*[local-name()='nvPr']/*[local-name()='ph']")) {
-        std::string_view type = node.node().attribute("type").value();
-        if (type == "title" || type == "ctrTitle")
-            return true;
+// The descendants of `node` whose local name is `local`, in document order, not looking inside
+// a match. A walk rather than XPath, which compiles its query on every call: this runs for every
+// slide of a merge.
+template <typename Visit>
+void for_each_named(pugi::xml_node node, std::string_view local, const Visit& visit) {
+    for (auto child : node.children()) {
+        if (child.type() != pugi::node_element) continue;
+        if (local_name(child.name()) == local)
+            visit(child);
+        else
+            for_each_named(child, local, visit);
     }
-    return false;
+}
+
+bool is_title_placeholder(pugi::xml_node shape) {
+    bool title = false;
+    for_each_named(shape, "nvPr", [&](pugi::xml_node properties) {
+        for_each_named(properties, "ph", [&](pugi::xml_node placeholder) {
+            std::string_view type = placeholder.attribute("type").value();
+            title |= type == "title" || type == "ctrTitle";
+        });
+    });
+    return title;
 }
 
 std::string slide_title(const PackageView& package, const opc::PartName& slide) {
     pugi::xml_document xml;
     if (!opc::parse_xml(xml, package.read(slide)))
         return untitled;
-    for (auto shape : xml.select_nodes("//*[local-name()='sp']")) {
-        if (!is_title_placeholder(shape.node()))
-            continue;
+    std::string found;
+    for_each_named(xml, "sp", [&](pugi::xml_node shape) {
+        if (!found.empty() || !is_title_placeholder(shape))
+            return;
         std::string title;
-        for (auto paragraph : shape.node().select_nodes(".//*[local-name()='p']")) {
+        for_each_named(shape, "p", [&](pugi::xml_node paragraph) {
             if (!title.empty())
                 title += ' ';
-            for (auto text : paragraph.node().select_nodes(".//*[local-name()='t']"))
-                title += text.node().text().get();
-        }
-        if (!title.empty())
-            return title;
-    }
-    return untitled;
+            for_each_named(paragraph, "t", [&](pugi::xml_node text) { title += text.text().get(); });
+        });
+        found = std::move(title);
+    });
+    return found.empty() ? untitled : found;
 }
 
 std::string theme_name(const PackageView& package, const opc::PartName& master) {

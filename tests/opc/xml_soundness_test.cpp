@@ -76,7 +76,9 @@ TEST(XmlSoundness, finds_references_naming_no_relationship_of_the_part) {
     for (const auto& [xml, sound] : cases) {
         auto fault = xml_fault(xml, &references);
         EXPECT_EQ(!fault, sound) << xml;
-        if (fault) EXPECT_NE(fault->find("names no relationship"), std::string::npos) << *fault;
+        if (fault) {
+            EXPECT_NE(fault->find("names no relationship"), std::string::npos) << *fault;
+        }
     }
 }
 

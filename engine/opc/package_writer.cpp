@@ -2,6 +2,7 @@
 
 #include "engine/opc/copy_check.h"
 #include "engine/opc/error.h"
+#include "engine/opc/little_endian.h"
 #include "engine/opc/source_package.h"
 
 #include <libdeflate.h>
@@ -35,7 +36,7 @@ public:
 
 private:
     Fields& put(std::uint64_t value, int width) {
-        for (int i = 0; i < width; ++i) bytes_ += static_cast<char>((value >> (8 * i)) & 0xFF);
+        append_little_endian(bytes_, value, width);
         return *this;
     }
     std::string bytes_;

@@ -2,6 +2,7 @@
 
 #include "engine/opc/error.h"
 #include "engine/opc/inflate.h"
+#include "engine/opc/little_endian.h"
 
 #include <libdeflate.h>
 
@@ -57,11 +58,7 @@ zip_t* open_archive(const std::filesystem::path& path) {
     return archive;
 }
 
-std::uint64_t little_endian(const unsigned char* bytes, int width) {
-    std::uint64_t value = 0;
-    for (int i = width - 1; i >= 0; --i) value = value << 8 | bytes[i];
-    return value;
-}
+constexpr auto little_endian = read_little_endian;
 
 bool read_at(int fd, std::uint64_t offset, void* into, std::size_t size) {
     return ::pread(fd, into, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);

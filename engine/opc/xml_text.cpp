@@ -1,5 +1,7 @@
 #include "engine/opc/xml_text.h"
 
+#include <algorithm>
+
 #include <charconv>
 #include <sstream>
 
@@ -30,6 +32,56 @@ unsigned long long number(std::string_view text) {
 std::string_view local_name(std::string_view qualified) {
     auto colon = qualified.find(':');
     return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
+}
+
+std::string prefix_of(std::string_view qualified) {
+    auto colon = qualified.find(':');
+    return colon == std::string_view::npos ? std::string() : std::string(qualified.substr(0, colon + 1));
+}
+
+pugi::xml_node child_element(pugi::xml_node parent, std::string_view local) {
+    for (auto node : parent.children()) {
+        if (node.type() == pugi::node_element && local_name(node.name()) == local) return node;
+    }
+    return {};
+}
+
+pugi::xml_node next_in_order(pugi::xml_node parent, std::string_view local,
+                             std::span<const std::string_view> order) {
+    auto rank = [&](std::string_view name) {
+        return static_cast<std::size_t>(std::find(order.begin(), order.end(), name) - order.begin());
+    };
+    auto wanted = rank(local);
+    for (auto child : parent.children()) {
+        if (child.type() == pugi::node_element && rank(local_name(child.name())) > wanted) return child;
+    }
+    return {};
+}
+
+std::optional<std::string> bound_prefix(pugi::xml_node node, std::string_view uri) {
+    for (auto attribute : node.attributes()) {
+        std::string_view name = attribute.name();
+        if (name.starts_with("xmlns:") && uri == attribute.value()) return std::string(name.substr(6)) + ":";
+    }
+    return std::nullopt;
+}
+
+std::string namespace_prefix(pugi::xml_node root, std::string_view uri, std::string_view preferred) {
+    if (auto bound = bound_prefix(root, uri)) return *bound;
+    root.append_attribute(("xmlns:" + std::string(preferred)).c_str()) = std::string(uri).c_str();
+    return std::string(preferred) + ":";
+}
+
+std::string sibling_name(pugi::xml_node parent, std::string_view local) {
+    return prefix_of(parent.name()) + std::string(local);
+}
+
+void adopt_namespaces(pugi::xml_node into, pugi::xml_node from) {
+    for (auto attribute : from.attributes()) {
+        std::string_view name = attribute.name();
+        if ((name.starts_with("xmlns:") || name == "xmlns") && !into.attribute(attribute.name()))
+            into.append_attribute(attribute.name()) = attribute.value();
+    }
 }
 
 pugi::xml_node start_document(pugi::xml_document& document, const char* root, const char* ns,

@@ -2,6 +2,8 @@
 
 #include <pugixml.hpp>
 
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,6 +21,31 @@ unsigned long long number(std::string_view text);
 
 // "Relationships" for "Relationships" and for "pr:Relationships".
 std::string_view local_name(std::string_view qualified);
+
+// "p:" for "p:sld", "" for "sld": the prefix with its colon.
+std::string prefix_of(std::string_view qualified);
+
+// The first child element of `parent` with that local name.
+pugi::xml_node child_element(pugi::xml_node parent, std::string_view local);
+
+// The child of `parent` before which a new child `local` goes, keeping `order`, the order its
+// schema gives the children (those it does not name count as last); none when it goes last.
+pugi::xml_node next_in_order(pugi::xml_node parent, std::string_view local,
+                             std::span<const std::string_view> order);
+
+// The prefix, with its colon, that `node` itself binds to `uri`, if it binds one.
+std::optional<std::string> bound_prefix(pugi::xml_node node, std::string_view uri);
+
+// The prefix, with its colon, that `root` binds to `uri`; declares `preferred` for it when
+// none does, so that new elements and attributes can use it.
+std::string namespace_prefix(pugi::xml_node root, std::string_view uri, std::string_view preferred);
+
+// `local` with the namespace prefix `parent` carries ("p:" + "cmAuthor"), for its new children.
+std::string sibling_name(pugi::xml_node parent, std::string_view local);
+
+// Declares on `into` every namespace prefix `from` declares and `into` lacks, so that
+// elements copied from one document into the other keep their meaning.
+void adopt_namespaces(pugi::xml_node into, pugi::xml_node from);
 
 // Starts a document with the declaration package parts carry, and its root element.
 pugi::xml_node start_document(pugi::xml_document& document, const char* root, const char* ns,

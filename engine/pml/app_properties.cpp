@@ -33,12 +33,7 @@ SlideCounts count_slides(const Document& document) {
 }
 
 void set_child_text(pugi::xml_node parent, std::string_view local, std::size_t value) {
-    for (auto child : parent.children()) {
-        if (opc::local_name(child.name()) == local) {
-            child.text().set(static_cast<unsigned long long>(value));
-            return;
-        }
-    }
+    if (auto child = opc::child_element(parent, local)) child.text().set(static_cast<unsigned long long>(value));
 }
 
 }  // namespace

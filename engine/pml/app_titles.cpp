@@ -73,7 +73,7 @@ std::string theme_name(const PackageView& package, const opc::PartName& master) 
 // A vt:vector of `type` holding `size` items, replacing the element `local` of `properties`.
 pugi::xml_node fresh_vector(pugi::xml_node properties, const std::string& vt,
                             std::string_view local, const char* type, std::size_t size) {
-    auto name = sibling_name(properties, local);
+    auto name = opc::sibling_name(properties, local);
     auto old = properties.child(name.c_str());
     auto list = old ? properties.insert_child_before(name.c_str(), old)
                     : properties.append_child(name.c_str());
@@ -95,7 +95,7 @@ void write_title_lists(pugi::xml_node properties, const Document& document) {
         groups[0].second.push_back(theme_name(document.model, master));
     for (const auto& slide : outline.slides)
         groups[1].second.push_back(slide_title(document.model, slide));
-    auto vt = namespace_prefix(properties, vt_ns, "vt");
+    auto vt = opc::namespace_prefix(properties, vt_ns, "vt");
     auto pairs = fresh_vector(properties, vt, "HeadingPairs", "variant", groups.size() * 2);
     std::size_t total = 0;
     for (const auto& [heading, titles] : groups) {

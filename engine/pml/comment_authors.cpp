@@ -10,6 +10,8 @@ using opc::number;
 
 CommentAuthors::CommentAuthors(std::string_view xml) {
     pugi::xml_document document;
+    // No list, or one that is not well-formed, holds no author to keep; a damaged list is
+    // refused by the save's check of every part, which names its file.
     if (xml.empty() || !opc::parse_xml(document, xml)) return;
     for (auto node : document.document_element().children()) {
         if (opc::local_name(node.name()) != "cmAuthor") continue;
@@ -36,6 +38,7 @@ std::string CommentAuthors::bytes() const {
 
 std::string CommentAuthors::adopt(std::string_view comments_xml, const CommentAuthors& source_list) {
     pugi::xml_document document;
+    // Kept as it is: the save's check of every part refuses it, naming its file.
     if (!opc::parse_xml(document, comments_xml)) return std::string(comments_xml);
     for (auto comment : document.document_element().children()) {
         auto attribute = comment.attribute("authorId");

@@ -1,6 +1,8 @@
 #include "engine/pml/destination_theme.h"
 
+#include "engine/opc/error.h"
 #include "engine/opc/xml_text.h"
+#include "engine/pml/master_xml.h"
 #include "engine/pml/related_parts.h"
 
 #include <algorithm>
@@ -20,6 +22,8 @@ struct Layout {
 
 Layout describe(const PackageView& package, const opc::PartName& part) {
     pugi::xml_document xml;
+    // A layout that is not well-formed is described as a custom one without a name: its copy
+    // then fails the save's check of every part, which names its file.
     opc::parse_xml(xml, package.read(part));
     auto root = xml.document_element();
     std::string type = root.attribute("type") ? root.attribute("type").value() : "cust";
@@ -111,20 +115,14 @@ private:
                                     master_.relative_target(layout));
         model().set_relationships(master_, relationships);
         pugi::xml_document xml;
-        opc::parse_xml(xml, model().read(master_));
+        if (!opc::parse_xml(xml, model().read(master_)))
+            throw opc::Error(opc::ErrorKind::damaged, model().file_of(master_),
+                             master_.str() + " is not well-formed");
         auto root = xml.document_element();
-        auto list = root.select_node("*[local-name()='sldLayoutIdLst']").node();
-        if (!list) {
-            auto before = root.select_node("*[local-name()='txStyles' or local-name()='timing' or "
-                                           "local-name()='hf' or local-name()='extLst']")
-                              .node();
-            auto name = sibling_name(root, "sldLayoutIdLst");
-            list = before ? root.insert_child_before(name.c_str(), before)
-                          : root.append_child(name.c_str());
-        }
-        auto entry = list.append_child(sibling_name(root, "sldLayoutId").c_str());
+        auto list = layout_list_of(root);
+        auto entry = list.append_child(opc::sibling_name(root, "sldLayoutId").c_str());
         entry.append_attribute("id") = destination_.master_ids.take();
-        entry.append_attribute((namespace_prefix(root, schema::rel_ns, "r") + "id").c_str()) =
+        entry.append_attribute((opc::namespace_prefix(root, schema::rel_ns, "r") + "id").c_str()) =
             id.c_str();
         model().put(master_, opc::write_xml(xml));
     }
@@ -147,7 +145,7 @@ void unlist_unused_masters(Document& destination, const std::vector<opc::PartNam
     auto editor = model.edit_xml(destination.presentation);
     auto root = editor.root();
     const auto& relationships = model.live_relationships(destination.presentation);
-    auto id_name = namespace_prefix(root, schema::rel_ns, "r") + "id";
+    auto id_name = opc::namespace_prefix(root, schema::rel_ns, "r") + "id";
     auto list = root.select_node("*[local-name()='sldMasterIdLst']").node();
     for (auto entry = list.first_child(), next = entry.next_sibling(); entry;
          entry = next, next = next.next_sibling()) {

@@ -16,11 +16,6 @@ using opc::local_name;
 constexpr std::string_view font_rel =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/font";
 
-// p:presentation's children that come after p:embeddedFontLst.
-constexpr std::array<std::string_view, 7> after_font_list{
-    "custShowLst",      "photoAlbum",     "custDataLst", "kinsoku",
-    "defaultTextStyle", "modifyVerifier", "extLst"};
-
 void collect_typefaces(std::string_view xml, std::set<std::string>& faces) {
     constexpr std::string_view attribute = "typeface=\"";
     for (auto at = xml.find(attribute); at != std::string_view::npos;
@@ -64,33 +59,27 @@ void merge_embedded_fonts(Document& destination, const SourceDeck& source,
                           const std::vector<opc::PartName>& slides) {
     pugi::xml_document source_xml;
     parse_part(source_xml, source, source_presentation, source.path());
-    auto offered = child_element(source_xml.document_element(), "embeddedFontLst");
+    auto offered = opc::child_element(source_xml.document_element(), "embeddedFontLst");
     if (!offered)
         return;
     auto& model = destination.model;
     auto editor = model.edit_xml(destination.presentation);
     auto root = editor.root();
-    auto list = child_element(root, "embeddedFontLst");
+    auto list = opc::child_element(root, "embeddedFontLst");
     std::set<std::string> present;
     for (auto font : list.children())
-        present.emplace(child_element(font, "font").attribute("typeface").value());
+        present.emplace(opc::child_element(font, "font").attribute("typeface").value());
     auto wanted = typefaces_used(model, slides);
     auto source_relationships = source.relationships(source_presentation);
-    auto source_prefix = namespace_prefix(source_xml.document_element(), schema::rel_ns, "r");
-    auto prefix = namespace_prefix(root, schema::rel_ns, "r");
+    auto source_prefix = opc::namespace_prefix(source_xml.document_element(), schema::rel_ns, "r");
+    auto prefix = opc::namespace_prefix(root, schema::rel_ns, "r");
     for (auto font : offered.children()) {
-        std::string face = child_element(font, "font").attribute("typeface").value();
+        std::string face = opc::child_element(font, "font").attribute("typeface").value();
         if (!wanted.contains(face) || present.contains(face))
             continue;
         if (!list) {
-            pugi::xml_node before;
-            for (auto node : root.children()) {
-                auto local = local_name(node.name());
-                if (!before && std::find(after_font_list.begin(), after_font_list.end(), local) !=
-                                   after_font_list.end())
-                    before = node;
-            }
-            auto name = sibling_name(root, "embeddedFontLst");
+            auto before = opc::next_in_order(root, "embeddedFontLst", schema::presentation_children);
+            auto name = opc::sibling_name(root, "embeddedFontLst");
             list = before ? editor.insert_child_before(root, name, before)
                           : editor.append_child(root, name);
         }

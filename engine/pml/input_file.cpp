@@ -1,5 +1,6 @@
 #include "engine/pml/input_file.h"
 
+#include "engine/opc/content_types.h"
 #include "engine/opc/error.h"
 #include "engine/opc/spooled_input.h"
 #include "engine/pml/converted_inputs.h"
@@ -123,7 +124,7 @@ std::unique_ptr<opc::SourcePackage> open_package(const std::filesystem::path& fi
     }
     // Every package declares its content types: a zip without them is some other kind of
     // archive (a folder of photos, a renamed .zip), not a damaged presentation.
-    if (!package->find(opc::PartName("/[Content_Types].xml")))
+    if (!package->find(opc::PartName(opc::ContentTypes::part)))
         throw Error(file, translate("not a presentation package (a zip archive of other files)"));
     return package;
 }

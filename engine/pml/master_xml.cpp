@@ -13,24 +13,22 @@ using opc::number;
 namespace {
 
 pugi::xml_node layout_list(const pugi::xml_document& document) {
-    return child_element(document.document_element(), "sldLayoutIdLst");
-}
-
-// Where a missing list goes among p:sldMaster's children: after the ones the schema puts first.
-pugi::xml_node new_layout_list(pugi::xml_node root) {
-    auto name = sibling_name(root, "sldLayoutIdLst");
-    pugi::xml_node after;
-    for (auto local : {"cSld", "clrMap"})
-        if (auto found = child_element(root, local)) after = found;
-    return after ? root.insert_child_after(name.c_str(), after) : root.prepend_child(name.c_str());
+    return opc::child_element(document.document_element(), "sldLayoutIdLst");
 }
 
 }  // namespace
 
+pugi::xml_node layout_list_of(pugi::xml_node master) {
+    if (auto list = opc::child_element(master, "sldLayoutIdLst")) return list;
+    auto name = opc::sibling_name(master, "sldLayoutIdLst");
+    auto next = opc::next_in_order(master, "sldLayoutIdLst", schema::master_children);
+    return next ? master.insert_child_before(name.c_str(), next) : master.append_child(name.c_str());
+}
+
 std::vector<unsigned long long> layout_ids(std::string_view master_xml) {
     pugi::xml_document document;
     std::vector<unsigned long long> ids;
-    if (!opc::parse_xml(document, master_xml)) return ids;
+    if (!opc::parse_xml(document, master_xml)) return ids;  // the save's check names it
     for (auto layout : layout_list(document).children()) {
         if (layout.attribute("id")) ids.push_back(number(layout.attribute("id").value()));
     }
@@ -40,10 +38,11 @@ std::vector<unsigned long long> layout_ids(std::string_view master_xml) {
 std::optional<std::string> sound_layout_list(std::string_view master_xml,
                                              const opc::Relationships& relationships, IdPool& pool) {
     pugi::xml_document document;
+    // Left as it is: the save's check of every part refuses it, naming its file.
     if (!opc::parse_xml(document, master_xml)) return std::nullopt;
     auto root = document.document_element();
     auto list = layout_list(document);
-    auto reference = namespace_prefix(root, schema::rel_ns, "r") + "id";
+    auto reference = opc::namespace_prefix(root, schema::rel_ns, "r") + "id";
     bool changed = false;
     std::unordered_set<std::string> listed;
     for (auto layout = list.first_child(); layout;) {
@@ -61,8 +60,8 @@ std::optional<std::string> sound_layout_list(std::string_view master_xml,
     }
     for (const auto& relationship : relationships.items()) {
         if (relationship.type != schema::rel::slide_layout || listed.contains(relationship.id)) continue;
-        if (!list) list = new_layout_list(root);
-        auto layout = list.append_child(sibling_name(list, "sldLayoutId").c_str());
+        if (!list) list = layout_list_of(root);
+        auto layout = list.append_child(opc::sibling_name(list, "sldLayoutId").c_str());
         layout.append_attribute("id");
         layout.append_attribute(reference.c_str()) = relationship.id.c_str();
         changed = true;

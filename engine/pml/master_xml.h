@@ -3,12 +3,17 @@
 #include "engine/opc/relationships.h"
 #include "engine/pml/id_pool.h"
 
+#include <pugixml.hpp>
+
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace hapchigi::pml {
+
+// The master's p:sldLayoutIdLst, made in its place when it has none.
+pugi::xml_node layout_list_of(pugi::xml_node master);
 
 // The ids of a slide master's p:sldLayoutIdLst.
 std::vector<unsigned long long> layout_ids(std::string_view master_xml);

@@ -65,7 +65,7 @@ void merge_modern_comment_authors(Document& destination, const SourceDeck& sourc
     }
     if (!changed)
         return;
-    adopt_namespaces(list.document_element(), offered.document_element());
+    opc::adopt_namespaces(list.document_element(), offered.document_element());
     model.put(part, opc::write_xml(list));
 }
 

@@ -14,7 +14,7 @@
 namespace hapchigi::pml {
 namespace {
 
-const opc::PartName content_types_part("/[Content_Types].xml");
+const opc::PartName content_types_part(opc::ContentTypes::part);
 
 struct NumberedName {
     std::string stem;       // folder and name up to the number

@@ -9,30 +9,8 @@
 namespace hapchigi::pml {
 using opc::number;
 using opc::local_name;
+using opc::prefix_of;
 namespace {
-
-// The children of p:presentation, in the order the schema requires.
-constexpr std::array<std::string_view, 15> child_order{
-    "sldMasterIdLst", "notesMasterIdLst", "handoutMasterIdLst", "sldIdLst",   "sldSz",
-    "notesSz",        "smartTags",        "embeddedFontLst",    "custShowLst", "photoAlbum",
-    "custDataLst",    "kinsoku",          "defaultTextStyle",   "modifyVerifier", "extLst"};
-
-std::size_t order_of(std::string_view local) {
-    auto found = std::find(child_order.begin(), child_order.end(), local);
-    return static_cast<std::size_t>(found - child_order.begin());
-}
-
-std::string prefix_of(std::string_view qualified) {
-    auto colon = qualified.find(':');
-    return colon == std::string_view::npos ? std::string() : std::string(qualified.substr(0, colon + 1));
-}
-
-pugi::xml_node find_local(pugi::xml_node parent, std::string_view local) {
-    for (auto child : parent.children()) {
-        if (child.type() == pugi::node_element && local_name(child.name()) == local) return child;
-    }
-    return {};
-}
 
 pugi::xml_node find_descendant(pugi::xml_node root, std::string_view local) {
     for (auto child : root.children()) {
@@ -61,11 +39,7 @@ std::optional<PresentationXml> PresentationXml::over(XmlEditor editor) {
     if (local_name(root.name()) != "presentation") return std::nullopt;
     PresentationXml out(editor, nullptr);
     out.prefix_ = prefix_of(root.name());
-    for (auto attribute : root.attributes()) {
-        std::string_view name = attribute.name();
-        if (name.starts_with("xmlns:") && attribute.value() == schema::rel_ns)
-            out.relation_prefix_ = std::string(name.substr(6)) + ":";
-    }
+    out.relation_prefix_ = opc::bound_prefix(root, schema::rel_ns).value_or("");
     if (out.relation_prefix_.empty()) {
         editor.set_attribute(root, "xmlns:r", std::string(schema::rel_ns));
         out.relation_prefix_ = "r:";
@@ -79,12 +53,9 @@ std::string PresentationXml::qualified(std::string_view local) const {
 
 pugi::xml_node PresentationXml::list(std::string_view local) {
     auto root = editor_.root();
-    if (auto found = find_local(root, local)) return found;
-    auto rank = order_of(local);
-    for (auto child : root.children()) {
-        if (child.type() == pugi::node_element && order_of(local_name(child.name())) > rank)
-            return editor_.insert_child_before(root, qualified(local), child);
-    }
+    if (auto found = opc::child_element(root, local)) return found;
+    if (auto next = opc::next_in_order(root, local, schema::presentation_children))
+        return editor_.insert_child_before(root, qualified(local), next);
     return editor_.append_child(root, qualified(local));
 }
 
@@ -95,7 +66,7 @@ ListedPart PresentationXml::listed(pugi::xml_node entry) const {
 
 std::vector<ListedPart> PresentationXml::entries(std::string_view list_name) const {
     std::vector<ListedPart> out;
-    for (auto child : find_local(editor_.root(), list_name).children()) {
+    for (auto child : opc::child_element(editor_.root(), list_name).children()) {
         if (child.type() == pugi::node_element) out.push_back(listed(child));
     }
     return out;
@@ -104,7 +75,7 @@ std::vector<ListedPart> PresentationXml::entries(std::string_view list_name) con
 std::vector<ListedPart> PresentationXml::slides() const { return entries("sldIdLst"); }
 
 std::optional<ListedPart> PresentationXml::slide(std::size_t position) const {
-    for (auto child : find_local(editor_.root(), "sldIdLst").children()) {
+    for (auto child : opc::child_element(editor_.root(), "sldIdLst").children()) {
         if (child.type() != pugi::node_element) continue;
         if (position-- == 0) return listed(child);
     }
@@ -147,16 +118,16 @@ void PresentationXml::add_master(const ListedPart& master) {
 
 void PresentationXml::set_notes_master(const std::string& relationship_id) {
     auto list = this->list("notesMasterIdLst");
-    auto entry = find_local(list, "notesMasterId");
+    auto entry = opc::child_element(list, "notesMasterId");
     if (!entry) entry = editor_.append_child(list, qualified("notesMasterId"));
     editor_.set_attribute(entry, relation_prefix_ + "id", relationship_id);
 }
 
 void PresentationXml::add_to_sections(std::size_t position,
                                       const std::vector<unsigned long long>& ids) {
-    auto extensions = find_local(editor_.root(), "extLst");
+    auto extensions = opc::child_element(editor_.root(), "extLst");
     auto sections = extensions ? find_descendant(extensions, "sectionLst") : pugi::xml_node();
-    auto first = find_local(sections, "section");
+    auto first = opc::child_element(sections, "section");
     if (!first || ids.empty()) return;
     auto existing = slides();
     pugi::xml_node list;
@@ -164,7 +135,7 @@ void PresentationXml::add_to_sections(std::size_t position,
     if (position > 0 && position <= existing.size()) {
         auto wanted = existing[position - 1].id;
         for (auto section : sections.children()) {
-            auto slides = find_local(section, "sldIdLst");
+            auto slides = opc::child_element(section, "sldIdLst");
             for (auto slide : slides.children()) {
                 if (number(slide.attribute("id").value()) == wanted) {
                     list = slides;
@@ -174,7 +145,7 @@ void PresentationXml::add_to_sections(std::size_t position,
         }
     }
     if (!list) {
-        list = find_local(first, "sldIdLst");
+        list = opc::child_element(first, "sldIdLst");
         if (!list) list = editor_.append_child(first, prefix_of(first.name()) + "sldIdLst");
     }
     auto element = prefix_of(list.name()) + "sldId";

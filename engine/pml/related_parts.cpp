@@ -52,38 +52,4 @@ opc::PartName presentation_part(Document& document, std::string_view type,
     return name;
 }
 
-void adopt_namespaces(pugi::xml_node into, pugi::xml_node from) {
-    for (auto attribute : from.attributes()) {
-        std::string_view name = attribute.name();
-        if ((name.starts_with("xmlns:") || name == "xmlns") && !into.attribute(attribute.name()))
-            into.append_attribute(attribute.name()) = attribute.value();
-    }
-}
-
-pugi::xml_node child_element(pugi::xml_node parent, std::string_view local) {
-    for (auto node : parent.children()) {
-        if (node.type() == pugi::node_element && opc::local_name(node.name()) == local)
-            return node;
-    }
-    return {};
-}
-
-std::string namespace_prefix(pugi::xml_node root, std::string_view uri,
-                             std::string_view preferred) {
-    for (auto attribute : root.attributes()) {
-        std::string_view name = attribute.name();
-        if (name.starts_with("xmlns:") && uri == attribute.value())
-            return std::string(name.substr(6)) + ":";
-    }
-    root.append_attribute(("xmlns:" + std::string(preferred)).c_str()) = std::string(uri).c_str();
-    return std::string(preferred) + ":";
-}
-
-std::string sibling_name(pugi::xml_node parent, std::string_view local) {
-    std::string_view name = parent.name();
-    auto colon = name.find(':');
-    return std::string(colon == std::string_view::npos ? "" : name.substr(0, colon + 1)) +
-           std::string(local);
-}
-
 } // namespace hapchigi::pml

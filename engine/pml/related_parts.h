@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/opc/xml_text.h"
+
 #include "engine/pml/document.h"
 
 #include <pugixml.hpp>
@@ -26,19 +28,5 @@ void parse_part(pugi::xml_document& document, const PackageView& package, const 
 opc::PartName presentation_part(Document& document, std::string_view type,
                                 const opc::PartName& like, const std::string& content_type,
                                 std::string_view empty_xml);
-
-// Declares on `into` every namespace prefix `from` declares and `into` lacks, so that
-// elements copied from one document into the other keep their meaning.
-void adopt_namespaces(pugi::xml_node into, pugi::xml_node from);
-
-// The first child element of `parent` with that local name.
-pugi::xml_node child_element(pugi::xml_node parent, std::string_view local);
-
-// The prefix, with its colon, that `root` binds to `uri`; declares `preferred` for it when
-// none does, so that new elements and attributes can use it.
-std::string namespace_prefix(pugi::xml_node root, std::string_view uri, std::string_view preferred);
-
-// `local` with the namespace prefix `parent` carries ("p:" + "cmAuthor"), for its new children.
-std::string sibling_name(pugi::xml_node parent, std::string_view local);
 
 } // namespace hapchigi::pml

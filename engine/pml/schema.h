@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string_view>
 
 // Names the format fixes: namespaces, relationship types, content types.
@@ -69,6 +70,14 @@ inline constexpr std::string_view slide_layout =
 inline constexpr std::string_view slide_master =
     "application/vnd.openxmlformats-officedocument.presentationml.slideMaster+xml";
 }  // namespace content_type
+
+// The children of p:presentation and of p:sldMaster, in the order the schema requires.
+inline constexpr std::array<std::string_view, 15> presentation_children{
+    "sldMasterIdLst", "notesMasterIdLst", "handoutMasterIdLst", "sldIdLst",   "sldSz",
+    "notesSz",        "smartTags",        "embeddedFontLst",    "custShowLst", "photoAlbum",
+    "custDataLst",    "kinsoku",          "defaultTextStyle",   "modifyVerifier", "extLst"};
+inline constexpr std::array<std::string_view, 8> master_children{
+    "cSld", "clrMap", "sldLayoutIdLst", "transition", "timing", "hf", "txStyles", "extLst"};
 
 // Id ranges of p:sldId and of p:sldMasterId / p:sldLayoutId (one space for both).
 inline constexpr unsigned long long first_slide_id = 256;

@@ -19,8 +19,8 @@ struct Section {
 };
 
 pugi::xml_node section_list(pugi::xml_node presentation) {
-    for (auto extension : child_element(presentation, "extLst").children()) {
-        if (auto list = child_element(extension, "sectionLst"))
+    for (auto extension : opc::child_element(presentation, "extLst").children()) {
+        if (auto list = opc::child_element(extension, "sectionLst"))
             return list;
     }
     return {};
@@ -40,9 +40,9 @@ std::vector<Section> incoming_sections(const SourceDeck& source, const opc::Part
     for (std::size_t i = 0; i < slides.size() && i < new_ids.size(); ++i)
         new_id_of_part.emplace(slides[i].key(), new_ids[i]);
     auto relationships = source.relationships(presentation);
-    auto id_attribute = namespace_prefix(root, schema::rel_ns, "r") + "id";
+    auto id_attribute = opc::namespace_prefix(root, schema::rel_ns, "r") + "id";
     std::unordered_map<unsigned long long, unsigned long long> new_id_of;
-    for (auto slide : child_element(root, "sldIdLst").children()) {
+    for (auto slide : opc::child_element(root, "sldIdLst").children()) {
         const auto* relationship =
             relationships.find(slide.attribute(id_attribute.c_str()).value());
         auto part = relationship ? presentation.resolve(relationship->target) : std::nullopt;
@@ -54,7 +54,7 @@ std::vector<Section> incoming_sections(const SourceDeck& source, const opc::Part
     std::vector<Section> sections;
     for (auto section : list.children()) {
         Section incoming{section.attribute("name").value(), {}};
-        for (auto slide : child_element(section, "sldIdLst").children()) {
+        for (auto slide : opc::child_element(section, "sldIdLst").children()) {
             if (auto found = new_id_of.find(number(slide.attribute("id").value()));
                 found != new_id_of.end())
                 incoming.ids.push_back(found->second);
@@ -81,12 +81,12 @@ std::string section_guid(const Section& section) {
 // A new section before `before` (at the end when null), with an empty slide list.
 pugi::xml_node make_section(XmlEditor& editor, pugi::xml_node list, pugi::xml_node before,
                             const Section& section) {
-    auto element = sibling_name(list, "section");
+    auto element = opc::sibling_name(list, "section");
     auto node = before ? editor.insert_child_before(list, element, before)
                        : editor.append_child(list, element);
     node.append_attribute("name") = section.name.c_str();
     node.append_attribute("id") = section_guid(section).c_str();
-    node.append_child(sibling_name(list, "sldIdLst").c_str());
+    node.append_child(opc::sibling_name(list, "sldIdLst").c_str());
     return node;
 }
 
@@ -107,7 +107,7 @@ void carry_over_sections(Document& destination, const SourceDeck& source,
         return;
     std::set<unsigned long long> inserted(new_ids.begin(), new_ids.end());
     for (auto section : list.children()) {
-        auto slides = child_element(section, "sldIdLst");
+        auto slides = opc::child_element(section, "sldIdLst");
         std::vector<pugi::xml_node> before;
         std::vector<pugi::xml_node> after;
         bool found = false;
@@ -130,15 +130,15 @@ void carry_over_sections(Document& destination, const SourceDeck& source,
             for (auto slide : after)
                 rest.ids.push_back(number(slide.attribute("id").value()));
             next_section = make_section(editor, list, next_section, rest);
-            auto moved = child_element(next_section, "sldIdLst");
+            auto moved = opc::child_element(next_section, "sldIdLst");
             for (auto slide : after)
                 editor.append_move(moved, slide);
         }
         for (const auto& section_in : incoming) {
             auto made = make_section(editor, list, next_section, section_in);
-            auto ids = child_element(made, "sldIdLst");
+            auto ids = opc::child_element(made, "sldIdLst");
             for (auto id : section_in.ids)
-                ids.append_child(sibling_name(list, "sldId").c_str()).append_attribute("id") = id;
+                ids.append_child(opc::sibling_name(list, "sldId").c_str()).append_attribute("id") = id;
         }
         break;
     }

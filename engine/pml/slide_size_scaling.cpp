@@ -133,7 +133,7 @@ private:
 } // namespace
 
 std::optional<SlideSize> slide_size(pugi::xml_node presentation) {
-    auto size = child_element(presentation, "sldSz");
+    auto size = opc::child_element(presentation, "sldSz");
     auto width = integer(size.attribute("cx"));
     auto height = integer(size.attribute("cy"));
     if (!width || !height || *width <= 0 || *height <= 0)
@@ -166,8 +166,8 @@ void fit_imported_parts(Document& destination, const SourceDeck& source,
     auto from = slide_size(theirs.document_element());
     auto to = slide_size(ours);
     bool scaled = from && to && *from != *to;
-    auto defaults = child_element(theirs.document_element(), "defaultTextStyle");
-    bool carried = scaled || text_defaults_differ(child_element(ours, "defaultTextStyle"), defaults);
+    auto defaults = opc::child_element(theirs.document_element(), "defaultTextStyle");
+    bool carried = scaled || text_defaults_differ(opc::child_element(ours, "defaultTextStyle"), defaults);
     if (!carried) return;
     auto how = scaled ? fit(*from, *to) : Fit{};
     auto& model = destination.model;

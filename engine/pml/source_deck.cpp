@@ -5,7 +5,7 @@
 namespace hapchigi::pml {
 namespace {
 
-const opc::PartName content_types_part("/[Content_Types].xml");
+const opc::PartName content_types_part(opc::ContentTypes::part);
 
 opc::ContentTypes read_content_types(const opc::SourcePackage& package) {
     const auto* entry = package.find(content_types_part);

@@ -69,7 +69,7 @@ void merge_table_styles(Document& destination, const SourceDeck& source,
         if (missing.contains(style.attribute("styleId").value()))
             list.document_element().append_copy(style);
     }
-    adopt_namespaces(list.document_element(), source_list.document_element());
+    opc::adopt_namespaces(list.document_element(), source_list.document_element());
     destination.model.put(part, opc::write_xml(list));
 }
 

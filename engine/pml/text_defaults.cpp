@@ -74,11 +74,7 @@ bool brings(std::size_t slot, bool run, const Carried& carried) {
     return slot < run_first_link_slot || slot > run_last_link_slot;
 }
 
-std::string prefix_of(pugi::xml_node node) {
-    std::string_view name = node.name();
-    auto colon = name.find(':');
-    return colon == std::string_view::npos ? std::string() : std::string(name.substr(0, colon + 1));
-}
+std::string prefix_of(pugi::xml_node node) { return opc::prefix_of(node.name()); }
 
 // Names a copied element and its descendants with the prefix the part binds DrawingML to.
 void rename(pugi::xml_node node, const std::string& prefix) {
@@ -108,7 +104,7 @@ void merge_under(pugi::xml_node over, pugi::xml_node base, bool run, const Carri
             mine = true;
             auto moved = over.append_move(node);
             if (!run && slot == paragraph_run_slot) {
-                if (auto inherited = child_element(base, "defRPr"))
+                if (auto inherited = opc::child_element(base, "defRPr"))
                     merge_under(moved, inherited, true, carried);
             }
         }
@@ -130,7 +126,7 @@ void merge_under(pugi::xml_node over, pugi::xml_node base, bool run, const Carri
 pugi::xml_node source_level(pugi::xml_document& scratch, pugi::xml_node defaults, int level) {
     auto name = "lvl" + std::to_string(level) + "pPr";
     auto node = scratch.append_child(("a:" + name).c_str());
-    if (auto own = child_element(defaults, name)) {
+    if (auto own = opc::child_element(defaults, name)) {
         for (auto attribute : own.attributes())
             node.append_attribute(attribute.name()) = attribute.value();
         for (auto child : own.children()) {
@@ -138,7 +134,7 @@ pugi::xml_node source_level(pugi::xml_document& scratch, pugi::xml_node defaults
         }
     }
     Carried everything;
-    if (auto general = child_element(defaults, "defPPr")) merge_under(node, general, false, everything);
+    if (auto general = opc::child_element(defaults, "defPPr")) merge_under(node, general, false, everything);
     pugi::xml_document builtin;
     builtin.load_string("<a:lvl><a:defRPr sz=\"1800\"/></a:lvl>");
     merge_under(node, builtin.first_child(), false, everything);
@@ -146,8 +142,8 @@ pugi::xml_node source_level(pugi::xml_document& scratch, pugi::xml_node defaults
 }
 
 bool is_placeholder(pugi::xml_node shape) {
-    auto properties = child_element(shape, "nvSpPr");
-    return child_element(child_element(properties, "nvPr"), "ph");
+    auto properties = opc::child_element(shape, "nvSpPr");
+    return opc::child_element(opc::child_element(properties, "nvPr"), "ph");
 }
 
 // Levels (1 to 9) the paragraphs of a text body use.
@@ -155,18 +151,18 @@ std::set<int> levels_used(pugi::xml_node body) {
     std::set<int> levels;
     for (auto paragraph : body.children()) {
         if (local_name(paragraph.name()) != "p") continue;
-        auto level = child_element(paragraph, "pPr").attribute("lvl").as_int(0);
+        auto level = opc::child_element(paragraph, "pPr").attribute("lvl").as_int(0);
         levels.insert(std::clamp(level, 0, 8) + 1);
     }
     return levels;
 }
 
 void write_into(pugi::xml_node body, pugi::xml_node defaults, const Carried& carried) {
-    auto prefix = prefix_of(child_element(body, "bodyPr"));
+    auto prefix = prefix_of(opc::child_element(body, "bodyPr"));
     if (prefix.empty()) prefix = prefix_of(body.first_child());
-    auto list = child_element(body, "lstStyle");
+    auto list = opc::child_element(body, "lstStyle");
     if (!list) {
-        auto properties = child_element(body, "bodyPr");
+        auto properties = opc::child_element(body, "bodyPr");
         list = properties ? body.insert_child_after((prefix + "lstStyle").c_str(), properties)
                           : body.prepend_child((prefix + "lstStyle").c_str());
     }
@@ -174,7 +170,7 @@ void write_into(pugi::xml_node body, pugi::xml_node defaults, const Carried& car
         pugi::xml_document scratch;
         auto inherited = source_level(scratch, defaults, level);
         auto name = "lvl" + std::to_string(level) + "pPr";
-        auto own = child_element(list, name);
+        auto own = opc::child_element(list, name);
         if (!own) {
             // After the levels below it and defPPr, before the levels above it and extLst.
             pugi::xml_node before;
@@ -198,10 +194,10 @@ void visit(pugi::xml_node node, pugi::xml_node defaults, bool& changed) {
         if (child.type() != pugi::node_element) continue;
         auto local = local_name(child.name());
         if (local == "sp") {
-            auto body = child_element(child, "txBody");
+            auto body = opc::child_element(child, "txBody");
             if (body && !is_placeholder(child)) {
-                auto style = child_element(child, "style");
-                bool referenced = child_element(style, "fontRef");
+                auto style = opc::child_element(child, "style");
+                bool referenced = opc::child_element(style, "fontRef");
                 write_into(body, defaults, {.fill = !referenced, .fonts = !referenced});
                 changed = true;
             }

@@ -3,6 +3,7 @@
 #include "engine/pml/presentation.h"
 #include "tests/support/deck_builder.h"
 #include "tests/support/package_probe.h"
+#include "tests/support/package_soundness.h"
 #include "tests/support/tools.h"
 
 #include <gtest/gtest.h>
@@ -182,9 +183,10 @@ TEST(Merge, a_layout_without_its_link_to_the_master_gets_it_back) {
     write_zip(dir / "b.pptx", entries);
     for (const auto& order : {std::pair{"a.pptx", "b.pptx"}, std::pair{"b.pptx", "a.pptx"}}) {
         merge(dir / "out.pptx", {dir / order.first, dir / order.second});
-        auto run = run_shared_tool("pkgcheck.py", {"-q", (dir / "out.pptx").string()});
-        if (!run) GTEST_SKIP() << "the package checker or python3 is not there";
-        EXPECT_EQ(run->status, 0) << run->output;
+        EXPECT_EQ(soundness_breaches(dir / "out.pptx"), std::vector<std::string>{});
+        if (auto run = run_shared_tool("pkgcheck.py", {"-q", (dir / "out.pptx").string()})) {
+            EXPECT_EQ(run->status, 0) << run->output;
+        }
     }
 }
 

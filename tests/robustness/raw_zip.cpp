@@ -1,5 +1,7 @@
 #include "tests/robustness/raw_zip.h"
 
+#include "engine/opc/little_endian.h"
+
 #include <zlib.h>
 
 #include <stdexcept>
@@ -7,15 +9,9 @@
 namespace hapchigi::testing {
 namespace {
 
-void put16(std::string& out, std::uint32_t value) {
-    out += static_cast<char>(value & 0xFF);
-    out += static_cast<char>((value >> 8) & 0xFF);
-}
+void put16(std::string& out, std::uint32_t value) { opc::append_little_endian(out, value, 2); }
 
-void put32(std::string& out, std::uint32_t value) {
-    put16(out, value & 0xFFFF);
-    put16(out, value >> 16);
-}
+void put32(std::string& out, std::uint32_t value) { opc::append_little_endian(out, value, 4); }
 
 std::string raw_deflate(const std::string& data) {
     z_stream stream{};

@@ -10,7 +10,8 @@ Request parse_command_line(const std::vector<std::string>& arguments) {
     bool output_given = false;
     // Two outputs cannot both be written; taking the last would silently drop one.
     auto set_output = [&](std::string file) {
-        if (output_given) throw UsageError("option -o (--output) given twice");
+        if (output_given)
+            throw UsageError("option -o (--output) given twice");
         output_given = true;
         merge.output = std::move(file);
     };
@@ -27,7 +28,8 @@ Request parse_command_line(const std::vector<std::string>& arguments) {
         } else if (argument == "--destination-theme") {
             merge.destination_theme = true;
         } else if (argument == "-o" || argument == "--output") {
-            if (i + 1 == arguments.size()) throw UsageError("option " + argument + " needs a file name");
+            if (i + 1 == arguments.size())
+                throw UsageError("option " + argument + " needs a file name");
             set_output(arguments[++i]);
         } else if (argument.starts_with("--output=")) {
             set_output(argument.substr(9));
@@ -37,8 +39,10 @@ Request parse_command_line(const std::vector<std::string>& arguments) {
             throw UsageError("unknown option " + argument);
         }
     }
-    if (merge.output.empty()) throw UsageError("no output file given (-o OUT)");
-    if (merge.inputs.empty()) throw UsageError("no input files given");
+    if (merge.output.empty())
+        throw UsageError("no output file given (-o OUT)");
+    if (merge.inputs.empty())
+        throw UsageError("no input files given");
     return merge;
 }
 
@@ -62,4 +66,4 @@ std::string usage_text() {
            "Exit status: 0 on success, 1 when the merge failed, 2 on a usage error.\n";
 }
 
-}  // namespace hapchigi::cli
+} // namespace hapchigi::cli

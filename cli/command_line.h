@@ -11,7 +11,7 @@ namespace hapchigi::cli {
 struct MergeRequest {
     std::filesystem::path output;
     std::vector<std::filesystem::path> inputs;
-    bool destination_theme = false;  // inserted slides take the design of the slide they follow
+    bool destination_theme = false; // inserted slides take the design of the slide they follow
 };
 struct HelpRequest {};
 struct VersionRequest {};
@@ -28,4 +28,4 @@ Request parse_command_line(const std::vector<std::string>& arguments);
 
 std::string usage_text();
 
-}  // namespace hapchigi::cli
+} // namespace hapchigi::cli

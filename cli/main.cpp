@@ -25,7 +25,7 @@ void print(const std::string& text) {
                                  std::strerror(errno ? errno : EIO));
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     using namespace hapchigi::cli;

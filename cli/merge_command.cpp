@@ -4,8 +4,8 @@
 #include "engine/opc/output_file.h"
 #include "engine/opc/signal_cleanup.h"
 #include "engine/pml/converted_inputs.h"
-#include "engine/pml/output_format.h"
 #include "engine/pml/messages.h"
+#include "engine/pml/output_format.h"
 #include "engine/pml/presentation.h"
 
 #include <algorithm>
@@ -24,9 +24,11 @@ const std::filesystem::path standard_stream = "-";
 
 bool same_file(const std::filesystem::path& left, const std::filesystem::path& right) {
     std::error_code error;
-    if (std::filesystem::equivalent(left, right, error)) return true;
+    if (std::filesystem::equivalent(left, right, error))
+        return true;
     auto canonical_left = std::filesystem::weakly_canonical(left, error);
-    if (error) return false;
+    if (error)
+        return false;
     auto canonical_right = std::filesystem::weakly_canonical(right, error);
     return !error && canonical_left == canonical_right;
 }
@@ -39,11 +41,14 @@ std::filesystem::path readable(const std::filesystem::path& input) {
 // points back into it), so it is saved to a private temporary file first.
 pml::SaveReport send_to_standard_output(pml::Presentation& presentation) {
     if (::isatty(STDOUT_FILENO))
-        throw pml::Error(standard_stream, "standard output is a terminal; redirect it to a file or a pipe");
-    auto pattern = (std::filesystem::temp_directory_path() / "hapchigi-output-XXXXXX.pptx").string();
+        throw pml::Error(standard_stream,
+                         "standard output is a terminal; redirect it to a file or a pipe");
+    auto pattern =
+        (std::filesystem::temp_directory_path() / "hapchigi-output-XXXXXX.pptx").string();
     std::optional<opc::SignalsHeld> held(std::in_place);
     int fd = ::mkostemps(pattern.data(), 5, O_CLOEXEC);
-    if (fd < 0) throw pml::Error(pattern, std::string("cannot be created: ") + std::strerror(errno));
+    if (fd < 0)
+        throw pml::Error(pattern, std::string("cannot be created: ") + std::strerror(errno));
     ::close(fd);
     auto remove = opc::SignalCleanup::remove(pattern);
     held.reset();
@@ -60,7 +65,7 @@ pml::SaveReport send_to_standard_output(pml::Presentation& presentation) {
     return report;
 }
 
-}  // namespace
+} // namespace
 
 pml::SaveReport run_merge(const MergeRequest& request) {
     if (std::ranges::count(request.inputs, standard_stream) > 1)
@@ -96,4 +101,4 @@ pml::SaveReport run_merge(const MergeRequest& request) {
                               : presentation.save_as(request.output);
 }
 
-}  // namespace hapchigi::cli
+} // namespace hapchigi::cli

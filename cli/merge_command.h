@@ -10,4 +10,4 @@ namespace hapchigi::cli {
 // the inputs is refused. Throws pml::Error on failure.
 pml::SaveReport run_merge(const MergeRequest& request);
 
-}  // namespace hapchigi::cli
+} // namespace hapchigi::cli

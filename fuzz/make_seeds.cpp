@@ -19,17 +19,20 @@ int main(int argc, char** argv) {
         {"video", {.slides = {{.text = "v", .video = picture_bytes(2, 200)}}}},
         {"notes", {.slides = {{.text = "n", .notes = "spoken"}}}},
         {"jumps", {.slides = {{.text = "a", .jump_to = 2}, {.text = "b", .jump_to = 1}}}},
-        {"sections", {.slides = {{.text = "s"}}, .theme = "Other", .accent = "FF0000", .sections = true}},
+        {"sections",
+         {.slides = {{.text = "s"}}, .theme = "Other", .accent = "FF0000", .sections = true}},
         {"macros", {.slides = {{.text = "m"}}, .macros = true}},
         {"empty", {}},
     };
-    for (const auto& [name, deck_spec] : decks) write_deck(folder / ("deck-" + name + ".pptx"), deck_spec);
+    for (const auto& [name, deck_spec] : decks)
+        write_deck(folder / ("deck-" + name + ".pptx"), deck_spec);
     for (const auto& input : hostile_inputs()) {
         auto file = folder / ("hostile-" + input.name + ".pptx");
         std::error_code ignored;
         std::filesystem::remove_all(file, ignored);
         input.make(file);
-        if (!std::filesystem::is_regular_file(file)) std::filesystem::remove_all(file, ignored);
+        if (!std::filesystem::is_regular_file(file))
+            std::filesystem::remove_all(file, ignored);
     }
     return 0;
 }

@@ -24,10 +24,12 @@ public:
         // Inputs that look like legacy files would each start LibreOffice, seconds apiece: the
         // fuzzer exercises the engine, and finds no converter on an empty search path.
         ::setenv("PATH", "", 1);
-        auto base = std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm")
-                                                              : std::filesystem::temp_directory_path();
+        auto base = std::filesystem::is_directory("/dev/shm")
+                        ? std::filesystem::path("/dev/shm")
+                        : std::filesystem::temp_directory_path();
         std::string pattern = (base / "hapchigi-fuzz-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
+        if (!::mkdtemp(pattern.data()))
+            std::abort();
         folder_ = pattern;
         hapchigi::testing::write_deck(
             deck(), {.slides = {{.text = "one", .picture = hapchigi::testing::picture_bytes(1)},
@@ -46,7 +48,8 @@ private:
 };
 
 void expect(bool condition, const char* what) {
-    if (condition) return;
+    if (condition)
+        return;
     std::fprintf(stderr, "broken promise: %s\n", what);
     std::abort();
 }
@@ -56,7 +59,8 @@ void expect(bool condition, const char* what) {
 void save_and_read_back(Presentation& presentation, const std::filesystem::path& output) {
     presentation.save_as(output);
     auto breaches = hapchigi::testing::soundness_breaches(output);
-    for (const auto& breach : breaches) std::fprintf(stderr, "%s\n", breach.c_str());
+    for (const auto& breach : breaches)
+        std::fprintf(stderr, "%s\n", breach.c_str());
     expect(breaches.empty(), "the saved file is not sound");
     try {
         expect(Presentation::open(output).slide_count() == presentation.slide_count(),
@@ -67,7 +71,7 @@ void save_and_read_back(Presentation& presentation, const std::filesystem::path&
     }
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const Workspace workspace;
@@ -85,8 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (bool destination_theme : {false, true}) {
         auto before = presentation.slide_count();
         try {
-            presentation.insert_from_file(workspace.input(), 1,
-                                          {.slides = std::nullopt, .destination_theme = destination_theme});
+            presentation.insert_from_file(
+                workspace.input(), 1,
+                {.slides = std::nullopt, .destination_theme = destination_theme});
         } catch (const hapchigi::pml::Error&) {
             expect(presentation.slide_count() == before, "a failed insertion left slides behind");
         }

@@ -138,8 +138,7 @@ TControl::TControl(TComponent* Owner, QWidget* widget, QWidget* client)
       Handle([this] { return widget_.data(); }),
       Enabled([this] { return widget_->isEnabled(); },
               [this](bool enabled) { widget_->setEnabled(enabled); }),
-      widget_(widget),
-      client_(client ? client : widget) {
+      widget_(widget), client_(client ? client : widget) {
     widget_->setProperty(control_property, QVariant::fromValue<void*>(this));
     new ControlInput(this, widget_, client_);
 }

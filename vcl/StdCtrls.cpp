@@ -110,7 +110,8 @@ void TListBoxStrings::Delete(int Index) {
     bool selected = list_->item(Index)->isSelected();
     delete list_->takeItem(Index);
     // A list box that loses its selected string selects none, not the one that slides up.
-    if (selected) list_->setCurrentRow(-1);
+    if (selected)
+        list_->setCurrentRow(-1);
 }
 
 void TListBoxStrings::Insert(int Index, const UnicodeString& S) {
@@ -156,7 +157,7 @@ TListBox::TListBox(TComponent* Owner, QListWidget* widget)
               const auto selected = list_->selectedItems();
               return selected.isEmpty() ? -1 : list_->row(selected.front());
           },
-                [this](int index) { list_->setCurrentRow(index); }),
+          [this](int index) { list_->setCurrentRow(index); }),
       TextHint([this] { return UnicodeString(static_cast<HintedListWidget*>(list_)->hint); },
                [this](const UnicodeString& hint) {
                    static_cast<HintedListWidget*>(list_)->hint = static_cast<QString>(hint);

@@ -21,6 +21,8 @@ Application::Application()
 }
 
 // A caller that goes away without Quit leaves no window behind.
-Application::~Application() { display_->set_visible(false); }
+Application::~Application() {
+    display_->set_visible(false);
+}
 
 } // namespace hapchigi::automation

@@ -48,21 +48,24 @@ void PresentationObject::save_to(const std::filesystem::path& file) {
         kept = same->get();
     }
     open.save_as(file, progress_of(Activity::saving, file));
-    if (kept) kept->saved();
+    if (kept)
+        kept->saved();
     last_save_failed_ = false;
 }
 
 void PresentationObject::close() noexcept {
     if (!last_save_failed_) {
-        for (auto& kept : kept_) kept->finish();
+        for (auto& kept : kept_)
+            kept->finish();
     }
     kept_.clear();
     presentation_.reset();
 }
 
 pml::Progress PresentationObject::progress_of(Activity activity,
-                                             const std::filesystem::path& file) const {
-    if (!display_->visible()) return {};
+                                              const std::filesystem::path& file) const {
+    if (!display_->visible())
+        return {};
     display_->report(activity, file, 0, 1);
     return [display = display_, activity, file](std::size_t done, std::size_t total) {
         display->report(activity, file, done, total);

@@ -6,7 +6,7 @@
 namespace hapchigi::automation {
 
 void register_server() {
-    com::register_class(kProgId, kApplicationClsid, [] {
+    com::register_class(kProgId, application_clsid, [] {
         return static_cast<IUnknown*>(com::make_object<Application>().detach());
     });
 }

@@ -8,14 +8,15 @@ namespace {
 constexpr const char* types_namespace =
     "http://schemas.openxmlformats.org/package/2006/content-types";
 
-
-}  // namespace
+} // namespace
 
 std::optional<ContentTypes> ContentTypes::parse(std::string_view xml) {
     pugi::xml_document document;
-    if (!parse_xml(document, xml)) return std::nullopt;
+    if (!parse_xml(document, xml))
+        return std::nullopt;
     auto root = document.document_element();
-    if (local_name(root.name()) != "Types") return std::nullopt;
+    if (local_name(root.name()) != "Types")
+        return std::nullopt;
     ContentTypes out;
     for (auto node : root.children()) {
         auto name = local_name(node.name());
@@ -25,9 +26,11 @@ std::optional<ContentTypes> ContentTypes::parse(std::string_view xml) {
             out.defaults_[lower_ascii(extension)] = {extension, type};
         } else if (name == "Override") {
             std::string_view part = node.attribute("PartName").value();
-            if (part.empty() || part.front() != '/') continue;
+            if (part.empty() || part.front() != '/')
+                continue;
             auto resolved = PartName::root().resolve(part);
-            if (!resolved) continue;
+            if (!resolved)
+                continue;
             out.overrides_.insert_or_assign(resolved->key(), std::pair{*resolved, type});
         }
     }
@@ -44,7 +47,8 @@ std::string ContentTypes::to_xml() const {
     }
     for (const auto& [key, entry] : overrides_) {
         auto node = root.append_child("Override");
-        node.append_attribute("PartName") = PartName::root().relative_target(entry.first).insert(0, "/").c_str();
+        node.append_attribute("PartName") =
+            PartName::root().relative_target(entry.first).insert(0, "/").c_str();
         node.append_attribute("ContentType") = entry.second.c_str();
     }
     return write_xml(document);
@@ -64,23 +68,35 @@ namespace {
 std::string type_by_extension(std::string_view extension) {
     static const std::map<std::string_view, std::string_view> known{
         {"rels", "application/vnd.openxmlformats-package.relationships+xml"},
-        {"xml", "application/xml"},     {"png", "image/png"},      {"jpg", "image/jpeg"},
-        {"jpeg", "image/jpeg"},         {"gif", "image/gif"},      {"bmp", "image/bmp"},
-        {"tif", "image/tiff"},          {"tiff", "image/tiff"},    {"svg", "image/svg+xml"},
-        {"emf", "image/x-emf"},         {"wmf", "image/x-wmf"},    {"mp4", "video/mp4"},
-        {"m4a", "audio/mp4"},           {"mp3", "audio/mpeg"},     {"wav", "audio/wav"},
+        {"xml", "application/xml"},
+        {"png", "image/png"},
+        {"jpg", "image/jpeg"},
+        {"jpeg", "image/jpeg"},
+        {"gif", "image/gif"},
+        {"bmp", "image/bmp"},
+        {"tif", "image/tiff"},
+        {"tiff", "image/tiff"},
+        {"svg", "image/svg+xml"},
+        {"emf", "image/x-emf"},
+        {"wmf", "image/x-wmf"},
+        {"mp4", "video/mp4"},
+        {"m4a", "audio/mp4"},
+        {"mp3", "audio/mpeg"},
+        {"wav", "audio/wav"},
     };
     auto found = known.find(extension);
     return std::string(found == known.end() ? "application/octet-stream" : found->second);
 }
 
-}  // namespace
+} // namespace
 
 std::optional<ContentTypes> ContentTypes::completed_for(const std::vector<PartName>& parts) const {
     std::optional<ContentTypes> completed;
     for (const auto& part : parts) {
-        if (of(part)) continue;
-        if (!completed) completed = *this;
+        if (of(part))
+            continue;
+        if (!completed)
+            completed = *this;
         completed->set_override(part, type_by_extension(part.extension()));
     }
     return completed;
@@ -103,7 +119,9 @@ void ContentTypes::set_override(const PartName& part, std::string type) {
     overrides_.insert_or_assign(part.key(), std::pair{part, std::move(type)});
 }
 
-void ContentTypes::remove(const PartName& part) { overrides_.erase(part.key()); }
+void ContentTypes::remove(const PartName& part) {
+    overrides_.erase(part.key());
+}
 
 ContentTypes::Snapshot ContentTypes::snapshot(const PartName& part) const {
     Snapshot out{part, std::nullopt, std::nullopt};
@@ -126,4 +144,4 @@ void ContentTypes::restore(const Snapshot& snapshot) {
         overrides_.erase(snapshot.part.key());
 }
 
-}  // namespace hapchigi::opc
+} // namespace hapchigi::opc

@@ -39,8 +39,8 @@ public:
     void restore(const Snapshot& snapshot);
 
 private:
-    std::map<std::string, std::pair<std::string, std::string>> defaults_;  // key: lower ext
-    std::map<std::string, std::pair<PartName, std::string>> overrides_;    // key: part key
+    std::map<std::string, std::pair<std::string, std::string>> defaults_; // key: lower ext
+    std::map<std::string, std::pair<PartName, std::string>> overrides_;   // key: part key
 };
 
-}  // namespace hapchigi::opc
+} // namespace hapchigi::opc

@@ -25,7 +25,9 @@ extern char** environ;
 namespace hapchigi::opc {
 namespace {
 
-[[noreturn]] void fail(const std::string& what) { throw Error(ErrorKind::converter, {}, what); }
+[[noreturn]] void fail(const std::string& what) {
+    throw Error(ErrorKind::converter, {}, what);
+}
 
 std::filesystem::path find_soffice() {
     const char* search = std::getenv("PATH");
@@ -34,7 +36,8 @@ std::filesystem::path find_soffice() {
         auto end = folders.find(':');
         auto folder = folders.substr(0, end);
         folders = end == std::string_view::npos ? std::string_view{} : folders.substr(end + 1);
-        if (folder.empty()) continue;
+        if (folder.empty())
+            continue;
         auto candidate = std::filesystem::path(folder) / "soffice";
         if (::access(candidate.c_str(), X_OK) == 0 && !std::filesystem::is_directory(candidate))
             return candidate;
@@ -63,7 +66,8 @@ std::string last_line(const std::filesystem::path& log) {
     std::ifstream in(log);
     std::string line, last;
     while (std::getline(in, line))
-        if (!line.empty()) last = line;
+        if (!line.empty())
+            last = line;
     return last;
 }
 
@@ -80,7 +84,8 @@ struct ChildSetup {
 
 void write_file(const char* path, const std::string& text) {
     int fd = ::open(path, O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return;
+    if (fd < 0)
+        return;
     [[maybe_unused]] auto written = ::write(fd, text.data(), text.size());
     ::close(fd);
 }
@@ -89,8 +94,10 @@ void write_file(const char* path, const std::string& text) {
 // which they are themselves, where the kernel allows that. Where neither is allowed, the run
 // goes on with the network: LibreOffice converting a file does not go looking for it.
 void leave_network(const ChildSetup& setup) {
-    if (::unshare(CLONE_NEWNET) == 0) return;
-    if (::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) return;
+    if (::unshare(CLONE_NEWNET) == 0)
+        return;
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0)
+        return;
     write_file("/proc/self/setgroups", "deny");
     write_file("/proc/self/uid_map", setup.uid_map);
     write_file("/proc/self/gid_map", setup.gid_map);
@@ -108,7 +115,8 @@ void leave_network(const ChildSetup& setup) {
 
 std::vector<char*> pointers(std::vector<std::string>& texts) {
     std::vector<char*> result;
-    for (auto& text : texts) result.push_back(text.data());
+    for (auto& text : texts)
+        result.push_back(text.data());
     result.push_back(nullptr);
     return result;
 }
@@ -119,9 +127,11 @@ std::optional<int> run(ChildSetup& setup, std::chrono::seconds time_limit) {
     auto argv = pointers(setup.arguments);
     auto envp = pointers(setup.environment);
     pid_t child = ::fork();
-    if (child < 0) fail(std::string("cannot start LibreOffice: ") + std::strerror(errno));
-    if (child == 0) run_child(setup, argv.data(), envp.data());
-    ::setpgid(child, child);  // also from here, so that the kill below cannot miss the group
+    if (child < 0)
+        fail(std::string("cannot start LibreOffice: ") + std::strerror(errno));
+    if (child == 0)
+        run_child(setup, argv.data(), envp.data());
+    ::setpgid(child, child); // also from here, so that the kill below cannot miss the group
     auto deadline = std::chrono::steady_clock::now() + time_limit;
     std::optional<int> status;
     while (!status) {
@@ -136,7 +146,8 @@ std::optional<int> run(ChildSetup& setup, std::chrono::seconds time_limit) {
         }
     }
     ::kill(-child, SIGKILL);
-    if (!status) ::waitpid(child, nullptr, 0);
+    if (!status)
+        ::waitpid(child, nullptr, 0);
     return status;
 }
 
@@ -145,12 +156,13 @@ std::filesystem::path make_folder(const std::filesystem::path& path) {
     return path;
 }
 
-}  // namespace
+} // namespace
 
 TemporaryFolder::TemporaryFolder() {
     std::error_code error;
     auto base = std::filesystem::temp_directory_path(error);
-    if (error) base = "/tmp";
+    if (error)
+        base = "/tmp";
     auto pattern = (base / "hapchigi-XXXXXX").string();
     if (!::mkdtemp(pattern.data()))
         throw Error(ErrorKind::io, base,
@@ -173,7 +185,8 @@ std::vector<std::filesystem::path> convert(const std::vector<std::filesystem::pa
     ChildSetup setup;
     try {
         auto pattern = (folder.path() / "run-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) fail(std::strerror(errno));
+        if (!::mkdtemp(pattern.data()))
+            fail(std::strerror(errno));
         run_folder = pattern;
         auto in = make_folder(run_folder / "in");
         auto out = make_folder(run_folder / "out");
@@ -217,8 +230,10 @@ std::vector<std::filesystem::path> convert(const std::vector<std::filesystem::pa
     setup.null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     if (setup.log < 0 || setup.null < 0) {
         auto reason = std::string(std::strerror(errno));
-        if (setup.log >= 0) ::close(setup.log);
-        if (setup.null >= 0) ::close(setup.null);
+        if (setup.log >= 0)
+            ::close(setup.log);
+        if (setup.null >= 0)
+            ::close(setup.null);
         fail("cannot prepare the conversion: " + reason);
     }
     auto status = run(setup, conversion.time_limit);
@@ -244,4 +259,4 @@ std::vector<std::filesystem::path> convert(const std::vector<std::filesystem::pa
     return outputs;
 }
 
-}  // namespace hapchigi::opc
+} // namespace hapchigi::opc

@@ -42,4 +42,4 @@ std::vector<std::filesystem::path> convert(const std::vector<std::filesystem::pa
 // The package to install when LibreOffice is missing.
 inline constexpr std::string_view converter_package = "libreoffice-impress";
 
-}  // namespace hapchigi::opc
+} // namespace hapchigi::opc

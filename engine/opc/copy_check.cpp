@@ -17,7 +17,7 @@ constexpr std::int32_t deflated = 8;
 constexpr std::size_t inflate_block = 256 << 10;
 constexpr std::uint64_t whole_part_limit = 16 << 20;
 
-}  // namespace
+} // namespace
 
 struct CopyCheck::Inflater {
     z_stream stream{};
@@ -27,7 +27,8 @@ struct CopyCheck::Inflater {
     // clearing a large buffer for each.
     explicit Inflater(std::uint64_t size)
         : out(static_cast<std::size_t>(std::min<std::uint64_t>(size + 1, inflate_block))) {
-        if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
+        if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+            throw std::bad_alloc();
     }
     ~Inflater() { inflateEnd(&stream); }
 };
@@ -36,7 +37,8 @@ CopyCheck::CopyCheck(const Entry& entry, bool xml, const References* references)
     if (entry.method != stored && entry.method != deflated)
         fault_ = "it is compressed with a method office suites do not read (" +
                  std::to_string(entry.method) + ")";
-    if (xml) xml_ = std::make_unique<XmlSoundness>(references);
+    if (xml)
+        xml_ = std::make_unique<XmlSoundness>(references);
 }
 
 CopyCheck::~CopyCheck() = default;
@@ -46,11 +48,13 @@ CopyCheck::~CopyCheck() = default;
 void CopyCheck::take(std::string_view bytes) {
     crc_ = static_cast<std::uint32_t>(libdeflate_crc32(crc_, bytes.data(), bytes.size()));
     size_ += bytes.size();
-    if (xml_) xml_->feed(bytes);
+    if (xml_)
+        xml_->feed(bytes);
 }
 
 void CopyCheck::feed(std::string_view compressed) {
-    if (fault_) return;
+    if (fault_)
+        return;
     if (entry_.method == stored) {
         take(compressed);
         return;
@@ -60,7 +64,8 @@ void CopyCheck::feed(std::string_view compressed) {
         if (compressed.size() == entry_.compressed_size && entry_.size <= whole_part_limit) {
             auto bytes = inflate_whole(compressed, entry_.size);
             if (!bytes) {
-                fault_ = "its compressed data is damaged, or unpacks to another size than its header says";
+                fault_ = "its compressed data is damaged, or unpacks to another size than its "
+                         "header says";
                 return;
             }
             take(*bytes);
@@ -72,7 +77,8 @@ void CopyCheck::feed(std::string_view compressed) {
     auto& stream = inflater_->stream;
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
     stream.avail_in = static_cast<uInt>(compressed.size());
-    if (inflater_->ended) return;
+    if (inflater_->ended)
+        return;
     // Also goes on while the output block came back full: zlib may hold more to give.
     do {
         stream.next_out = reinterpret_cast<Bytef*>(inflater_->out.data());
@@ -83,7 +89,8 @@ void CopyCheck::feed(std::string_view compressed) {
             return;
         }
         take({inflater_->out.data(), inflater_->out.size() - stream.avail_out});
-        if (size_ > entry_.size || status == Z_BUF_ERROR) return;
+        if (size_ > entry_.size || status == Z_BUF_ERROR)
+            return;
         if (status == Z_STREAM_END) {
             inflater_->ended = true;
             return;
@@ -92,13 +99,16 @@ void CopyCheck::feed(std::string_view compressed) {
 }
 
 std::optional<std::string> CopyCheck::finish() {
-    if (fault_) return fault_;
+    if (fault_)
+        return fault_;
     bool ended = entry_.method == stored || inflated_whole_ || (inflater_ && inflater_->ended);
     if (!ended || size_ != entry_.size)
         return "it unpacks to another size than its header says";
-    if (crc_ != entry_.crc) return "its CRC does not match its data";
-    if (xml_) return xml_->finish();
+    if (crc_ != entry_.crc)
+        return "its CRC does not match its data";
+    if (xml_)
+        return xml_->finish();
     return std::nullopt;
 }
 
-}  // namespace hapchigi::opc
+} // namespace hapchigi::opc

@@ -41,4 +41,4 @@ private:
     std::unique_ptr<XmlSoundness> xml_;
 };
 
-}  // namespace hapchigi::opc
+} // namespace hapchigi::opc

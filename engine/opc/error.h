@@ -8,11 +8,11 @@ namespace hapchigi::opc {
 
 // What went wrong, so that the layer above can word it for its user.
 enum class ErrorKind {
-    io,         // the file could not be read or written
-    not_zip,    // no zip archive at all
-    damaged,    // a zip archive, but inconsistent, truncated or with unsafe entry names
-    too_large,  // a limit against zip bombs was reached
-    converter,  // LibreOffice, which converts other formats, is missing, failed or ran too long
+    io,        // the file could not be read or written
+    not_zip,   // no zip archive at all
+    damaged,   // a zip archive, but inconsistent, truncated or with unsafe entry names
+    too_large, // a limit against zip bombs was reached
+    converter, // LibreOffice, which converts other formats, is missing, failed or ran too long
 };
 
 // Every failure of the package layer: it names the archive and says what happened.
@@ -30,4 +30,4 @@ private:
     std::string detail_;
 };
 
-}  // namespace hapchigi::opc
+} // namespace hapchigi::opc

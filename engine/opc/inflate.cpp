@@ -18,19 +18,22 @@ struct DecompressorFree {
 libdeflate_decompressor& decompressor() {
     thread_local std::unique_ptr<libdeflate_decompressor, DecompressorFree> made(
         libdeflate_alloc_decompressor());
-    if (!made) throw std::bad_alloc();
+    if (!made)
+        throw std::bad_alloc();
     return *made;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<std::string> inflate_whole(std::string_view compressed, std::size_t size) {
     std::string bytes(size, '\0');
     std::size_t produced = 0;
-    auto result = libdeflate_deflate_decompress(&decompressor(), compressed.data(), compressed.size(),
-                                                bytes.data(), bytes.size(), &produced);
-    if (result != LIBDEFLATE_SUCCESS || produced != size) return std::nullopt;
+    auto result =
+        libdeflate_deflate_decompress(&decompressor(), compressed.data(), compressed.size(),
+                                      bytes.data(), bytes.size(), &produced);
+    if (result != LIBDEFLATE_SUCCESS || produced != size)
+        return std::nullopt;
     return bytes;
 }
 
-}  // namespace hapchigi::opc
+} // namespace hapchigi::opc

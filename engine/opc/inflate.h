@@ -13,4 +13,4 @@ namespace hapchigi::opc {
 // inflates to another size.
 std::optional<std::string> inflate_whole(std::string_view compressed, std::size_t size);
 
-}  // namespace hapchigi::opc
+} // namespace hapchigi::opc

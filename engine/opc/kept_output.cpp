@@ -15,10 +15,12 @@ namespace hapchigi::opc {
 namespace {
 
 std::filesystem::path random_name_beside(const std::filesystem::path& file) {
-    static constexpr std::string_view letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static constexpr std::string_view letters =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     static std::mt19937 random{std::random_device{}()};
     std::string name(kept_prefix);
-    for (int i = 0; i < 6; ++i) name += letters[random() % letters.size()];
+    for (int i = 0; i < 6; ++i)
+        name += letters[random() % letters.size()];
     return folder_of(file) / name;
 }
 
@@ -28,29 +30,35 @@ std::filesystem::path keep(const std::filesystem::path& file, const OutputTarget
                            const std::filesystem::path& requested) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         auto kept = random_name_beside(file);
-        if (::link(file.c_str(), kept.c_str()) == 0) return kept;
-        if (errno == EEXIST) continue;
+        if (::link(file.c_str(), kept.c_str()) == 0)
+            return kept;
+        if (errno == EEXIST)
+            continue;
         if (errno != EPERM && errno != EOPNOTSUPP && errno != EXDEV && errno != EMLINK)
             break;
         std::error_code error;
         if (!std::filesystem::copy_file(file, kept, error)) {
-            if (error == std::errc::file_exists) continue;
-            throw Error(ErrorKind::io, requested, "cannot keep the previous file: " + error.message());
+            if (error == std::errc::file_exists)
+                continue;
+            throw Error(ErrorKind::io, requested,
+                        "cannot keep the previous file: " + error.message());
         }
         [[maybe_unused]] int ignored = ::chown(kept.c_str(), standing.owner, standing.group);
         ::chmod(kept.c_str(), standing.mode);
         return kept;
     }
-    throw Error(ErrorKind::io, requested, std::string("cannot keep the previous file: ") + std::strerror(errno));
+    throw Error(ErrorKind::io, requested,
+                std::string("cannot keep the previous file: ") + std::strerror(errno));
 }
 
 FileIdentity identity_of(const std::filesystem::path& file) {
     struct stat status {};
-    if (::lstat(file.c_str(), &status) != 0) return {};
+    if (::lstat(file.c_str(), &status) != 0)
+        return {};
     return {status.st_dev, status.st_ino};
 }
 
-}  // namespace
+} // namespace
 
 KeptOutput::KeptOutput(const std::filesystem::path& requested) {
     auto standing = resolve_output_target(requested);
@@ -62,29 +70,34 @@ KeptOutput::KeptOutput(const std::filesystem::path& requested) {
     SignalsHeld held;
     kept_ = keep(target_, standing, requested);
     lock_ = ::open(kept_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (lock_ >= 0) ::flock(lock_, LOCK_EX);
+    if (lock_ >= 0)
+        ::flock(lock_, LOCK_EX);
     try {
         undo_ = SignalCleanup::put_back(kept_, target_, identity_of(kept_));
     } catch (...) {
         ::unlink(kept_.c_str());
-        if (lock_ >= 0) ::close(lock_);
+        if (lock_ >= 0)
+            ::close(lock_);
         throw;
     }
 }
 
 KeptOutput::~KeptOutput() {
     undo_.run_now();
-    if (lock_ >= 0) ::close(lock_);
+    if (lock_ >= 0)
+        ::close(lock_);
 }
 
 void KeptOutput::saved() {
-    if (kept_.empty()) undo_.written(identity_of(target_));
+    if (kept_.empty())
+        undo_.written(identity_of(target_));
 }
 
 void KeptOutput::finish() noexcept {
     SignalsHeld held;
     undo_.disarm();
-    if (!kept_.empty()) ::unlink(kept_.c_str());
+    if (!kept_.empty())
+        ::unlink(kept_.c_str());
 }
 
-}  // namespace hapchigi::opc
+} // namespace hapchigi::opc

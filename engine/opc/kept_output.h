@@ -28,8 +28,8 @@ public:
 private:
     std::filesystem::path target_;
     std::filesystem::path kept_;
-    int lock_ = -1;  // on the kept file, so that no other save takes it for stale
+    int lock_ = -1; // on the kept file, so that no other save takes it for stale
     SignalCleanup undo_;
 };
 
-}  // namespace hapchigi::opc
+} // namespace hapchigi::opc

@@ -26,8 +26,10 @@ mode_t created_file_mode() {
 // previous output, for as long as it needs them.
 bool unlocked(const std::filesystem::path& file, struct stat& status) {
     int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) return false;
-    bool free = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (fd < 0)
+        return false;
+    bool free =
+        ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
     ::close(fd);
     return free;
 }
@@ -38,30 +40,37 @@ void copy_bytes(const std::filesystem::path& source, int to,
     struct Descriptor {
         int fd;
         ~Descriptor() {
-            if (fd >= 0) ::close(fd);
+            if (fd >= 0)
+                ::close(fd);
         }
     } from{::open(source.c_str(), O_RDONLY | O_CLOEXEC)};
     auto read_failed = [&] {
         throw Error(ErrorKind::io, source, std::string("cannot be read: ") + std::strerror(errno));
     };
-    if (from.fd < 0) read_failed();
+    if (from.fd < 0)
+        read_failed();
     std::vector<char> buffer(block_size);
     while (true) {
         auto got = ::read(from.fd, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) read_failed();
-        if (got == 0) return;
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            read_failed();
+        if (got == 0)
+            return;
         for (ssize_t done = 0; done < got;) {
             auto wrote = ::write(to, buffer.data() + done, static_cast<std::size_t>(got - done));
-            if (wrote < 0 && errno == EINTR) continue;
+            if (wrote < 0 && errno == EINTR)
+                continue;
             // A filling disk first shows as a short write; only the next one says why.
-            if (wrote <= 0) write_failed(wrote < 0 ? std::strerror(errno) : "nothing could be written");
+            if (wrote <= 0)
+                write_failed(wrote < 0 ? std::strerror(errno) : "nothing could be written");
             done += wrote;
         }
     }
 }
 
-}  // namespace
+} // namespace
 
 bool replaces_existing_file(const std::filesystem::path& requested) {
     struct stat status {};
@@ -69,16 +78,16 @@ bool replaces_existing_file(const std::filesystem::path& requested) {
 }
 
 FileStamp stamp_from(const struct stat& status) {
-    return FileStamp{static_cast<std::uint64_t>(status.st_dev),
-                     static_cast<std::uint64_t>(status.st_ino),
-                     static_cast<std::uint64_t>(status.st_size),
-                     static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 +
-                         status.st_mtim.tv_nsec};
+    return FileStamp{
+        static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+        static_cast<std::uint64_t>(status.st_size),
+        static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
 }
 
 std::optional<FileStamp> stamp_of(const std::filesystem::path& file) {
     struct stat status {};
-    if (::stat(file.c_str(), &status) != 0) return std::nullopt;
+    if (::stat(file.c_str(), &status) != 0)
+        return std::nullopt;
     return stamp_from(status);
 }
 
@@ -92,12 +101,15 @@ void remove_stale_temporaries(const std::filesystem::path& target) {
     for (const auto& item : std::filesystem::directory_iterator(folder_of(target), ignored)) {
         auto name = item.path().filename().string();
         bool temporary = name.starts_with(temporary_prefix);
-        if (!temporary && !name.starts_with(kept_prefix)) continue;
+        if (!temporary && !name.starts_with(kept_prefix))
+            continue;
         struct stat status {};
-        if (!unlocked(item.path(), status)) continue;
+        if (!unlocked(item.path(), status))
+            continue;
         // A kept previous output is the user's file: it goes only while another name (the
         // output, when the save was stopped before replacing it) still holds the same file.
-        if (temporary || status.st_nlink > 1) std::filesystem::remove(item.path(), ignored);
+        if (temporary || status.st_nlink > 1)
+            std::filesystem::remove(item.path(), ignored);
     }
 }
 
@@ -107,7 +119,8 @@ OutputFile::OutputFile(const std::filesystem::path& requested, std::optional<Fil
     auto pattern = (folder_of(target_.file) / (std::string(temporary_prefix) + "XXXXXX")).string();
     SignalsHeld held;
     int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) fail(std::strerror(errno));
+    if (fd < 0)
+        fail(std::strerror(errno));
     temporary_ = pattern;
     try {
         cleanup_ = SignalCleanup::remove(temporary_);
@@ -116,7 +129,7 @@ OutputFile::OutputFile(const std::filesystem::path& requested, std::optional<Fil
         std::filesystem::remove(temporary_);
         throw;
     }
-    ::flock(fd, LOCK_EX);  // keeps another save in this folder from taking it for stale
+    ::flock(fd, LOCK_EX); // keeps another save in this folder from taking it for stale
     stream_ = ::fdopen(fd, "wb");
     if (!stream_) {
         ::close(fd);
@@ -127,7 +140,8 @@ OutputFile::OutputFile(const std::filesystem::path& requested, std::optional<Fil
 }
 
 OutputFile::~OutputFile() {
-    if (stream_) std::fclose(stream_);
+    if (stream_)
+        std::fclose(stream_);
     cleanup_.run_now();
 }
 
@@ -137,17 +151,20 @@ void OutputFile::fail(const std::string& what) const {
 
 FileStamp OutputFile::commit() {
     int fd = ::fileno(stream_);
-    if (std::fflush(stream_) != 0) fail(std::strerror(errno));
+    if (std::fflush(stream_) != 0)
+        fail(std::strerror(errno));
     // The owner first: changing it clears set-id bits, and the mode below is the last word.
     if (target_.exists && (target_.owner != ::geteuid() || target_.group != ::getegid())) {
         if (::geteuid() == 0) {
-            if (::fchown(fd, target_.owner, target_.group) != 0) fail(std::strerror(errno));
+            if (::fchown(fd, target_.owner, target_.group) != 0)
+                fail(std::strerror(errno));
         } else {
             // An ordinary user may still give the file a group of theirs; else it becomes theirs.
             [[maybe_unused]] int ignored = ::fchown(fd, static_cast<uid_t>(-1), target_.group);
         }
     }
-    if (::fchmod(fd, target_.exists ? target_.mode : created_file_mode()) != 0) fail(std::strerror(errno));
+    if (::fchmod(fd, target_.exists ? target_.mode : created_file_mode()) != 0)
+        fail(std::strerror(errno));
     // Waiting for the disk costs several times the copy itself on a deck of pictures, and only
     // pays when a file with content is replaced: a file system may commit the rename before
     // the new bytes, so a system crash in between would leave the user an empty file where
@@ -157,13 +174,17 @@ FileStamp OutputFile::commit() {
     // last): what a crash could cost there is that work's own interim state, never what the
     // user had before, which the earlier save, if it replaced anything, already flushed.
     bool flush_to_disk = target_.has_content && must_reach_disk(target_.file, own_file_);
-    if (flush_to_disk && ::fsync(fd) != 0) fail(std::strerror(errno));
+    if (flush_to_disk && ::fsync(fd) != 0)
+        fail(std::strerror(errno));
     struct stat written {};
-    if (::fstat(fd, &written) != 0) fail(std::strerror(errno));
+    if (::fstat(fd, &written) != 0)
+        fail(std::strerror(errno));
     int closed = std::fclose(stream_);
     stream_ = nullptr;
-    if (closed != 0) fail(std::strerror(errno));
-    if (::rename(temporary_.c_str(), target_.file.c_str()) != 0) fail(std::strerror(errno));
+    if (closed != 0)
+        fail(std::strerror(errno));
+    if (::rename(temporary_.c_str(), target_.file.c_str()) != 0)
+        fail(std::strerror(errno));
     cleanup_.disarm();
     if (flush_to_disk) {
         int folder = ::open(folder_of(target_.file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -175,18 +196,21 @@ FileStamp OutputFile::commit() {
     return stamp_from(written);
 }
 
-void save_finished_file(const std::filesystem::path& finished, const std::filesystem::path& requested) {
+void save_finished_file(const std::filesystem::path& finished,
+                        const std::filesystem::path& requested) {
     OutputFile output(requested);
     auto write_failed = [&](const std::string& why) { output.fail(why); };
-    if (std::fflush(output.stream()) != 0) write_failed(std::strerror(errno));
+    if (std::fflush(output.stream()) != 0)
+        write_failed(std::strerror(errno));
     copy_bytes(finished, ::fileno(output.stream()), write_failed);
     output.commit();
 }
 
-void copy_file_to(const std::filesystem::path& finished, int descriptor, const std::string& destination) {
+void copy_file_to(const std::filesystem::path& finished, int descriptor,
+                  const std::string& destination) {
     copy_bytes(finished, descriptor, [&](const std::string& why) {
         throw Error(ErrorKind::io, destination, "cannot write: " + why);
     });
 }
 
-}  // namespace hapchigi::opc
+} // namespace hapchigi::opc

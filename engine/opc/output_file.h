@@ -60,11 +60,13 @@ private:
 
 // Puts a finished file written anywhere (a converter's output, say) at `requested`, by the same
 // rules and as safely as a package the engine writes itself.
-void save_finished_file(const std::filesystem::path& finished, const std::filesystem::path& requested);
+void save_finished_file(const std::filesystem::path& finished,
+                        const std::filesystem::path& requested);
 
 // Copies a whole file to an open descriptor (standard output), which errors call `destination`:
 // the way out for a file that must be finished before it is sent, as a package is.
-void copy_file_to(const std::filesystem::path& finished, int descriptor, const std::string& destination);
+void copy_file_to(const std::filesystem::path& finished, int descriptor,
+                  const std::string& destination);
 
 // Whether saving to `requested` puts a new file in place of one with content, the only case in
 // which commit() waits for the bytes to reach the disk.
@@ -80,4 +82,4 @@ bool must_reach_disk(const std::filesystem::path& requested,
 // progress holds a lock on its own and is left alone.
 void remove_stale_temporaries(const std::filesystem::path& target);
 
-}  // namespace hapchigi::opc
+} // namespace hapchigi::opc

@@ -14,22 +14,29 @@ namespace {
 constexpr int max_links = 40;
 
 std::string kind_of(mode_t mode) {
-    if (S_ISDIR(mode)) return "a folder";
-    if (S_ISCHR(mode)) return "a character device";
-    if (S_ISBLK(mode)) return "a block device";
-    if (S_ISFIFO(mode)) return "a FIFO (named pipe)";
-    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    if (S_ISFIFO(mode))
+        return "a FIFO (named pipe)";
+    if (S_ISSOCK(mode))
+        return "a socket";
     return "not a regular file";
 }
 
 bool followed_in(const std::filesystem::path& link, const struct stat& link_status) {
     struct stat folder {};
-    if (::stat(folder_of(link).c_str(), &folder) != 0) return true;
+    if (::stat(folder_of(link).c_str(), &folder) != 0)
+        return true;
     bool shared_sticky = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
-    return !shared_sticky || link_status.st_uid == ::geteuid() || link_status.st_uid == folder.st_uid;
+    return !shared_sticky || link_status.st_uid == ::geteuid() ||
+           link_status.st_uid == folder.st_uid;
 }
 
-}  // namespace
+} // namespace
 
 std::filesystem::path folder_of(const std::filesystem::path& file) {
     auto folder = file.parent_path();
@@ -38,26 +45,31 @@ std::filesystem::path folder_of(const std::filesystem::path& file) {
 
 OutputTarget resolve_output_target(const std::filesystem::path& requested) {
     auto refuse = [&](const std::string& why) { throw Error(ErrorKind::io, requested, why); };
-    if (requested.empty()) refuse("the output path is empty");
+    if (requested.empty())
+        refuse("the output path is empty");
     OutputTarget target;
     target.file = requested;
     struct stat status {};
     bool found = false;
     for (int links = 0;; ++links) {
         if (::lstat(target.file.c_str(), &status) != 0) {
-            if (errno != ENOENT && errno != ENOTDIR) refuse(std::string("cannot be written: ") + std::strerror(errno));
+            if (errno != ENOENT && errno != ENOTDIR)
+                refuse(std::string("cannot be written: ") + std::strerror(errno));
             break;
         }
         if (!S_ISLNK(status.st_mode)) {
             found = true;
             break;
         }
-        if (links == max_links) refuse("cannot be written: too many levels of symbolic links");
+        if (links == max_links)
+            refuse("cannot be written: too many levels of symbolic links");
         if (!followed_in(target.file, status))
-            refuse("is a symbolic link in a shared folder, owned by another user; it is not followed");
+            refuse(
+                "is a symbolic link in a shared folder, owned by another user; it is not followed");
         std::error_code error;
         auto named = std::filesystem::read_symlink(target.file, error);
-        if (error) refuse("cannot be written: " + error.message());
+        if (error)
+            refuse("cannot be written: " + error.message());
         target.file = named.is_absolute() ? named : folder_of(target.file) / named;
     }
 
@@ -74,7 +86,8 @@ OutputTarget resolve_output_target(const std::filesystem::path& requested) {
     if (!std::filesystem::is_directory(folder, error))
         refuse("the folder " + folder.string() + " does not exist");
     if (found) {
-        if (S_ISDIR(status.st_mode)) refuse("is a folder; give a file name for the output");
+        if (S_ISDIR(status.st_mode))
+            refuse("is a folder; give a file name for the output");
         if (!S_ISREG(status.st_mode))
             refuse("is " + kind_of(status.st_mode) + "; the output must be a regular file");
         target.identity = {status.st_dev, status.st_ino};
@@ -95,4 +108,4 @@ OutputTarget resolve_output_target(const std::filesystem::path& requested) {
     return target;
 }
 
-}  // namespace hapchigi::opc
+} // namespace hapchigi::opc

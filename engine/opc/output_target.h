@@ -21,10 +21,10 @@ namespace hapchigi::opc {
 // - a folder, a device, a FIFO or a socket: refused.
 // Refusals and a missing or closed folder throw Error of kind io, worded for the user.
 struct OutputTarget {
-    std::filesystem::path file;  // where the new file goes: the path with its links followed
+    std::filesystem::path file; // where the new file goes: the path with its links followed
     bool exists = false;
     bool has_content = false;
-    mode_t mode = 0;  // of the file standing there; permission bits only
+    mode_t mode = 0; // of the file standing there; permission bits only
     uid_t owner = 0;
     gid_t group = 0;
     FileIdentity identity;
@@ -35,4 +35,4 @@ OutputTarget resolve_output_target(const std::filesystem::path& requested);
 // The folder a file is in, "." for a bare name.
 std::filesystem::path folder_of(const std::filesystem::path& file);
 
-}  // namespace hapchigi::opc
+} // namespace hapchigi::opc

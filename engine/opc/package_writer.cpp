@@ -46,8 +46,10 @@ std::uint32_t dos_time_now() {
     std::time_t now = std::time(nullptr);
     std::tm local{};
     ::localtime_r(&now, &local);
-    auto date = static_cast<std::uint32_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
-    auto time = static_cast<std::uint32_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
+    auto date = static_cast<std::uint32_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) |
+                                           local.tm_mday);
+    auto time = static_cast<std::uint32_t>((local.tm_hour << 11) | (local.tm_min << 5) |
+                                           (local.tm_sec / 2));
     return date << 16 | time;
 }
 
@@ -55,14 +57,15 @@ std::uint32_t clamp32(std::uint64_t value) {
     return static_cast<std::uint32_t>(std::min(value, zip32_limit));
 }
 
-}  // namespace
+} // namespace
 
 // One for all the parts a writer deflates. libdeflate rather than zlib: a zlib stream clears
 // its tables on every reset, which costs more than deflating a small part.
 struct PackageWriter::Compressor {
     libdeflate_compressor* compressor = libdeflate_alloc_compressor(6);
     Compressor() {
-        if (!compressor) throw std::bad_alloc();
+        if (!compressor)
+            throw std::bad_alloc();
     }
     ~Compressor() { libdeflate_free_compressor(compressor); }
 };
@@ -72,46 +75,59 @@ PackageWriter::PackageWriter(std::filesystem::path target, std::optional<FileSta
 
 PackageWriter::~PackageWriter() = default;
 
-void PackageWriter::fail(const std::string& what) const { output_.fail(what); }
+void PackageWriter::fail(const std::string& what) const {
+    output_.fail(what);
+}
 
 void PackageWriter::write(std::string_view bytes) {
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) fail(std::strerror(errno));
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
+        fail(std::strerror(errno));
     offset_ += bytes.size();
 }
 
 void PackageWriter::write_local_header(const Record& record) {
     bool large = record.size >= zip32_limit || record.compressed_size >= zip32_limit;
     Fields header;
-    header.u32(0x04034b50).u16(large ? 45 : 20).u16(utf8_names).u16(record.method).u32(dos_time_now());
+    header.u32(0x04034b50)
+        .u16(large ? 45 : 20)
+        .u16(utf8_names)
+        .u16(record.method)
+        .u32(dos_time_now());
     header.u32(record.crc).u32(clamp32(record.compressed_size)).u32(clamp32(record.size));
     header.u16(record.name.size()).u16(large ? 20 : 0).text(record.name);
-    if (large) header.u16(1).u16(16).u64(record.size).u64(record.compressed_size);
+    if (large)
+        header.u16(1).u16(16).u64(record.size).u64(record.compressed_size);
     write(header.bytes());
 }
 
 void PackageWriter::add_copy(const PartName& name, const SourcePackage& source, const Entry& entry,
                              bool xml, const References* references) {
     CopyCheck check(entry, xml, references);
-    Record record{name.entry(), static_cast<std::uint16_t>(entry.method), entry.crc,
-                  entry.compressed_size, entry.size, offset_};
+    Record record{name.entry(), static_cast<std::uint16_t>(entry.method),
+                  entry.crc,    entry.compressed_size,
+                  entry.size,   offset_};
     auto from = static_cast<off_t>(entry.data_offset);
     write_local_header(record);
-    if (std::fflush(file_) != 0) fail(std::strerror(errno));
+    if (std::fflush(file_) != 0)
+        fail(std::strerror(errno));
     // Read and write in large blocks: on ext4 this beats copy_file_range, which splices page by
     // page and cannot share blocks anyway, as zip entries do not start on block boundaries.
     auto left = entry.compressed_size;
     while (left > 0) {
         auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(left, block_size));
         auto moved = ::pread(source.descriptor(), buffer_.data(), chunk, from);
-        if (moved < 0) fail(std::strerror(errno));
+        if (moved < 0)
+            fail(std::strerror(errno));
         if (moved == 0)
-            throw Error(ErrorKind::damaged, source.path(), "entry " + entry.name.str() + " is cut short");
+            throw Error(ErrorKind::damaged, source.path(),
+                        "entry " + entry.name.str() + " is cut short");
         check.feed({buffer_.data(), static_cast<std::size_t>(moved)});
         // A filling disk first shows as a short write; only the next one says why.
         for (ssize_t done = 0; done < moved;) {
             auto wrote = ::write(::fileno(file_), buffer_.data() + done,
                                  static_cast<std::size_t>(moved - done));
-            if (wrote <= 0) fail(wrote < 0 ? std::strerror(errno) : "nothing could be written");
+            if (wrote <= 0)
+                fail(wrote < 0 ? std::strerror(errno) : "nothing could be written");
             done += wrote;
         }
         from += moved;
@@ -120,17 +136,20 @@ void PackageWriter::add_copy(const PartName& name, const SourcePackage& source, 
     if (auto fault = check.finish())
         throw Error(ErrorKind::damaged, source.path(), "part " + entry.name.str() + ": " + *fault);
     offset_ += entry.compressed_size;
-    if (::fseeko(file_, static_cast<off_t>(offset_), SEEK_SET) != 0) fail(std::strerror(errno));
+    if (::fseeko(file_, static_cast<off_t>(offset_), SEEK_SET) != 0)
+        fail(std::strerror(errno));
     records_.push_back(std::move(record));
 }
 
 void PackageWriter::add_bytes(const PartName& name, std::string_view bytes) {
-    if (!compressor_) compressor_ = std::make_unique<Compressor>();
+    if (!compressor_)
+        compressor_ = std::make_unique<Compressor>();
     auto* compressor = compressor_->compressor;
     std::string packed(libdeflate_deflate_compress_bound(compressor, bytes.size()), '\0');
     auto size = libdeflate_deflate_compress(compressor, bytes.data(), bytes.size(), packed.data(),
-                                           packed.size());
-    if (size == 0 && !bytes.empty()) fail("cannot compress " + name.str());
+                                            packed.size());
+    if (size == 0 && !bytes.empty())
+        fail("cannot compress " + name.str());
     packed.resize(size);
     auto crc = libdeflate_crc32(0, bytes.data(), bytes.size());
     Record record{name.entry(), deflated, crc, packed.size(), bytes.size(), offset_};
@@ -143,9 +162,12 @@ FileStamp PackageWriter::commit() {
     auto directory_start = offset_;
     for (const auto& record : records_) {
         Fields extra;
-        if (record.size >= zip32_limit) extra.u64(record.size);
-        if (record.compressed_size >= zip32_limit) extra.u64(record.compressed_size);
-        if (record.offset >= zip32_limit) extra.u64(record.offset);
+        if (record.size >= zip32_limit)
+            extra.u64(record.size);
+        if (record.compressed_size >= zip32_limit)
+            extra.u64(record.compressed_size);
+        if (record.offset >= zip32_limit)
+            extra.u64(record.offset);
         bool large = !extra.bytes().empty();
         Fields header;
         header.u32(0x02014b50).u16((3 << 8) | 45).u16(large ? 45 : 20).u16(utf8_names);
@@ -153,7 +175,8 @@ FileStamp PackageWriter::commit() {
         header.u32(clamp32(record.compressed_size)).u32(clamp32(record.size));
         header.u16(record.name.size()).u16(large ? extra.bytes().size() + 4 : 0).u16(0);
         header.u16(0).u16(0).u32(0100644u << 16).u32(clamp32(record.offset)).text(record.name);
-        if (large) header.u16(1).u16(extra.bytes().size()).text(extra.bytes());
+        if (large)
+            header.u16(1).u16(extra.bytes().size()).text(extra.bytes());
         write(header.bytes());
     }
     auto directory_size = offset_ - directory_start;
@@ -174,4 +197,4 @@ FileStamp PackageWriter::commit() {
     return output_.commit();
 }
 
-}  // namespace hapchigi::opc
+} // namespace hapchigi::opc

@@ -66,4 +66,4 @@ private:
     std::unique_ptr<Compressor> compressor_;
 };
 
-}  // namespace hapchigi::opc
+} // namespace hapchigi::opc

@@ -7,9 +7,12 @@ namespace hapchigi::opc {
 namespace {
 
 int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
@@ -32,7 +35,8 @@ std::string percent_decode(std::string_view text) {
 }
 
 bool needs_escape(unsigned char c) {
-    if (c >= 0x80 || c <= 0x20) return true;
+    if (c >= 0x80 || c <= 0x20)
+        return true;
     return c == '%' || c == '#' || c == '?' || c == '"' || c == '<' || c == '>' || c == '\\' ||
            c == '^' || c == '`' || c == '{' || c == '|' || c == '}' || c == '[' || c == ']';
 }
@@ -57,7 +61,8 @@ std::vector<std::string_view> split_segments(std::string_view path) {
     std::size_t start = 0;
     while (start <= path.size()) {
         std::size_t end = path.find('/', start);
-        if (end == std::string_view::npos) end = path.size();
+        if (end == std::string_view::npos)
+            end = path.size();
         segments.push_back(path.substr(start, end - start));
         start = end + 1;
     }
@@ -67,14 +72,16 @@ std::vector<std::string_view> split_segments(std::string_view path) {
 // Resolves "." and ".." in an absolute path; empty when it climbs above the root.
 std::optional<std::string> normalise(std::string_view absolute) {
     // Most names have nothing to resolve; they are made by the thousand.
-    if (absolute.find("/.") == std::string_view::npos && absolute.find("//") == std::string_view::npos)
+    if (absolute.find("/.") == std::string_view::npos &&
+        absolute.find("//") == std::string_view::npos)
         return std::string(absolute);
     std::vector<std::string_view> kept;
     auto segments = split_segments(absolute.substr(1));
     for (std::size_t i = 0; i < segments.size(); ++i) {
         auto segment = segments[i];
         if (segment == "..") {
-            if (kept.empty()) return std::nullopt;
+            if (kept.empty())
+                return std::nullopt;
             kept.pop_back();
         } else if (segment == "." || (segment.empty() && i + 1 < segments.size())) {
             continue;
@@ -90,12 +97,13 @@ std::optional<std::string> normalise(std::string_view absolute) {
     return out.empty() ? std::string("/") : out;
 }
 
-}  // namespace
+} // namespace
 
 std::string lower_ascii(std::string_view text) {
     std::string out(text);
     for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     }
     return out;
 }
@@ -104,7 +112,8 @@ PartName::PartName(std::string_view absolute) {
     if (absolute.empty() || absolute.front() != '/')
         throw std::invalid_argument("part name is not absolute: " + std::string(absolute));
     auto normal = normalise(absolute);
-    if (!normal) throw std::invalid_argument("part name leaves the package: " + std::string(absolute));
+    if (!normal)
+        throw std::invalid_argument("part name leaves the package: " + std::string(absolute));
     name_ = std::move(*normal);
     key_ = lower_ascii(name_);
 }
@@ -113,14 +122,19 @@ std::optional<PartName> PartName::from_entry(std::string_view entry) {
     if (entry.empty() || entry.front() == '/' || entry.find('\\') != std::string_view::npos)
         return std::nullopt;
     for (auto segment : split_segments(entry)) {
-        if (segment == ".." || segment == ".") return std::nullopt;
+        if (segment == ".." || segment == ".")
+            return std::nullopt;
     }
     return PartName("/" + std::string(entry));
 }
 
-std::string PartName::directory() const { return name_.substr(0, name_.rfind('/') + 1); }
+std::string PartName::directory() const {
+    return name_.substr(0, name_.rfind('/') + 1);
+}
 
-std::string PartName::filename() const { return name_.substr(name_.rfind('/') + 1); }
+std::string PartName::filename() const {
+    return name_.substr(name_.rfind('/') + 1);
+}
 
 std::string PartName::extension() const {
     auto file = filename();
@@ -129,7 +143,8 @@ std::string PartName::extension() const {
 }
 
 PartName PartName::rels_name() const {
-    if (is_root()) return PartName("/_rels/.rels");
+    if (is_root())
+        return PartName("/_rels/.rels");
     return PartName(directory() + "_rels/" + filename() + ".rels");
 }
 
@@ -137,40 +152,46 @@ std::optional<PartName> PartName::rels_source() const {
     auto dir = directory();
     constexpr std::string_view folder = "_rels/";
     auto file = filename();
-    if (dir.size() < folder.size() || lower_ascii(dir.substr(dir.size() - folder.size())) != folder ||
-        file.size() < 5 || lower_ascii(file.substr(file.size() - 5)) != ".rels")
+    if (dir.size() < folder.size() ||
+        lower_ascii(dir.substr(dir.size() - folder.size())) != folder || file.size() < 5 ||
+        lower_ascii(file.substr(file.size() - 5)) != ".rels")
         return std::nullopt;
     auto parent = dir.substr(0, dir.size() - folder.size());
     auto source = file.substr(0, file.size() - 5);
-    if (source.empty()) return parent == "/" ? std::optional(root()) : std::nullopt;
+    if (source.empty())
+        return parent == "/" ? std::optional(root()) : std::nullopt;
     return PartName(parent + source);
 }
 
 std::optional<PartName> PartName::resolve(std::string_view target) const {
     auto cut = target.find_first_of("#?");
     auto path = percent_decode(target.substr(0, cut));
-    if (path.empty()) return std::nullopt;
+    if (path.empty())
+        return std::nullopt;
     std::string joined = path.front() == '/' ? path : directory() + path;
     auto normal = normalise(joined);
-    if (!normal || *normal == "/") return std::nullopt;
+    if (!normal || *normal == "/")
+        return std::nullopt;
     return PartName(*normal);
 }
 
 std::string PartName::relative_target(const PartName& to) const {
     auto from_segments = split_segments(std::string_view(name_).substr(1));
-    from_segments.pop_back();  // the file itself
+    from_segments.pop_back(); // the file itself
     auto to_segments = split_segments(std::string_view(to.name_).substr(1));
     std::size_t common = 0;
     while (common < from_segments.size() && common + 1 < to_segments.size() &&
            from_segments[common] == to_segments[common])
         ++common;
     std::string out;
-    for (std::size_t i = common; i < from_segments.size(); ++i) out += "../";
+    for (std::size_t i = common; i < from_segments.size(); ++i)
+        out += "../";
     for (std::size_t i = common; i < to_segments.size(); ++i) {
         out += percent_encode(to_segments[i]);
-        if (i + 1 < to_segments.size()) out += '/';
+        if (i + 1 < to_segments.size())
+            out += '/';
     }
     return out;
 }
 
-}  // namespace hapchigi::opc
+} // namespace hapchigi::opc

@@ -60,4 +60,4 @@ struct PartNameHash {
 
 std::string lower_ascii(std::string_view text);
 
-}  // namespace hapchigi::opc
+} // namespace hapchigi::opc

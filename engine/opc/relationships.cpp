@@ -9,25 +9,29 @@
 namespace hapchigi::opc {
 namespace {
 
-constexpr const char* rels_namespace = "http://schemas.openxmlformats.org/package/2006/relationships";
+constexpr const char* rels_namespace =
+    "http://schemas.openxmlformats.org/package/2006/relationships";
 
 // N of an id "rIdN"; 0 for any other id.
 unsigned long long id_number(std::string_view id) {
     unsigned long long number = 0;
     if (id.size() > 3 && id.substr(0, 3) == "rId") {
         auto [end, error] = std::from_chars(id.data() + 3, id.data() + id.size(), number);
-        if (error != std::errc() || end != id.data() + id.size()) number = 0;
+        if (error != std::errc() || end != id.data() + id.size())
+            number = 0;
     }
     return number;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<Relationships> Relationships::parse(std::string_view xml) {
     pugi::xml_document document;
-    if (!parse_xml(document, xml)) return std::nullopt;
+    if (!parse_xml(document, xml))
+        return std::nullopt;
     auto root = document.document_element();
-    if (local_name(root.name()) != "Relationships") return std::nullopt;
+    if (local_name(root.name()) != "Relationships")
+        return std::nullopt;
     Relationships out;
     std::unordered_set<std::string> ids;
     for (auto node : root.children()) {
@@ -37,7 +41,8 @@ std::optional<Relationships> Relationships::parse(std::string_view xml) {
                                   node.attribute("Target").value(),
                                   std::string_view(node.attribute("TargetMode").value()) ==
                                       "External"};
-        if (relationship.id.empty() || !ids.insert(relationship.id).second) return std::nullopt;
+        if (relationship.id.empty() || !ids.insert(relationship.id).second)
+            return std::nullopt;
         out.items_.push_back(std::move(relationship));
     }
     return out;
@@ -51,7 +56,8 @@ std::string Relationships::to_xml() const {
         node.append_attribute("Id") = item.id.c_str();
         node.append_attribute("Type") = item.type.c_str();
         node.append_attribute("Target") = item.target.c_str();
-        if (item.external) node.append_attribute("TargetMode") = "External";
+        if (item.external)
+            node.append_attribute("TargetMode") = "External";
     }
     return write_xml(document);
 }
@@ -72,13 +78,15 @@ bool Relationships::has_type(std::string_view type) const {
 }
 
 void Relationships::note_id(std::string_view id) {
-    if (next_number_ != 0) next_number_ = std::max(next_number_, id_number(id) + 1);
+    if (next_number_ != 0)
+        next_number_ = std::max(next_number_, id_number(id) + 1);
 }
 
 std::string Relationships::add(std::string type, std::string target, bool external) {
     if (next_number_ == 0) {
         next_number_ = 1;
-        for (const auto& item : items_) next_number_ = std::max(next_number_, id_number(item.id) + 1);
+        for (const auto& item : items_)
+            next_number_ = std::max(next_number_, id_number(item.id) + 1);
     }
     auto id = "rId" + std::to_string(next_number_++);
     items_.push_back({id, std::move(type), std::move(target), external});
@@ -94,4 +102,4 @@ void Relationships::remove(std::string_view id) {
     std::erase_if(items_, [&](auto& r) { return r.id == id; });
 }
 
-}  // namespace hapchigi::opc
+} // namespace hapchigi::opc

@@ -10,7 +10,7 @@ namespace hapchigi::opc {
 struct Relationship {
     std::string id;
     std::string type;
-    std::string target;  // as written: relative to the source part unless external
+    std::string target; // as written: relative to the source part unless external
     bool external = false;
 };
 
@@ -24,7 +24,7 @@ public:
     const std::vector<Relationship>& items() const& noexcept { return items_; }
     std::vector<Relationship> items() && noexcept { return std::move(items_); }
     const Relationship* find(std::string_view id) const&;
-    const Relationship* find(std::string_view id) && = delete;  // would dangle
+    const Relationship* find(std::string_view id) && = delete; // would dangle
     // The first relationship of that type, if any.
     const Relationship* find_type(std::string_view type) const&;
     const Relationship* find_type(std::string_view type) && = delete;
@@ -44,4 +44,4 @@ private:
     unsigned long long next_number_ = 0;
 };
 
-}  // namespace hapchigi::opc
+} // namespace hapchigi::opc

@@ -23,9 +23,9 @@ constexpr std::size_t slot_count = 32;
 struct Slot {
     std::atomic<int> state{free_slot};
     Step step = Step::remove;
-    std::array<char, PATH_MAX> path{};    // removed, or the target to put back to
-    std::array<char, PATH_MAX> kept{};    // put_back: the name that keeps the previous file
-    FileIdentity identity;                // put_back: the previous file; remove_written: the new
+    std::array<char, PATH_MAX> path{}; // removed, or the target to put back to
+    std::array<char, PATH_MAX> kept{}; // put_back: the name that keeps the previous file
+    FileIdentity identity;             // put_back: the previous file; remove_written: the new
     bool identity_known = false;
 };
 
@@ -36,7 +36,8 @@ constexpr std::array<int, 4> stopping_signals{SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 bool copy_path(std::array<char, PATH_MAX>& to, const std::filesystem::path& from) {
     std::error_code error;
     auto absolute = std::filesystem::absolute(from, error).string();
-    if (error || absolute.size() >= to.size()) return false;
+    if (error || absolute.size() >= to.size())
+        return false;
     std::memcpy(to.data(), absolute.c_str(), absolute.size() + 1);
     return true;
 }
@@ -46,11 +47,13 @@ int claim(Step step, const std::filesystem::path& path, const std::filesystem::p
     for (std::size_t i = 0; i < slots.size(); ++i) {
         auto& slot = slots[i];
         int expected = free_slot;
-        if (!slot.state.compare_exchange_strong(expected, being_written)) continue;
+        if (!slot.state.compare_exchange_strong(expected, being_written))
+            continue;
         slot.step = step;
         slot.identity = identity;
         slot.identity_known = identity_known;
-        if (!copy_path(slot.path, path) || (step == Step::put_back && !copy_path(slot.kept, kept))) {
+        if (!copy_path(slot.path, path) ||
+            (step == Step::put_back && !copy_path(slot.kept, kept))) {
             slot.state.store(free_slot);
             throw Error(ErrorKind::io, path, "cannot be written: the path is too long");
         }
@@ -68,7 +71,9 @@ bool is(const char* path, FileIdentity identity) {
 
 void take(const Slot& slot) noexcept {
     switch (slot.step) {
-    case Step::remove: ::unlink(slot.path.data()); break;
+    case Step::remove:
+        ::unlink(slot.path.data());
+        break;
     case Step::put_back:
         // rename() between two names of one file does nothing and would leave both.
         if (is(slot.path.data(), slot.identity))
@@ -77,7 +82,8 @@ void take(const Slot& slot) noexcept {
             ::rename(slot.kept.data(), slot.path.data());
         break;
     case Step::remove_written:
-        if (slot.identity_known && is(slot.path.data(), slot.identity)) ::unlink(slot.path.data());
+        if (slot.identity_known && is(slot.path.data(), slot.identity))
+            ::unlink(slot.path.data());
         break;
     }
 }
@@ -85,7 +91,8 @@ void take(const Slot& slot) noexcept {
 // Temporary files first, then the outputs, so that nothing half-written is left at any time.
 void undo(Step step) {
     for (auto& slot : slots) {
-        if (slot.state.load() == armed && slot.step == step) take(slot);
+        if (slot.state.load() == armed && slot.step == step)
+            take(slot);
     }
 }
 
@@ -102,18 +109,20 @@ extern "C" void undo_and_stop(int signal) {
     errno = saved_errno;
 }
 
-}  // namespace
+} // namespace
 
 void clean_up_on_signals() {
     struct sigaction action {};
     action.sa_handler = undo_and_stop;
     sigemptyset(&action.sa_mask);
-    for (int signal : stopping_signals) sigaddset(&action.sa_mask, signal);
+    for (int signal : stopping_signals)
+        sigaddset(&action.sa_mask, signal);
     for (int signal : stopping_signals) {
         struct sigaction previous {};
         ::sigaction(signal, nullptr, &previous);
         // A signal the caller chose to ignore (nohup) stays ignored.
-        if (previous.sa_handler == SIG_IGN) continue;
+        if (previous.sa_handler == SIG_IGN)
+            continue;
         ::sigaction(signal, &action, nullptr);
     }
 }
@@ -131,7 +140,9 @@ SignalCleanup SignalCleanup::remove_written(const std::filesystem::path& target)
     return SignalCleanup(claim(Step::remove_written, target, {}, {}, false));
 }
 
-SignalCleanup::SignalCleanup(SignalCleanup&& other) noexcept : slot_(other.slot_) { other.slot_ = -1; }
+SignalCleanup::SignalCleanup(SignalCleanup&& other) noexcept : slot_(other.slot_) {
+    other.slot_ = -1;
+}
 
 SignalCleanup& SignalCleanup::operator=(SignalCleanup&& other) noexcept {
     if (this != &other) {
@@ -142,10 +153,13 @@ SignalCleanup& SignalCleanup::operator=(SignalCleanup&& other) noexcept {
     return *this;
 }
 
-SignalCleanup::~SignalCleanup() { disarm(); }
+SignalCleanup::~SignalCleanup() {
+    disarm();
+}
 
 void SignalCleanup::written(FileIdentity file) noexcept {
-    if (slot_ < 0) return;
+    if (slot_ < 0)
+        return;
     auto& slot = slots[static_cast<std::size_t>(slot_)];
     slot.state.store(being_written);
     slot.identity = file;
@@ -154,15 +168,17 @@ void SignalCleanup::written(FileIdentity file) noexcept {
 }
 
 void SignalCleanup::run_now() noexcept {
-    if (slot_ < 0) return;
+    if (slot_ < 0)
+        return;
     auto& slot = slots[static_cast<std::size_t>(slot_)];
-    slot.state.store(being_written);  // the handler must not take it a second time meanwhile
+    slot.state.store(being_written); // the handler must not take it a second time meanwhile
     take(slot);
     disarm();
 }
 
 void SignalCleanup::disarm() noexcept {
-    if (slot_ < 0) return;
+    if (slot_ < 0)
+        return;
     slots[static_cast<std::size_t>(slot_)].state.store(free_slot);
     slot_ = -1;
 }
@@ -170,11 +186,14 @@ void SignalCleanup::disarm() noexcept {
 SignalsHeld::SignalsHeld() {
     sigset_t stopping;
     sigemptyset(&stopping);
-    for (int signal : stopping_signals) sigaddset(&stopping, signal);
+    for (int signal : stopping_signals)
+        sigaddset(&stopping, signal);
     ::pthread_sigmask(SIG_BLOCK, &stopping, &previous_);
 }
 
-SignalsHeld::~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+SignalsHeld::~SignalsHeld() {
+    ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+}
 
 int kept_names(FileIdentity file) noexcept {
     int count = 0;
@@ -186,4 +205,4 @@ int kept_names(FileIdentity file) noexcept {
     return count;
 }
 
-}  // namespace hapchigi::opc
+} // namespace hapchigi::opc

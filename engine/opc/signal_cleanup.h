@@ -6,9 +6,10 @@
 
 namespace hapchigi::opc {
 
-// Undoes the unfinished saves of this process when SIGINT, SIGTERM, SIGHUP or SIGPIPE stops it, then lets
-// the signal end the process as it would have: temporary files are removed and kept previous
-// outputs put back. Programs call it once at start; a library does not take signals on its own.
+// Undoes the unfinished saves of this process when SIGINT, SIGTERM, SIGHUP or SIGPIPE stops it,
+// then lets the signal end the process as it would have: temporary files are removed and kept
+// previous outputs put back. Programs call it once at start; a library does not take signals on its
+// own.
 void clean_up_on_signals();
 
 // The identity of a file, to undo only what this process itself wrote.
@@ -19,8 +20,9 @@ struct FileIdentity {
 };
 
 // One undo step, armed while the object lives and taken by the signal handler if a signal comes
-// first. Arming throws Error when the path cannot be recorded (too long, too many at once). The handler may only make async-signal-safe calls, so each step is a fixed record of
-// paths in a static table rather than a callback.
+// first. Arming throws Error when the path cannot be recorded (too long, too many at once). The
+// handler may only make async-signal-safe calls, so each step is a fixed record of paths in a
+// static table rather than a callback.
 class SignalCleanup {
 public:
     SignalCleanup() = default;
@@ -28,8 +30,8 @@ public:
     static SignalCleanup remove(const std::filesystem::path& file);
     // `kept`, another name of `previous`, goes back to `target`; when `target` still is
     // `previous` (nothing was saved yet), `kept` is just removed.
-    static SignalCleanup put_back(const std::filesystem::path& kept, const std::filesystem::path& target,
-                                  FileIdentity previous);
+    static SignalCleanup put_back(const std::filesystem::path& kept,
+                                  const std::filesystem::path& target, FileIdentity previous);
     // `target` had nothing: the file written there is removed once noted by written().
     static SignalCleanup remove_written(const std::filesystem::path& target);
 
@@ -66,4 +68,4 @@ private:
 // The number of names this process keeps for putting back `file` (see SignalCleanup::put_back).
 int kept_names(FileIdentity file) noexcept;
 
-}  // namespace hapchigi::opc
+} // namespace hapchigi::opc

@@ -28,16 +28,21 @@ using ZipFile = std::unique_ptr<zip_file_t, FileCloser>;
 
 ErrorKind kind_of_open_failure(int code) {
     switch (code) {
-    case ZIP_ER_NOZIP: return ErrorKind::not_zip;
+    case ZIP_ER_NOZIP:
+        return ErrorKind::not_zip;
     case ZIP_ER_OPEN:
     case ZIP_ER_READ:
     case ZIP_ER_NOENT:
-    case ZIP_ER_MEMORY: return ErrorKind::io;
-    default: return ErrorKind::damaged;
+    case ZIP_ER_MEMORY:
+        return ErrorKind::io;
+    default:
+        return ErrorKind::damaged;
     }
 }
 
-std::string cannot_read() { return std::string("cannot be read: ") + std::strerror(errno); }
+std::string cannot_read() {
+    return std::string("cannot be read: ") + std::strerror(errno);
+}
 
 // zip_open() keeps only libzip's own error code; opening through a file source keeps the
 // system's reason too (a missing permission, no file handle left), which the user needs.
@@ -47,10 +52,12 @@ zip_t* open_archive(const std::filesystem::path& path) {
     zip_t* archive = nullptr;
     if (auto* source = zip_source_file_create(path.c_str(), 0, -1, &error)) {
         archive = zip_open_from_source(source, ZIP_RDONLY, &error);
-        if (!archive) zip_source_free(source);
+        if (!archive)
+            zip_source_free(source);
     }
     if (!archive) {
-        Error failure(kind_of_open_failure(zip_error_code_zip(&error)), path, zip_error_strerror(&error));
+        Error failure(kind_of_open_failure(zip_error_code_zip(&error)), path,
+                      zip_error_strerror(&error));
         zip_error_fini(&error);
         throw failure;
     }
@@ -71,18 +78,22 @@ std::vector<std::uint64_t> local_header_offsets(int fd, std::uint64_t file_size,
     auto damaged = [&] { return Error(ErrorKind::damaged, path, "unreadable central directory"); };
     auto tail_size = std::min<std::uint64_t>(file_size, 65535 + 22);
     std::vector<unsigned char> tail(tail_size);
-    if (!read_at(fd, file_size - tail_size, tail.data(), tail.size())) throw damaged();
+    if (!read_at(fd, file_size - tail_size, tail.data(), tail.size()))
+        throw damaged();
     std::size_t end = tail_size < 22 ? std::string::npos : tail_size - 22;
     while (end != std::string::npos && little_endian(&tail[end], 4) != 0x06054b50)
         end = end == 0 ? std::string::npos : end - 1;
-    if (end == std::string::npos) throw damaged();
+    if (end == std::string::npos)
+        throw damaged();
     std::uint64_t count = little_endian(&tail[end + 10], 2);
     std::uint64_t start = little_endian(&tail[end + 16], 4);
     if (count == 0xFFFF || start == 0xFFFFFFFF) {
         auto locator = file_size - tail_size + end - 20;
         unsigned char buffer[56];
-        if (!read_at(fd, locator, buffer, 20) || little_endian(buffer, 4) != 0x07064b50) throw damaged();
-        if (!read_at(fd, little_endian(buffer + 8, 8), buffer, 56) || little_endian(buffer, 4) != 0x06064b50)
+        if (!read_at(fd, locator, buffer, 20) || little_endian(buffer, 4) != 0x07064b50)
+            throw damaged();
+        if (!read_at(fd, little_endian(buffer + 8, 8), buffer, 56) ||
+            little_endian(buffer, 4) != 0x06064b50)
             throw damaged();
         count = little_endian(buffer + 32, 8);
         start = little_endian(buffer + 48, 8);
@@ -92,7 +103,8 @@ std::vector<std::uint64_t> local_header_offsets(int fd, std::uint64_t file_size,
     std::vector<unsigned char> extra;
     auto position = start;
     for (std::uint64_t i = 0; i < count; ++i) {
-        if (!read_at(fd, position, header.data(), 46) || little_endian(header.data(), 4) != 0x02014b50)
+        if (!read_at(fd, position, header.data(), 46) ||
+            little_endian(header.data(), 4) != 0x02014b50)
             throw damaged();
         auto name_size = little_endian(&header[28], 2);
         auto extra_size = little_endian(&header[30], 2);
@@ -100,8 +112,10 @@ std::vector<std::uint64_t> local_header_offsets(int fd, std::uint64_t file_size,
         std::uint64_t offset = little_endian(&header[42], 4);
         if (offset == 0xFFFFFFFF) {
             extra.resize(extra_size);
-            if (!read_at(fd, position + 46 + name_size, extra.data(), extra.size())) throw damaged();
-            int skipped = (little_endian(&header[24], 4) == 0xFFFFFFFF) + (little_endian(&header[20], 4) == 0xFFFFFFFF);
+            if (!read_at(fd, position + 46 + name_size, extra.data(), extra.size()))
+                throw damaged();
+            int skipped = (little_endian(&header[24], 4) == 0xFFFFFFFF) +
+                          (little_endian(&header[20], 4) == 0xFFFFFFFF);
             for (std::size_t at = 0; at + 4 <= extra.size();) {
                 auto id = little_endian(&extra[at], 2);
                 auto size = little_endian(&extra[at + 2], 2);
@@ -140,7 +154,7 @@ void raise_open_file_limit() {
     (void)raised;
 }
 
-}  // namespace
+} // namespace
 
 SourcePackage::SourcePackage(std::filesystem::path file, const Limits& limits)
     : path_(std::move(file)), limits_(limits) {
@@ -148,9 +162,11 @@ SourcePackage::SourcePackage(std::filesystem::path file, const Limits& limits)
     archive_ = open_archive(path_);
     try {
         descriptor_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-        if (descriptor_ < 0) throw Error(ErrorKind::io, path_, cannot_read());
+        if (descriptor_ < 0)
+            throw Error(ErrorKind::io, path_, cannot_read());
         struct stat status {};
-        if (::fstat(descriptor_, &status) != 0) throw Error(ErrorKind::io, path_, cannot_read());
+        if (::fstat(descriptor_, &status) != 0)
+            throw Error(ErrorKind::io, path_, cannot_read());
         auto file_size = static_cast<std::uint64_t>(status.st_size);
         auto offsets = local_header_offsets(descriptor_, file_size, path_);
         auto count = zip_get_num_entries(archive_, 0);
@@ -165,14 +181,15 @@ SourcePackage::SourcePackage(std::filesystem::path file, const Limits& limits)
             if (zip_stat_index(archive_, i, ZIP_FL_ENC_GUESS, &stat) != 0 || !stat.name)
                 throw Error(ErrorKind::damaged, path_, "unreadable entry in the archive");
             std::string_view entry_name = stat.name;
-            if (!entry_name.empty() && entry_name.back() == '/') continue;  // a folder entry
+            if (!entry_name.empty() && entry_name.back() == '/')
+                continue; // a folder entry
             auto name = PartName::from_entry(entry_name);
             if (!name)
                 throw Error(ErrorKind::damaged, path_,
                             "unsafe entry name \"" + std::string(entry_name) + "\"");
             if (stat.size > limits_.max_entry_size ||
-                (stat.size > (1u << 20) && stat.size / std::max<zip_uint64_t>(stat.comp_size, 1) >
-                                               limits_.max_ratio))
+                (stat.size > (1u << 20) &&
+                 stat.size / std::max<zip_uint64_t>(stat.comp_size, 1) > limits_.max_ratio))
                 throw Error(ErrorKind::too_large, path_,
                             "entry \"" + std::string(entry_name) + "\" unpacks too large");
             total += stat.size;
@@ -191,7 +208,8 @@ SourcePackage::SourcePackage(std::filesystem::path file, const Limits& limits)
                                 static_cast<std::int32_t>(stat.comp_method), *data});
         }
     } catch (...) {
-        if (descriptor_ >= 0) ::close(descriptor_);
+        if (descriptor_ >= 0)
+            ::close(descriptor_);
         zip_discard(archive_);
         throw;
     }
@@ -221,34 +239,41 @@ std::string SourcePackage::read(const Entry& entry) const {
         throw damaged(errno ? std::strerror(errno) : "it is cut short");
     std::string bytes;
     if (entry.method == ZIP_CM_STORE) {
-        if (stored.size() != entry.size) throw damaged("it has a wrong size");
+        if (stored.size() != entry.size)
+            throw damaged("it has a wrong size");
         bytes = std::move(stored);
     } else if (entry.method == ZIP_CM_DEFLATE) {
         auto inflated = inflate_whole(stored, entry.size);
-        if (!inflated) throw damaged("its compressed data is damaged");
+        if (!inflated)
+            throw damaged("its compressed data is damaged");
         bytes = std::move(*inflated);
     } else {
         throw damaged("it is compressed with a method office suites do not read");
     }
-    if (libdeflate_crc32(0, bytes.data(), bytes.size()) != entry.crc) throw damaged("its CRC does not match its data");
+    if (libdeflate_crc32(0, bytes.data(), bytes.size()) != entry.crc)
+        throw damaged("its CRC does not match its data");
     return bytes;
 }
 
 bool SourcePackage::same_bytes(const Entry& entry, const SourcePackage& other,
                                const Entry& other_entry) const {
-    if (entry.size != other_entry.size || entry.crc != other_entry.crc) return false;
+    if (entry.size != other_entry.size || entry.crc != other_entry.crc)
+        return false;
     ZipFile mine(zip_fopen_index(archive_, entry.index, 0));
     ZipFile theirs(zip_fopen_index(other.archive_, other_entry.index, 0));
-    if (!mine || !theirs) return false;
+    if (!mine || !theirs)
+        return false;
     std::array<char, 65536> left, right;
     while (true) {
         auto got_left = zip_fread(mine.get(), left.data(), left.size());
         auto got_right = zip_fread(theirs.get(), right.data(), right.size());
-        if (got_left != got_right || got_left < 0) return false;
-        if (got_left == 0) return true;
+        if (got_left != got_right || got_left < 0)
+            return false;
+        if (got_left == 0)
+            return true;
         if (std::string_view(left.data(), got_left) != std::string_view(right.data(), got_right))
             return false;
     }
 }
 
-}  // namespace hapchigi::opc
+} // namespace hapchigi::opc

@@ -20,7 +20,7 @@ struct Entry {
     std::uint64_t compressed_size = 0;
     std::uint32_t crc = 0;
     std::int32_t method = 0;
-    std::uint64_t data_offset = 0;  // of the entry's compressed bytes in the archive file
+    std::uint64_t data_offset = 0; // of the entry's compressed bytes in the archive file
 };
 
 // A package opened for reading only. The archive stays open so that its entries can later be
@@ -54,4 +54,4 @@ private:
     std::unordered_map<std::string, std::size_t> by_key_;
 };
 
-}  // namespace hapchigi::opc
+} // namespace hapchigi::opc

@@ -5,8 +5,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <optional>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,7 +14,8 @@ namespace hapchigi::opc {
 
 bool is_stream(const std::filesystem::path& file) {
     struct stat status {};
-    return ::stat(file.c_str(), &status) == 0 && (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode));
+    return ::stat(file.c_str(), &status) == 0 &&
+           (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode));
 }
 
 SpooledInput::SpooledInput(const std::filesystem::path& stream) {
@@ -22,7 +23,8 @@ SpooledInput::SpooledInput(const std::filesystem::path& stream) {
     std::optional<SignalsHeld> held(std::in_place);
     int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0)
-        throw Error(ErrorKind::io, stream, std::string("cannot be copied to a temporary file: ") + std::strerror(errno));
+        throw Error(ErrorKind::io, stream,
+                    std::string("cannot be copied to a temporary file: ") + std::strerror(errno));
     copy_ = pattern;
     struct Close {
         int fd;
@@ -38,6 +40,8 @@ SpooledInput::SpooledInput(const std::filesystem::path& stream) {
     }
 }
 
-SpooledInput::~SpooledInput() { cleanup_.run_now(); }
+SpooledInput::~SpooledInput() {
+    cleanup_.run_now();
+}
 
-}  // namespace hapchigi::opc
+} // namespace hapchigi::opc

@@ -27,4 +27,4 @@ private:
     SignalCleanup cleanup_;
 };
 
-}  // namespace hapchigi::opc
+} // namespace hapchigi::opc

@@ -13,15 +13,17 @@ namespace {
 
 bool allowed_encoding(std::string_view name) {
     auto is = [&](std::string_view wanted) {
-        if (name.size() != wanted.size()) return false;
+        if (name.size() != wanted.size())
+            return false;
         for (std::size_t i = 0; i < name.size(); ++i)
-            if ((name[i] | 0x20) != (wanted[i] | 0x20)) return false;
+            if ((name[i] | 0x20) != (wanted[i] | 0x20))
+                return false;
         return true;
     };
     return is("utf-8") || is("utf8") || is("utf-16") || is("utf16");
 }
 
-}  // namespace
+} // namespace
 
 // Expat rather than pugixml, which the engine parses with: it takes the bytes in chunks, checks
 // namespaces, entities and the declared encoding the way office suites and checkers do, and
@@ -35,27 +37,33 @@ struct XmlSoundness::Parser {
     const Relationships* relationships = nullptr;
 
     explicit Parser(const References* references) {
-        if (!handle) throw std::bad_alloc();
+        if (!handle)
+            throw std::bad_alloc();
         XML_SetUserData(handle, this);
         XML_SetStartDoctypeDeclHandler(
             handle, [](void* self, const XML_Char*, const XML_Char*, const XML_Char*, int) {
                 static_cast<Parser*>(self)->stop("it has a DOCTYPE");
             });
-        XML_SetXmlDeclHandler(handle, [](void* self, const XML_Char*, const XML_Char* encoding, int) {
-            if (encoding && !allowed_encoding(encoding))
-                static_cast<Parser*>(self)->stop(std::string("it declares the encoding ") + encoding);
-        });
-        if (!references) return;
+        XML_SetXmlDeclHandler(handle,
+                              [](void* self, const XML_Char*, const XML_Char* encoding, int) {
+                                  if (encoding && !allowed_encoding(encoding))
+                                      static_cast<Parser*>(self)->stop(
+                                          std::string("it declares the encoding ") + encoding);
+                              });
+        if (!references)
+            return;
         reference_prefix = std::string(references->namespace_uri) + ' ';
         relationships = &references->relationships;
-        XML_SetStartElementHandler(handle, [](void* self, const XML_Char*, const XML_Char** attributes) {
-            static_cast<Parser*>(self)->check_references(attributes);
-        });
+        XML_SetStartElementHandler(handle,
+                                   [](void* self, const XML_Char*, const XML_Char** attributes) {
+                                       static_cast<Parser*>(self)->check_references(attributes);
+                                   });
     }
     ~Parser() { XML_ParserFree(handle); }
 
     void stop(std::string what) {
-        if (!fault) fault = std::move(what);
+        if (!fault)
+            fault = std::move(what);
         XML_StopParser(handle, XML_FALSE);
     }
 
@@ -69,7 +77,8 @@ struct XmlSoundness::Parser {
     }
 
     void parse(const char* bytes, std::size_t size, bool last) {
-        if (failed) return;
+        if (failed)
+            return;
         constexpr std::size_t most = std::numeric_limits<int>::max() / 2;
         do {
             auto chunk = std::min(size, most);
@@ -92,7 +101,9 @@ XmlSoundness::XmlSoundness(const References* references)
     : parser_(std::make_unique<Parser>(references)) {}
 XmlSoundness::~XmlSoundness() = default;
 
-void XmlSoundness::feed(std::string_view bytes) { parser_->parse(bytes.data(), bytes.size(), false); }
+void XmlSoundness::feed(std::string_view bytes) {
+    parser_->parse(bytes.data(), bytes.size(), false);
+}
 
 std::optional<std::string> XmlSoundness::finish() {
     parser_->parse("", 0, true);
@@ -105,4 +116,4 @@ std::optional<std::string> xml_fault(std::string_view bytes, const References* r
     return check.finish();
 }
 
-}  // namespace hapchigi::opc
+} // namespace hapchigi::opc

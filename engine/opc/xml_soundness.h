@@ -38,6 +38,7 @@ private:
 };
 
 // The whole check over a part held in memory.
-std::optional<std::string> xml_fault(std::string_view bytes, const References* references = nullptr);
+std::optional<std::string> xml_fault(std::string_view bytes,
+                                     const References* references = nullptr);
 
-}  // namespace hapchigi::opc
+} // namespace hapchigi::opc

@@ -12,9 +12,11 @@ bool parse_xml(pugi::xml_document& document, std::string_view bytes) {
                                  pugi::parse_escapes | pugi::parse_comments | pugi::parse_pi |
                                  pugi::parse_cdata | pugi::parse_doctype;
     auto result = document.load_buffer(bytes.data(), bytes.size(), options, pugi::encoding_auto);
-    if (!result) return false;
+    if (!result)
+        return false;
     for (auto child : document.children()) {
-        if (child.type() == pugi::node_doctype) return false;
+        if (child.type() == pugi::node_doctype)
+            return false;
         // The tree holds UTF-8 whatever the bytes were, and is written as UTF-8 (write_xml):
         // the declaration must say so, or a part read as UTF-16 would be written unreadable.
         if (child.type() == pugi::node_declaration && child.attribute("encoding"))
@@ -36,12 +38,14 @@ std::string_view local_name(std::string_view qualified) {
 
 std::string prefix_of(std::string_view qualified) {
     auto colon = qualified.find(':');
-    return colon == std::string_view::npos ? std::string() : std::string(qualified.substr(0, colon + 1));
+    return colon == std::string_view::npos ? std::string()
+                                           : std::string(qualified.substr(0, colon + 1));
 }
 
 pugi::xml_node child_element(pugi::xml_node parent, std::string_view local) {
     for (auto node : parent.children()) {
-        if (node.type() == pugi::node_element && local_name(node.name()) == local) return node;
+        if (node.type() == pugi::node_element && local_name(node.name()) == local)
+            return node;
     }
     return {};
 }
@@ -49,11 +53,13 @@ pugi::xml_node child_element(pugi::xml_node parent, std::string_view local) {
 pugi::xml_node next_in_order(pugi::xml_node parent, std::string_view local,
                              std::span<const std::string_view> order) {
     auto rank = [&](std::string_view name) {
-        return static_cast<std::size_t>(std::find(order.begin(), order.end(), name) - order.begin());
+        return static_cast<std::size_t>(std::find(order.begin(), order.end(), name) -
+                                        order.begin());
     };
     auto wanted = rank(local);
     for (auto child : parent.children()) {
-        if (child.type() == pugi::node_element && rank(local_name(child.name())) > wanted) return child;
+        if (child.type() == pugi::node_element && rank(local_name(child.name())) > wanted)
+            return child;
     }
     return {};
 }
@@ -61,13 +67,16 @@ pugi::xml_node next_in_order(pugi::xml_node parent, std::string_view local,
 std::optional<std::string> bound_prefix(pugi::xml_node node, std::string_view uri) {
     for (auto attribute : node.attributes()) {
         std::string_view name = attribute.name();
-        if (name.starts_with("xmlns:") && uri == attribute.value()) return std::string(name.substr(6)) + ":";
+        if (name.starts_with("xmlns:") && uri == attribute.value())
+            return std::string(name.substr(6)) + ":";
     }
     return std::nullopt;
 }
 
-std::string namespace_prefix(pugi::xml_node root, std::string_view uri, std::string_view preferred) {
-    if (auto bound = bound_prefix(root, uri)) return *bound;
+std::string namespace_prefix(pugi::xml_node root, std::string_view uri,
+                             std::string_view preferred) {
+    if (auto bound = bound_prefix(root, uri))
+        return *bound;
     root.append_attribute(("xmlns:" + std::string(preferred)).c_str()) = std::string(uri).c_str();
     return std::string(preferred) + ":";
 }
@@ -101,4 +110,4 @@ std::string write_xml(const pugi::xml_document& document) {
     return std::move(out).str();
 }
 
-}  // namespace hapchigi::opc
+} // namespace hapchigi::opc

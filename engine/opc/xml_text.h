@@ -54,4 +54,4 @@ pugi::xml_node start_document(pugi::xml_document& document, const char* root, co
 // Writes a document back without reformatting it.
 std::string write_xml(const pugi::xml_document& document);
 
-}  // namespace hapchigi::opc
+} // namespace hapchigi::opc

@@ -16,7 +16,8 @@ struct SlideCounts {
 
 bool is_hidden(std::string_view slide_xml) {
     pugi::xml_document document;
-    if (!opc::parse_xml(document, slide_xml)) return false;
+    if (!opc::parse_xml(document, slide_xml))
+        return false;
     std::string_view show = document.document_element().attribute("show").value();
     return show == "0" || show == "false";
 }
@@ -26,26 +27,31 @@ SlideCounts count_slides(const Document& document) {
     auto outline = read_outline(document.model, {});
     for (const auto& slide : outline.slides) {
         ++counts.slides;
-        if (document.model.relationships(slide).has_type(schema::rel::notes_slide)) ++counts.notes;
-        if (is_hidden(document.model.read(slide))) ++counts.hidden;
+        if (document.model.relationships(slide).has_type(schema::rel::notes_slide))
+            ++counts.notes;
+        if (is_hidden(document.model.read(slide)))
+            ++counts.hidden;
     }
     return counts;
 }
 
 void set_child_text(pugi::xml_node parent, std::string_view local, std::size_t value) {
-    if (auto child = opc::child_element(parent, local)) child.text().set(static_cast<unsigned long long>(value));
+    if (auto child = opc::child_element(parent, local))
+        child.text().set(static_cast<unsigned long long>(value));
 }
 
-}  // namespace
+} // namespace
 
 void update_app_properties(Document& document) {
     auto& model = document.model;
     auto package_relationships = model.relationships(opc::PartName::root());
     const auto* relationship = package_relationships.find_type(schema::rel::extended_properties);
     auto part = relationship ? opc::PartName::root().resolve(relationship->target) : std::nullopt;
-    if (!part || !model.contains(*part)) return;
+    if (!part || !model.contains(*part))
+        return;
     pugi::xml_document xml;
-    if (!opc::parse_xml(xml, model.read(*part))) return;
+    if (!opc::parse_xml(xml, model.read(*part)))
+        return;
     auto counts = count_slides(document);
     auto root = xml.document_element();
     set_child_text(root, "Slides", counts.slides);
@@ -55,4 +61,4 @@ void update_app_properties(Document& document) {
     model.put(*part, opc::write_xml(xml));
 }
 
-}  // namespace hapchigi::pml
+} // namespace hapchigi::pml

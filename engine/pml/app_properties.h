@@ -8,4 +8,4 @@ namespace hapchigi::pml {
 // the lists of theme and slide titles.
 void update_app_properties(Document& document);
 
-}  // namespace hapchigi::pml
+} // namespace hapchigi::pml

@@ -24,7 +24,8 @@ constexpr const char* untitled = "PowerPoint Presentation";
 template <typename Visit>
 void for_each_named(pugi::xml_node node, std::string_view local, const Visit& visit) {
     for (auto child : node.children()) {
-        if (child.type() != pugi::node_element) continue;
+        if (child.type() != pugi::node_element)
+            continue;
         if (local_name(child.name()) == local)
             visit(child);
         else
@@ -55,7 +56,8 @@ std::string slide_title(const PackageView& package, const opc::PartName& slide) 
         for_each_named(shape, "p", [&](pugi::xml_node paragraph) {
             if (!title.empty())
                 title += ' ';
-            for_each_named(paragraph, "t", [&](pugi::xml_node text) { title += text.text().get(); });
+            for_each_named(paragraph, "t",
+                           [&](pugi::xml_node text) { title += text.text().get(); });
         });
         found = std::move(title);
     });

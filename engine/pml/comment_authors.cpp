@@ -12,9 +12,11 @@ CommentAuthors::CommentAuthors(std::string_view xml) {
     pugi::xml_document document;
     // No list, or one that is not well-formed, holds no author to keep; a damaged list is
     // refused by the save's check of every part, which names its file.
-    if (xml.empty() || !opc::parse_xml(document, xml)) return;
+    if (xml.empty() || !opc::parse_xml(document, xml))
+        return;
     for (auto node : document.document_element().children()) {
-        if (opc::local_name(node.name()) != "cmAuthor") continue;
+        if (opc::local_name(node.name()) != "cmAuthor")
+            continue;
         authors_.push_back({node.attribute("id").value(), node.attribute("name").value(),
                             node.attribute("initials").value(), node.attribute("lastIdx").value(),
                             node.attribute("clrIdx").value()});
@@ -36,22 +38,27 @@ std::string CommentAuthors::bytes() const {
     return opc::write_xml(document);
 }
 
-std::string CommentAuthors::adopt(std::string_view comments_xml, const CommentAuthors& source_list) {
+std::string CommentAuthors::adopt(std::string_view comments_xml,
+                                  const CommentAuthors& source_list) {
     pugi::xml_document document;
     // Kept as it is: the save's check of every part refuses it, naming its file.
-    if (!opc::parse_xml(document, comments_xml)) return std::string(comments_xml);
+    if (!opc::parse_xml(document, comments_xml))
+        return std::string(comments_xml);
     for (auto comment : document.document_element().children()) {
         auto attribute = comment.attribute("authorId");
-        if (!attribute) continue;
+        if (!attribute)
+            continue;
         auto source = std::find_if(source_list.authors_.begin(), source_list.authors_.end(),
                                    [&](auto& a) { return a.id == attribute.value(); });
-        if (source == source_list.authors_.end()) continue;
+        if (source == source_list.authors_.end())
+            continue;
         auto mine = std::find_if(authors_.begin(), authors_.end(), [&](auto& a) {
             return a.name == source->name && a.initials == source->initials;
         });
         if (mine == authors_.end()) {
             unsigned long long next = 0;
-            for (const auto& author : authors_) next = std::max(next, number(author.id) + 1);
+            for (const auto& author : authors_)
+                next = std::max(next, number(author.id) + 1);
             authors_.push_back(*source);
             authors_.back().id = std::to_string(next);
             authors_.back().colour_index = std::to_string(authors_.size() - 1);
@@ -69,4 +76,4 @@ std::string CommentAuthors::adopt(std::string_view comments_xml, const CommentAu
     return opc::write_xml(document);
 }
 
-}  // namespace hapchigi::pml
+} // namespace hapchigi::pml

@@ -28,4 +28,4 @@ private:
     std::vector<Author> authors_;
 };
 
-}  // namespace hapchigi::pml
+} // namespace hapchigi::pml

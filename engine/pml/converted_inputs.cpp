@@ -18,7 +18,7 @@ opc::Conversion legacy_to_package(std::size_t files) {
             .time_limit = std::chrono::seconds(120 + 30 * files)};
 }
 
-}  // namespace
+} // namespace
 
 ConvertedInputs::ConvertedInputs() = default;
 ConvertedInputs::ConvertedInputs(ConvertedInputs&&) noexcept = default;
@@ -28,14 +28,17 @@ ConvertedInputs::~ConvertedInputs() = default;
 ConvertedInputs::ConvertedInputs(const std::vector<std::filesystem::path>& files) {
     std::vector<std::filesystem::path> legacy;
     for (const auto& file : files) {
-        if (std::find(legacy.begin(), legacy.end(), file) != legacy.end()) continue;
+        if (std::find(legacy.begin(), legacy.end(), file) != legacy.end())
+            continue;
         try {
-            if (inspect_input(file) == InputKind::legacy) legacy.push_back(file);
+            if (inspect_input(file) == InputKind::legacy)
+                legacy.push_back(file);
         } catch (const Error&) {
             // Not convertible; opening it in its turn says why.
         }
     }
-    if (!legacy.empty()) convert(legacy, legacy);
+    if (!legacy.empty())
+        convert(legacy, legacy);
 }
 
 ConvertedInputs ConvertedInputs::one(const std::filesystem::path& file,
@@ -57,16 +60,18 @@ void ConvertedInputs::convert(const std::vector<std::filesystem::path>& legacy,
     }
     for (std::size_t i = 0; i < legacy.size(); ++i) {
         if (packages[i].empty())
-            throw Error(legacy[i], "is a legacy PowerPoint file (.ppt) that LibreOffice cannot read "
-                                   "(damaged, password-protected, or older than PowerPoint 97)");
+            throw Error(legacy[i],
+                        "is a legacy PowerPoint file (.ppt) that LibreOffice cannot read "
+                        "(damaged, password-protected, or older than PowerPoint 97)");
         packages_.emplace_back(legacy[i], std::move(packages[i]));
     }
 }
 
 const std::filesystem::path* ConvertedInputs::find(const std::filesystem::path& file) const {
     for (const auto& [original, package] : packages_)
-        if (original == file) return &package;
+        if (original == file)
+            return &package;
     return nullptr;
 }
 
-}  // namespace hapchigi::pml
+} // namespace hapchigi::pml

@@ -41,4 +41,4 @@ private:
     std::vector<std::pair<std::filesystem::path, std::filesystem::path>> packages_;
 };
 
-}  // namespace hapchigi::pml
+} // namespace hapchigi::pml

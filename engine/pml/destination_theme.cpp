@@ -204,11 +204,12 @@ void remove_unreachable_new_parts(Document& destination) {
 void apply_destination_theme(Document& destination, std::size_t index,
                              const std::vector<opc::PartName>& slides) {
     auto followed = presentation_xml(destination).slide(index > 0 ? index - 1 : slides.size());
-    const auto* relationship =
-        followed ? destination.model.live_relationships(destination.presentation)
-                       .find(followed->relationship_id)
-                 : nullptr;
-    auto slide = relationship ? destination.presentation.resolve(relationship->target) : std::nullopt;
+    const auto* relationship = followed
+                                   ? destination.model.live_relationships(destination.presentation)
+                                         .find(followed->relationship_id)
+                                   : nullptr;
+    auto slide =
+        relationship ? destination.presentation.resolve(relationship->target) : std::nullopt;
     auto master = slide ? master_of_slide(destination.model, *slide) : std::nullopt;
     if (!master)
         return;

@@ -6,7 +6,9 @@
 
 namespace hapchigi::pml {
 
-void Digest::Free::operator()(evp_md_ctx_st* context) const noexcept { EVP_MD_CTX_free(context); }
+void Digest::Free::operator()(evp_md_ctx_st* context) const noexcept {
+    EVP_MD_CTX_free(context);
+}
 
 Digest::Digest() : context_(EVP_MD_CTX_new()) {
     if (!context_ || EVP_DigestInit_ex(context_.get(), EVP_sha256(), nullptr) != 1)
@@ -17,14 +19,16 @@ Digest::Digest(Digest&&) noexcept = default;
 Digest::~Digest() = default;
 
 Digest& Digest::add(std::string_view bytes) {
-    if (EVP_DigestUpdate(context_.get(), bytes.data(), bytes.size()) != 1) throw std::bad_alloc();
+    if (EVP_DigestUpdate(context_.get(), bytes.data(), bytes.size()) != 1)
+        throw std::bad_alloc();
     return *this;
 }
 
 std::string Digest::hex() {
     unsigned char value[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
-    if (EVP_DigestFinal_ex(context_.get(), value, &size) != 1) throw std::bad_alloc();
+    if (EVP_DigestFinal_ex(context_.get(), value, &size) != 1)
+        throw std::bad_alloc();
     static constexpr char digits[] = "0123456789abcdef";
     std::string out;
     for (unsigned int i = 0; i < size; ++i) {
@@ -34,6 +38,8 @@ std::string Digest::hex() {
     return out;
 }
 
-std::string digest_of(std::string_view bytes) { return Digest().add(bytes).hex(); }
+std::string digest_of(std::string_view bytes) {
+    return Digest().add(bytes).hex();
+}
 
-}  // namespace hapchigi::pml
+} // namespace hapchigi::pml

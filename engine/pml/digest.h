@@ -28,4 +28,4 @@ private:
 
 std::string digest_of(std::string_view bytes);
 
-}  // namespace hapchigi::pml
+} // namespace hapchigi::pml

@@ -8,17 +8,17 @@
 namespace hapchigi::pml {
 namespace {
 
-std::vector<opc::PartName> layouts_of(const PackageModel& model,
-                                                   const opc::PartName& master) {
+std::vector<opc::PartName> layouts_of(const PackageModel& model, const opc::PartName& master) {
     std::vector<opc::PartName> layouts;
     for (const auto& relationship : model.relationships(master).items()) {
         auto target = relationship.external ? std::nullopt : master.resolve(relationship.target);
-        if (target && relationship.type == schema::rel::slide_layout) layouts.push_back(*target);
+        if (target && relationship.type == schema::rel::slide_layout)
+            layouts.push_back(*target);
     }
     return layouts;
 }
 
-}  // namespace
+} // namespace
 
 std::string media_key(const opc::Entry& entry, std::string_view content_type) {
     return std::to_string(entry.size) + ":" + std::to_string(entry.crc) + ":" +
@@ -32,9 +32,11 @@ bool is_media_type(std::string_view content_type) {
 
 void link_layouts_to_master(PackageModel& model, const opc::PartName& master) {
     for (const auto& layout : layouts_of(model, master)) {
-        if (!model.contains(layout)) continue;
+        if (!model.contains(layout))
+            continue;
         auto relationships = model.relationships(layout);
-        if (relationships.has_type(schema::rel::slide_master)) continue;
+        if (relationships.has_type(schema::rel::slide_master))
+            continue;
         relationships.add(std::string(schema::rel::slide_master), layout.relative_target(master));
         model.set_relationships(layout, relationships);
     }
@@ -49,16 +51,20 @@ PresentationXml presentation_xml(Document& document) {
 }
 
 void index_document(Document& document) {
-    if (document.indexed) return;
+    if (document.indexed)
+        return;
     auto xml = presentation_xml(document);
     auto& model = document.model;
-    for (const auto& slide : xml.slides()) document.slide_ids.use(slide.id);
+    for (const auto& slide : xml.slides())
+        document.slide_ids.use(slide.id);
     const auto& relationships = document.model.live_relationships(document.presentation);
     for (const auto& master : xml.masters()) {
         document.master_ids.use(master.id);
         const auto* relationship = relationships.find(master.relationship_id);
-        auto part = relationship ? document.presentation.resolve(relationship->target) : std::nullopt;
-        if (!part || !model.contains(*part)) continue;
+        auto part =
+            relationship ? document.presentation.resolve(relationship->target) : std::nullopt;
+        if (!part || !model.contains(*part))
+            continue;
         if (auto mended = sound_layout_list(model.read(*part), model.relationships(*part),
                                             document.master_ids))
             model.put(*part, std::move(*mended));
@@ -66,7 +72,8 @@ void index_document(Document& document) {
         Family family{*part, {}};
         for (const auto& layout : layouts_of(model, *part)) {
             auto found = identity.layouts.find(layout.key());
-            if (found != identity.layouts.end()) family.layouts.emplace(found->second, layout);
+            if (found != identity.layouts.end())
+                family.layouts.emplace(found->second, layout);
         }
         document.families.emplace(identity.master, std::move(family));
     }
@@ -87,4 +94,4 @@ void forget_index(Document& document) {
     document.master_ids = IdPool{schema::first_master_id, schema::last_master_id};
 }
 
-}  // namespace hapchigi::pml
+} // namespace hapchigi::pml

@@ -13,7 +13,7 @@ namespace hapchigi::pml {
 // A slide master of the presentation with its layouts, found by content identity.
 struct Family {
     opc::PartName master;
-    std::unordered_map<std::string, opc::PartName> layouts;  // by layout identity
+    std::unordered_map<std::string, opc::PartName> layouts; // by layout identity
 };
 
 // Everything a presentation is made of. An insertion changes it in place; when it fails, its
@@ -28,8 +28,8 @@ struct Document {
 
     // What insertions look up, built when the first one starts.
     bool indexed = false;
-    std::unordered_map<std::string, Family> families{};  // by master identity
-    std::unordered_map<std::string, std::vector<opc::PartName>> media{};  // by media_key()
+    std::unordered_map<std::string, Family> families{};                  // by master identity
+    std::unordered_map<std::string, std::vector<opc::PartName>> media{}; // by media_key()
     IdPool slide_ids{schema::first_slide_id, schema::last_slide_id};
     IdPool master_ids{schema::first_master_id, schema::last_master_id};
 };
@@ -50,4 +50,4 @@ void forget_index(Document& document);
 std::string media_key(const opc::Entry& entry, std::string_view content_type);
 bool is_media_type(std::string_view content_type);
 
-}  // namespace hapchigi::pml
+} // namespace hapchigi::pml

@@ -78,7 +78,8 @@ void merge_embedded_fonts(Document& destination, const SourceDeck& source,
         if (!wanted.contains(face) || present.contains(face))
             continue;
         if (!list) {
-            auto before = opc::next_in_order(root, "embeddedFontLst", schema::presentation_children);
+            auto before =
+                opc::next_in_order(root, "embeddedFontLst", schema::presentation_children);
             auto name = opc::sibling_name(root, "embeddedFontLst");
             list = before ? editor.insert_child_before(root, name, before)
                           : editor.append_child(root, name);

@@ -6,4 +6,4 @@ Error::Error(std::filesystem::path file, const std::string& what)
     : std::runtime_error(file.empty() ? what : file.string() + ": " + what),
       file_(std::move(file)) {}
 
-}  // namespace hapchigi::pml
+} // namespace hapchigi::pml

@@ -6,14 +6,17 @@ namespace hapchigi::pml {
 
 unsigned long long IdPool::take() {
     auto candidate = first_;
-    if (!used_.empty() && *used_.rbegin() >= first_) candidate = *used_.rbegin() + 1;
+    if (!used_.empty() && *used_.rbegin() >= first_)
+        candidate = *used_.rbegin() + 1;
     if (candidate > last_) {
         candidate = first_;
-        while (candidate <= last_ && used_.contains(candidate)) ++candidate;
-        if (candidate > last_) throw std::length_error("no free id left");
+        while (candidate <= last_ && used_.contains(candidate))
+            ++candidate;
+        if (candidate > last_)
+            throw std::length_error("no free id left");
     }
     used_.insert(candidate);
     return candidate;
 }
 
-}  // namespace hapchigi::pml
+} // namespace hapchigi::pml

@@ -21,4 +21,4 @@ private:
     std::set<unsigned long long> used_;
 };
 
-}  // namespace hapchigi::pml
+} // namespace hapchigi::pml

@@ -17,9 +17,11 @@ std::string substitute_ids(std::string_view bytes,
     std::size_t position = 0;
     while (position < bytes.size()) {
         auto open = bytes.find_first_of("\"'", position);
-        if (open == std::string_view::npos) break;
+        if (open == std::string_view::npos)
+            break;
         auto close = bytes.find(bytes[open], open + 1);
-        if (close == std::string_view::npos) break;
+        if (close == std::string_view::npos)
+            break;
         out.append(bytes.substr(position, open + 1 - position));
         auto value = std::string(bytes.substr(open + 1, close - open - 1));
         auto token = tokens.find(value);
@@ -43,7 +45,8 @@ public:
         auto type = package_.content_type(part).value_or("");
         if (relationships.empty()) {
             auto& cached = leaves_[part.key()];
-            if (cached.empty()) cached = Digest().add(type).add("\n").add(package_.read(part)).hex();
+            if (cached.empty())
+                cached = Digest().add(type).add("\n").add(package_.read(part)).hex();
             return cached;
         }
         path_.push_back(part);
@@ -67,7 +70,8 @@ public:
         std::sort(edges.begin(), edges.end());
         Digest digest;
         digest.add(type).add("\n").add(substitute_ids(package_.read(part), tokens));
-        for (const auto& edge : edges) digest.add("\n").add(edge);
+        for (const auto& edge : edges)
+            digest.add("\n").add(edge);
         return digest.hex();
     }
 
@@ -77,7 +81,7 @@ private:
     std::unordered_map<std::string, std::string> leaves_;
 };
 
-}  // namespace
+} // namespace
 
 FamilyIdentity family_identity(const PackageView& package, const opc::PartName& master) {
     FamilyIdentity family;
@@ -85,4 +89,4 @@ FamilyIdentity family_identity(const PackageView& package, const opc::PartName& 
     return family;
 }
 
-}  // namespace hapchigi::pml
+} // namespace hapchigi::pml

@@ -14,9 +14,9 @@ namespace hapchigi::pml {
 // distance, which keeps the digest defined on the cycles a master family has.
 struct FamilyIdentity {
     std::string master;
-    std::unordered_map<std::string, std::string> layouts;  // by layout part key
+    std::unordered_map<std::string, std::string> layouts; // by layout part key
 };
 
 FamilyIdentity family_identity(const PackageView& package, const opc::PartName& master);
 
-}  // namespace hapchigi::pml
+} // namespace hapchigi::pml

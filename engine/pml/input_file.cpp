@@ -17,7 +17,7 @@ namespace hapchigi::pml {
 namespace {
 
 constexpr std::array<unsigned char, 8> compound_file_signature{0xD0, 0xCF, 0x11, 0xE0,
-                                                                0xA1, 0xB1, 0x1A, 0xE1};
+                                                               0xA1, 0xB1, 0x1A, 0xE1};
 
 // An OLE compound file holding an "EncryptedPackage" stream is how Office stores a
 // password-protected package, and an "EncryptedSummary" stream marks a password-protected
@@ -33,7 +33,8 @@ bool holds_encrypted_stream(std::ifstream& in) {
     while (in.read(chunk.data(), chunk.size()) || in.gcount() > 0) {
         window.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
         for (auto name : names)
-            if (window.find(name) != std::string::npos) return true;
+            if (window.find(name) != std::string::npos)
+                return true;
         window.erase(0, window.size() - std::min(window.size(), names[0].size()));
     }
     return false;
@@ -44,19 +45,23 @@ InputKind inspect(const std::filesystem::path& readable, const std::filesystem::
     std::error_code error;
     auto status = std::filesystem::status(readable, error);
     // A folder on the way that may not be entered hides the file: that is not its absence.
-    if (error && error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory)
+    if (error && error != std::errc::no_such_file_or_directory &&
+        error != std::errc::not_a_directory)
         throw Error(file, translate("cannot be read") + ": " + error.message());
-    if (!std::filesystem::exists(status)) throw Error(file, translate("file not found"));
+    if (!std::filesystem::exists(status))
+        throw Error(file, translate("file not found"));
     if (std::filesystem::is_directory(status))
         throw Error(file, translate("is a folder, not a presentation file"));
     // A terminal or a device would be read without end.
     if (!std::filesystem::is_regular_file(status))
         throw Error(file, "is a device, not a presentation file");
     std::ifstream in(readable, std::ios::binary);
-    if (!in) throw Error(file, translate("cannot be read") + ": " + std::strerror(errno));
+    if (!in)
+        throw Error(file, translate("cannot be read") + ": " + std::strerror(errno));
     std::array<unsigned char, 8> head{};
     in.read(reinterpret_cast<char*>(head.data()), head.size());
-    if (in.gcount() == 0) throw Error(file, translate("is empty (0 bytes), not a presentation"));
+    if (in.gcount() == 0)
+        throw Error(file, translate("is empty (0 bytes), not a presentation"));
     if (in.gcount() == static_cast<std::streamsize>(head.size()) &&
         head == compound_file_signature) {
         in.clear();
@@ -68,11 +73,12 @@ InputKind inspect(const std::filesystem::path& readable, const std::filesystem::
     return InputKind::package;
 }
 
-}  // namespace
+} // namespace
 
 InputKind inspect_input(const std::filesystem::path& file) {
     // A stream is read once, when it is opened, and converted then if it must be.
-    if (opc::is_stream(file)) return InputKind::package;
+    if (opc::is_stream(file))
+        return InputKind::package;
     return inspect(file, file);
 }
 
@@ -88,8 +94,10 @@ void rethrow_package_error(const std::filesystem::path& file) {
                         translate("damaged presentation package") + " (" + error.detail() + ")");
         case opc::ErrorKind::too_large:
             throw Error(file, "refused: " + error.detail() + " (possible zip bomb)");
-        case opc::ErrorKind::io: throw Error(file, error.detail());
-        case opc::ErrorKind::converter: throw Error(file, "cannot be converted: " + error.detail());
+        case opc::ErrorKind::io:
+            throw Error(file, error.detail());
+        case opc::ErrorKind::converter:
+            throw Error(file, "cannot be converted: " + error.detail());
         }
         throw Error(file, error.detail());
     }
@@ -99,7 +107,8 @@ std::unique_ptr<opc::SourcePackage> open_input(const std::filesystem::path& file
                                                const ConvertedInputs* converted) {
     std::optional<opc::SpooledInput> spooled;
     try {
-        if (opc::is_stream(file)) spooled.emplace(file);
+        if (opc::is_stream(file))
+            spooled.emplace(file);
     } catch (const opc::Error&) {
         rethrow_package_error(file);
     }
@@ -129,4 +138,4 @@ std::unique_ptr<opc::SourcePackage> open_package(const std::filesystem::path& fi
     return package;
 }
 
-}  // namespace hapchigi::pml
+} // namespace hapchigi::pml

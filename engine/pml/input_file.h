@@ -30,4 +30,4 @@ std::unique_ptr<opc::SourcePackage> open_package(const std::filesystem::path& fi
 // Turns a package-layer failure on `file` into the presentation layer's error.
 [[noreturn]] void rethrow_package_error(const std::filesystem::path& file);
 
-}  // namespace hapchigi::pml
+} // namespace hapchigi::pml

@@ -25,4 +25,4 @@ std::vector<unsigned long long> layout_ids(std::string_view master_xml);
 std::optional<std::string> sound_layout_list(std::string_view master_xml,
                                              const opc::Relationships& relationships, IdPool& pool);
 
-}  // namespace hapchigi::pml
+} // namespace hapchigi::pml

@@ -12,8 +12,10 @@ MissingTarget missing_target(std::string_view relationship_type) {
         relationship_type == schema::rel::slide_master ||
         relationship_type == schema::rel::office_document)
         return MissingTarget::refuse;
-    if (relationship_type == schema::rel::notes_master) return MissingTarget::notes_master;
-    if (relationship_type == schema::rel::theme) return MissingTarget::theme;
+    if (relationship_type == schema::rel::notes_master)
+        return MissingTarget::notes_master;
+    if (relationship_type == schema::rel::theme)
+        return MissingTarget::theme;
     return MissingTarget::drop;
 }
 
@@ -30,7 +32,8 @@ void clear_references(pugi::xml_node node, const std::unordered_set<std::string>
     if (cleared &&
         std::string_view(node.attribute("action").value()).starts_with("ppaction://hlinksldjump"))
         node.remove_attribute("action");
-    for (auto child : node.children()) clear_references(child, dropped);
+    for (auto child : node.children())
+        clear_references(child, dropped);
 }
 
 namespace {
@@ -39,7 +42,8 @@ void clear_unknown_references(pugi::xml_node element, const opc::Relationships& 
                               std::unordered_set<std::string> prefixes) {
     for (auto attribute : element.attributes()) {
         std::string_view name = attribute.name();
-        if (!name.starts_with("xmlns:")) continue;
+        if (!name.starts_with("xmlns:"))
+            continue;
         if (attribute.value() == schema::rel_ns)
             prefixes.emplace(name.substr(6));
         else
@@ -48,8 +52,9 @@ void clear_unknown_references(pugi::xml_node element, const opc::Relationships& 
     for (auto attribute : element.attributes()) {
         std::string_view name = attribute.name();
         auto colon = name.find(':');
-        if (colon != std::string_view::npos && prefixes.contains(std::string(name.substr(0, colon))) &&
-            *attribute.value() && !relationships.find(attribute.value()))
+        if (colon != std::string_view::npos &&
+            prefixes.contains(std::string(name.substr(0, colon))) && *attribute.value() &&
+            !relationships.find(attribute.value()))
             attribute.set_value("");
     }
     for (auto child : element.children())
@@ -57,7 +62,7 @@ void clear_unknown_references(pugi::xml_node element, const opc::Relationships& 
             clear_unknown_references(child, relationships, prefixes);
 }
 
-}  // namespace
+} // namespace
 
 void clear_unknown_references(pugi::xml_node root, const opc::Relationships& relationships) {
     clear_unknown_references(root, relationships, {});
@@ -91,7 +96,8 @@ opc::PartName copy_of_a_theme(Document& document) {
 
 void link_notes_master(Document& document, const opc::PartName& part,
                        opc::Relationships& relationships) {
-    if (relationships.has_type(schema::rel::notes_master) || !document.notes_master) return;
+    if (relationships.has_type(schema::rel::notes_master) || !document.notes_master)
+        return;
     relationships.add(std::string(schema::rel::notes_master),
                       part.relative_target(*document.notes_master));
 }
@@ -99,7 +105,8 @@ void link_notes_master(Document& document, const opc::PartName& part,
 void mend_document(Document& document, const std::vector<DanglingRelationship>& dangling) {
     auto& model = document.model;
     std::map<std::string, std::vector<const DanglingRelationship*>> by_owner;
-    for (const auto& item : dangling) by_owner[item.owner.str()].push_back(&item);
+    for (const auto& item : dangling)
+        by_owner[item.owner.str()].push_back(&item);
     for (const auto& [key, items] : by_owner) {
         const auto& owner = items.front()->owner;
         auto relationships = model.relationships(owner);
@@ -108,13 +115,17 @@ void mend_document(Document& document, const std::vector<DanglingRelationship>& 
             const auto& relationship = item->relationship;
             relationships.remove(relationship.id);
             switch (missing_target(relationship.type)) {
-            case MissingTarget::drop: dropped.insert(relationship.id); break;
+            case MissingTarget::drop:
+                dropped.insert(relationship.id);
+                break;
             case MissingTarget::theme:
                 relationships.add_with_id({relationship.id, relationship.type,
-                                           owner.relative_target(copy_of_a_theme(document)), false});
+                                           owner.relative_target(copy_of_a_theme(document)),
+                                           false});
                 break;
-            case MissingTarget::notes_master:  // linked below with the notes slides lacking one
-            case MissingTarget::refuse: break;
+            case MissingTarget::notes_master: // linked below with the notes slides lacking one
+            case MissingTarget::refuse:
+                break;
             }
         }
         model.set_relationships(owner, relationships);
@@ -128,14 +139,17 @@ void mend_document(Document& document, const std::vector<DanglingRelationship>& 
         clear_references(xml.document_element(), dropped);
         model.put(owner, opc::write_xml(xml));
     }
-    if (!document.notes_master) return;
+    if (!document.notes_master)
+        return;
     for (const auto& name : std::vector(model.names())) {
-        if (model.content_type(name) != schema::content_type::notes_slide) continue;
+        if (model.content_type(name) != schema::content_type::notes_slide)
+            continue;
         auto relationships = model.relationships(name);
-        if (relationships.has_type(schema::rel::notes_master)) continue;
+        if (relationships.has_type(schema::rel::notes_master))
+            continue;
         link_notes_master(document, name, relationships);
         model.set_relationships(name, relationships);
     }
 }
 
-}  // namespace hapchigi::pml
+} // namespace hapchigi::pml

@@ -48,4 +48,4 @@ void mend_document(Document& document, const std::vector<DanglingRelationship>& 
 void link_notes_master(Document& document, const opc::PartName& part,
                        opc::Relationships& relationships);
 
-}  // namespace hapchigi::pml
+} // namespace hapchigi::pml

@@ -20,7 +20,7 @@ opc::PartName listed_part(const opc::Relationships& relationships, const ListedP
     return *target;
 }
 
-}  // namespace
+} // namespace
 
 bool is_presentation_content_type(std::string_view type) {
     using namespace schema::content_type;
@@ -42,7 +42,8 @@ Outline read_outline(const PackageView& package, const std::filesystem::path& fi
         throw Error(file, "is saved as Strict Open XML, which is not supported; save it as a "
                           "regular PowerPoint presentation");
     const auto* main = root.find_type(schema::rel::office_document);
-    auto part = main && !main->external ? opc::PartName::root().resolve(main->target) : std::nullopt;
+    auto part =
+        main && !main->external ? opc::PartName::root().resolve(main->target) : std::nullopt;
     if (!part || !package.contains(*part) ||
         !is_presentation_content_type(package.content_type(*part).value_or("")))
         throw Error(file, translate("not a presentation package (it holds no presentation)"));
@@ -62,4 +63,4 @@ Outline read_outline(const PackageView& package, const std::filesystem::path& fi
     return outline;
 }
 
-}  // namespace hapchigi::pml
+} // namespace hapchigi::pml

@@ -25,4 +25,4 @@ PresentationXml read_presentation_xml(const PackageView& package, const opc::Par
 
 bool is_presentation_content_type(std::string_view type);
 
-}  // namespace hapchigi::pml
+} // namespace hapchigi::pml

@@ -27,15 +27,18 @@ OutputFormat output_format(const std::filesystem::path& file) {
     auto dot = name.rfind('.');
     auto extension = opc::lower_ascii(dot == std::string::npos ? "" : name.substr(dot));
     for (const auto& [known, format] : formats) {
-        if (extension == known) return format;
+        if (extension == known)
+            return format;
     }
     std::string names;
     for (std::size_t i = 0; i < formats.size(); ++i)
-        names += (i == 0 ? "" : i + 1 == formats.size() ? " or " : ", ") +
+        names += (i == 0                    ? ""
+                  : i + 1 == formats.size() ? " or "
+                                            : ", ") +
                  std::string(formats[i].first);
     throw Error(file, (extension.empty() ? std::string("has no extension")
                                          : "has an unknown extension " + extension) +
                           "; the output must end in " + names);
 }
 
-}  // namespace hapchigi::pml
+} // namespace hapchigi::pml

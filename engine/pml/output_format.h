@@ -10,10 +10,10 @@ namespace hapchigi::pml {
 struct OutputFormat {
     std::string_view main_content_type;
     bool keeps_macros = false;
-    std::string_view converter_filter;  // empty: written by the engine
+    std::string_view converter_filter; // empty: written by the engine
 };
 
 // Throws pml::Error listing the formats for an extension that names none of them, or none.
 OutputFormat output_format(const std::filesystem::path& file);
 
-}  // namespace hapchigi::pml
+} // namespace hapchigi::pml

@@ -17,8 +17,8 @@ namespace {
 const opc::PartName content_types_part(opc::ContentTypes::part);
 
 struct NumberedName {
-    std::string stem;       // folder and name up to the number
-    std::string extension;  // with its dot
+    std::string stem;      // folder and name up to the number
+    std::string extension; // with its dot
     unsigned long number = 0;
 };
 
@@ -28,7 +28,8 @@ NumberedName split_number(const opc::PartName& part) {
     std::string base = dot == std::string::npos ? file : file.substr(0, dot);
     std::string extension = dot == std::string::npos ? "" : file.substr(dot);
     auto digits = base.size();
-    while (digits > 0 && base[digits - 1] >= '0' && base[digits - 1] <= '9') --digits;
+    while (digits > 0 && base[digits - 1] >= '0' && base[digits - 1] <= '9')
+        --digits;
     unsigned long number = 0;
     std::from_chars(base.data() + digits, base.data() + base.size(), number);
     return {part.directory() + base.substr(0, digits), extension, number};
@@ -45,7 +46,7 @@ std::string number_key(const NumberedName& name) {
     return opc::lower_ascii(name.stem) + "|" + opc::lower_ascii(name.extension);
 }
 
-}  // namespace
+} // namespace
 
 PackageModel::PackageModel(const opc::SourcePackage& source)
     : first_source_(&source), content_types_([&] {
@@ -57,14 +58,15 @@ PackageModel::PackageModel(const opc::SourcePackage& source)
           return std::move(*types);
       }()) {
     for (const auto& entry : source.entries()) {
-        if (entry.name == content_types_part) continue;
+        if (entry.name == content_types_part)
+            continue;
         put_copy(entry.name, RawOrigin{&source, &entry});
     }
 }
 
 PackageModel::PackageModel(const PackageModel& other)
-    : first_source_(other.first_source_), content_types_(other.content_types_), order_(other.order_),
-      parts_(other.parts_), highest_number_(other.highest_number_) {
+    : first_source_(other.first_source_), content_types_(other.content_types_),
+      order_(other.order_), parts_(other.parts_), highest_number_(other.highest_number_) {
     for (auto& [key, part] : parts_) {
         if (part.relationships)
             part.relationships = std::make_shared<opc::Relationships>(*part.relationships);
@@ -77,7 +79,8 @@ PackageModel::PackageModel(const PackageModel& other)
 }
 
 PackageModel& PackageModel::operator=(const PackageModel& other) {
-    if (this != &other) *this = PackageModel(other);
+    if (this != &other)
+        *this = PackageModel(other);
     return *this;
 }
 
@@ -91,9 +94,12 @@ std::string PackageModel::read(const opc::PartName& part) const {
         throw opc::Error(opc::ErrorKind::damaged, first_source_->path(),
                          "part " + part.str() + " is missing");
     const auto& stored = found->second;
-    if (stored.bytes) return *stored.bytes;
-    if (stored.relationships) return stored.relationships->to_xml();
-    if (stored.xml) return opc::write_xml(*stored.xml);
+    if (stored.bytes)
+        return *stored.bytes;
+    if (stored.relationships)
+        return stored.relationships->to_xml();
+    if (stored.xml)
+        return opc::write_xml(*stored.xml);
     return stored.origin->package->read(*stored.origin->entry);
 }
 
@@ -103,19 +109,22 @@ std::optional<std::string> PackageModel::content_type(const opc::PartName& part)
 
 opc::Relationships PackageModel::relationships(const opc::PartName& part) const {
     auto found = parts_.find(part.rels_name().key());
-    if (found != parts_.end() && found->second.relationships) return *found->second.relationships;
+    if (found != parts_.end() && found->second.relationships)
+        return *found->second.relationships;
     return read_relationships(*this, part, file_of(part.rels_name()));
 }
 
 const std::filesystem::path& PackageModel::file_of(const opc::PartName& part) const {
     auto found = parts_.find(part.key());
-    if (found != parts_.end() && found->second.origin) return found->second.origin->package->path();
+    if (found != parts_.end() && found->second.origin)
+        return found->second.origin->package->path();
     return first_source_->path();
 }
 
 std::optional<RawOrigin> PackageModel::origin(const opc::PartName& part) const {
     auto found = parts_.find(part.key());
-    if (found == parts_.end()) return std::nullopt;
+    if (found == parts_.end())
+        return std::nullopt;
     return found->second.origin;
 }
 
@@ -140,7 +149,8 @@ void PackageModel::keep_changes() noexcept {
 
 void PackageModel::undo_changes() noexcept {
     recording_ = false;
-    for (auto step = undo_.rbegin(); step != undo_.rend(); ++step) (*step)();
+    for (auto step = undo_.rbegin(); step != undo_.rend(); ++step)
+        (*step)();
     keep_changes();
 }
 
@@ -152,17 +162,20 @@ bool PackageModel::existed_before(const opc::PartName& part) const {
 std::vector<opc::PartName> PackageModel::added_names() const {
     std::vector<opc::PartName> names;
     for (const auto& name : added_)
-        if (contains(name)) names.push_back(name);
+        if (contains(name))
+            names.push_back(name);
     return names;
 }
 
 // Remembers how to put the part back as it is now, before it changes.
 void PackageModel::record(const opc::PartName& part) {
-    if (!recording_) return;
+    if (!recording_)
+        return;
     auto key = part.key();
     auto found = parts_.find(key);
     bool present = found != parts_.end();
-    if (existed_.try_emplace(key, present).second) (present ? changed_ : added_).push_back(part);
+    if (existed_.try_emplace(key, present).second)
+        (present ? changed_ : added_).push_back(part);
     std::optional<Part> old = present ? std::optional(found->second) : std::nullopt;
     undo_.push_back([this, key = std::move(key), old = std::move(old)] {
         if (old)
@@ -174,7 +187,8 @@ void PackageModel::record(const opc::PartName& part) {
 
 void PackageModel::record_content_type(const opc::PartName& part) {
     if (recording_)
-        undo_.push_back([this, old = content_types_.snapshot(part)] { content_types_.restore(old); });
+        undo_.push_back(
+            [this, old = content_types_.snapshot(part)] { content_types_.restore(old); });
 }
 
 void PackageModel::record_number(const std::string& key) {
@@ -187,12 +201,14 @@ void PackageModel::note_name(const opc::PartName& part) {
     auto [it, added] = parts_.try_emplace(part.key());
     if (added) {
         order_.push_back(part);
-        if (recording_) undo_.push_back([this] { order_.pop_back(); });
+        if (recording_)
+            undo_.push_back([this] { order_.pop_back(); });
     }
     auto numbered = split_number(part);
     auto key = number_key(numbered);
     auto& highest = highest_number_[key];
-    if (highest < numbered.number) record_number(key);
+    if (highest < numbered.number)
+        record_number(key);
     highest = std::max(highest, numbered.number);
 }
 
@@ -224,7 +240,8 @@ void PackageModel::set_relationships(const opc::PartName& part,
         return;
     }
     note_name(rels);
-    parts_[rels.key()] = Part{std::nullopt, nullptr, std::make_shared<opc::Relationships>(relationships)};
+    parts_[rels.key()] =
+        Part{std::nullopt, nullptr, std::make_shared<opc::Relationships>(relationships)};
     if (content_type(rels) != schema::content_type::relationships)
         set_content_type(rels, std::string(schema::content_type::relationships));
 }
@@ -232,10 +249,12 @@ void PackageModel::set_relationships(const opc::PartName& part,
 // Turning a part into its parsed form changes nothing in it, so it is not recorded.
 opc::Relationships* PackageModel::parsed_relationships(const opc::PartName& part) {
     auto found = parts_.find(part.rels_name().key());
-    if (found == parts_.end()) return nullptr;
+    if (found == parts_.end())
+        return nullptr;
     if (!found->second.relationships) {
         auto parsed = read_relationships(*this, part, file_of(part.rels_name()));
-        found->second = Part{std::nullopt, nullptr, std::make_shared<opc::Relationships>(std::move(parsed))};
+        found->second =
+            Part{std::nullopt, nullptr, std::make_shared<opc::Relationships>(std::move(parsed))};
     }
     return found->second.relationships.get();
 }
@@ -260,16 +279,16 @@ std::string PackageModel::add_relationship(const opc::PartName& part, std::strin
     auto id = relationships->add(std::move(type), std::move(target));
     if (recording_) {
         added_relationships_.emplace_back(part, id);
-        undo_.push_back([this, key = part.rels_name().key(), id] {
-            parts_.at(key).relationships->remove(id);
-        });
+        undo_.push_back(
+            [this, key = part.rels_name().key(), id] { parts_.at(key).relationships->remove(id); });
     }
     return id;
 }
 
 void PackageModel::remove_relationship(const opc::PartName& part, const std::string& id) {
     auto* relationships = parsed_relationships(part);
-    if (!relationships || !relationships->find(id)) return;
+    if (!relationships || !relationships->find(id))
+        return;
     if (recording_)
         undo_.push_back([this, key = part.rels_name().key(), old = *relationships] {
             *parts_.at(key).relationships = old;
@@ -292,17 +311,21 @@ XmlEditor PackageModel::edit_xml(const opc::PartName& part) {
 
 bool PackageModel::inside_new_node(pugi::xml_node node) const {
     for (; node; node = node.parent())
-        if (new_nodes_.contains(node.internal_object())) return true;
+        if (new_nodes_.contains(node.internal_object()))
+            return true;
     return false;
 }
 
 void PackageModel::remove(const opc::PartName& part) {
-    if (!contains(part)) return;
+    if (!contains(part))
+        return;
     record(part);
     parts_.erase(part.key());
     auto place = std::find(order_.begin(), order_.end(), part);
     if (recording_)
-        undo_.push_back([this, part, at = place - order_.begin()] { order_.insert(order_.begin() + at, part); });
+        undo_.push_back([this, part, at = place - order_.begin()] {
+            order_.insert(order_.begin() + at, part);
+        });
     order_.erase(place);
     record_content_type(part);
     content_types_.remove(part);
@@ -316,16 +339,19 @@ opc::PartName PackageModel::free_name(const opc::PartName& like) {
     record_number(key);
     while (true) {
         opc::PartName candidate(numbered.stem + std::to_string(++highest) + numbered.extension);
-        if (!contains(candidate)) return candidate;
+        if (!contains(candidate))
+            return candidate;
     }
 }
 
 // A part the engine rewrote may still name a relationship its input lacked: such references
 // are emptied, as an office suite would, since the part is in memory anyway. Nothing when the
 // part is sound as it is.
-std::optional<std::string> PackageModel::mended_xml(const opc::PartName& part, std::string_view bytes,
+std::optional<std::string> PackageModel::mended_xml(const opc::PartName& part,
+                                                    std::string_view bytes,
                                                     const opc::References& references) const {
-    if (!opc::xml_fault(bytes, &references)) return std::nullopt;
+    if (!opc::xml_fault(bytes, &references))
+        return std::nullopt;
     pugi::xml_document xml;
     std::string mended(bytes);
     if (opc::parse_xml(xml, mended)) {
@@ -333,7 +359,8 @@ std::optional<std::string> PackageModel::mended_xml(const opc::PartName& part, s
         mended = opc::write_xml(xml);
     }
     if (auto fault = opc::xml_fault(mended, &references))
-        throw opc::Error(opc::ErrorKind::damaged, file_of(part), "part " + part.str() + ": " + *fault);
+        throw opc::Error(opc::ErrorKind::damaged, file_of(part),
+                         "part " + part.str() + ": " + *fault);
     return mended;
 }
 
@@ -347,14 +374,16 @@ void PackageModel::write(opc::PackageWriter& writer, const Progress& progress) c
         const auto& part = parts_.at(name.key());
         if (part.relationships) {
             writer.add_bytes(name, part.relationships->to_xml());
-            if (progress) progress(++done, total);
+            if (progress)
+                progress(++done, total);
             continue;
         }
         bool xml = is_xml(name, types.of(name).value_or(""));
         std::optional<opc::Relationships> relationships;
         std::optional<opc::References> references;
         if (xml && !name.rels_source())
-            references.emplace(opc::References{schema::rel_ns, relationships.emplace(this->relationships(name))});
+            references.emplace(
+                opc::References{schema::rel_ns, relationships.emplace(this->relationships(name))});
         const auto* checked = references ? &*references : nullptr;
         if (part.origin) {
             writer.add_copy(name, *part.origin->package, *part.origin->entry, xml, checked);
@@ -364,8 +393,9 @@ void PackageModel::write(opc::PackageWriter& writer, const Progress& progress) c
             auto mended = checked ? mended_xml(name, bytes, *checked) : std::nullopt;
             writer.add_bytes(name, mended ? *mended : bytes);
         }
-        if (progress) progress(++done, total);
+        if (progress)
+            progress(++done, total);
     }
 }
 
-}  // namespace hapchigi::pml
+} // namespace hapchigi::pml

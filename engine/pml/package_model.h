@@ -15,7 +15,7 @@
 namespace hapchigi::opc {
 class PackageWriter;
 struct References;
-}
+} // namespace hapchigi::opc
 
 namespace hapchigi::pml {
 
@@ -116,8 +116,8 @@ private:
     std::vector<opc::PartName> changed_;
     std::vector<std::pair<opc::PartName, std::string>> added_relationships_;
     std::vector<std::function<void()>> undo_;
-    std::unordered_map<std::string, bool> existed_;  // by part key, at first change
-    std::unordered_set<const void*> new_nodes_;      // XML nodes added since, see XmlEditor
+    std::unordered_map<std::string, bool> existed_; // by part key, at first change
+    std::unordered_set<const void*> new_nodes_;     // XML nodes added since, see XmlEditor
 };
 
-}  // namespace hapchigi::pml
+} // namespace hapchigi::pml

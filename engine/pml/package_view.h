@@ -27,4 +27,4 @@ public:
     virtual std::optional<RawOrigin> origin(const opc::PartName& part) const = 0;
 };
 
-}  // namespace hapchigi::pml
+} // namespace hapchigi::pml

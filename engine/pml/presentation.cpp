@@ -17,7 +17,6 @@
 #include "engine/pml/slide_importer.h"
 #include "engine/pml/strict_namespaces.h"
 
-
 namespace hapchigi::pml {
 namespace {
 
@@ -26,7 +25,7 @@ std::unique_ptr<SourceDeck> open_deck(const std::filesystem::path& file,
     auto package = open_input(file, converted);
     try {
         auto deck = std::make_unique<SourceDeck>(transitional_if_strict(std::move(package)));
-        deck->dangling_relationships();  // refuses a deck whose damage cannot be mended
+        deck->dangling_relationships(); // refuses a deck whose damage cannot be mended
         return deck;
     } catch (const opc::Error&) {
         rethrow_package_error(file);
@@ -35,7 +34,8 @@ std::unique_ptr<SourceDeck> open_deck(const std::filesystem::path& file,
 
 std::vector<opc::PartName> selected_slides(const Outline& outline, const InsertOptions& options,
                                            const std::filesystem::path& file) {
-    if (!options.slides) return outline.slides;
+    if (!options.slides)
+        return outline.slides;
     auto [first, last] = *options.slides;
     if (first < 1 || last < first || last > outline.slides.size())
         throw Error(file, "has " + std::to_string(outline.slides.size()) + " slides; slides " +
@@ -52,20 +52,27 @@ bool remove_macros(Document& document) {
     auto relationships = model.relationships(document.presentation);
     std::vector<opc::PartName> doomed;
     for (const auto& relationship : relationships.items()) {
-        if (relationship.type != schema::rel::vba_project || relationship.external) continue;
-        if (auto part = document.presentation.resolve(relationship.target)) doomed.push_back(*part);
+        if (relationship.type != schema::rel::vba_project || relationship.external)
+            continue;
+        if (auto part = document.presentation.resolve(relationship.target))
+            doomed.push_back(*part);
         relationships.remove(relationship.id);
         break;
     }
     for (std::size_t i = 0; i < doomed.size(); ++i) {
-        if (!model.contains(doomed[i])) continue;
+        if (!model.contains(doomed[i]))
+            continue;
         for (const auto& relationship : model.relationships(doomed[i]).items()) {
-            auto target = relationship.external ? std::nullopt : doomed[i].resolve(relationship.target);
-            if (target) doomed.push_back(*target);
+            auto target =
+                relationship.external ? std::nullopt : doomed[i].resolve(relationship.target);
+            if (target)
+                doomed.push_back(*target);
         }
     }
-    if (doomed.empty()) return false;
-    for (const auto& part : doomed) model.remove(part);
+    if (doomed.empty())
+        return false;
+    for (const auto& part : doomed)
+        model.remove(part);
     model.set_relationships(document.presentation, relationships);
     return true;
 }
@@ -90,7 +97,8 @@ void write_converted(PackageModel& model, const OutputFormat& format,
                                   {.input_filter = "Impress MS PowerPoint 2007 XML",
                                    .output_filter = std::string(format.converter_filter)},
                                   folder);
-    if (converted.front().empty()) throw Error(file, "LibreOffice could not write it");
+    if (converted.front().empty())
+        throw Error(file, "LibreOffice could not write it");
     opc::save_finished_file(converted.front(), file);
 }
 
@@ -105,7 +113,8 @@ public:
     PendingInsertion(const PendingInsertion&) = delete;
     PendingInsertion& operator=(const PendingInsertion&) = delete;
     ~PendingInsertion() {
-        if (kept_) return;
+        if (kept_)
+            return;
         document_.model.undo_changes();
         document_.slide_count = slide_count_;
         document_.notes_master = notes_master_;
@@ -125,14 +134,14 @@ private:
     bool kept_ = false;
 };
 
-}  // namespace
+} // namespace
 
 struct Presentation::Impl {
     // Every input stays open: unchanged parts are copied from it when saving.
     std::vector<std::unique_ptr<opc::SourcePackage>> inputs;
     Document document;
     std::filesystem::path file;
-    std::vector<std::filesystem::path> input_files{};  // as the user named them, by input
+    std::vector<std::filesystem::path> input_files{}; // as the user named them, by input
 
     // The file the user named for the input a package error comes from (a Strict deck is read
     // from a translated copy); `otherwise` when it comes from none of them.
@@ -161,21 +170,28 @@ Presentation Presentation::open(const std::filesystem::path& file,
                           .presentation = outline.presentation,
                           .slide_count = outline.slides.size(),
                           .notes_master = outline.notes_master};
-        for (const auto& master : outline.masters) link_layouts_to_master(document.model, master);
+        for (const auto& master : outline.masters)
+            link_layouts_to_master(document.model, master);
         mend_document(document, deck->dangling_relationships());
         std::vector<std::unique_ptr<opc::SourcePackage>> inputs;
         inputs.push_back(std::move(*deck).release_package());
-        return Presentation(std::make_unique<Impl>(Impl{std::move(inputs), std::move(document),
-                                                        std::filesystem::absolute(file), {file},
+        return Presentation(std::make_unique<Impl>(Impl{std::move(inputs),
+                                                        std::move(document),
+                                                        std::filesystem::absolute(file),
+                                                        {file},
                                                         std::nullopt}));
     } catch (const opc::Error&) {
         rethrow_package_error(file);
     }
 }
 
-std::size_t Presentation::slide_count() const { return impl_->document.slide_count; }
+std::size_t Presentation::slide_count() const {
+    return impl_->document.slide_count;
+}
 
-const std::filesystem::path& Presentation::file() const { return impl_->file; }
+const std::filesystem::path& Presentation::file() const {
+    return impl_->file;
+}
 
 void Presentation::insert_from_file(const std::filesystem::path& file, std::size_t index,
                                     const InsertOptions& options, const Progress& progress) {
@@ -203,7 +219,8 @@ void Presentation::insert_from_file(const std::filesystem::path& file, std::size
             xml.add_master({current.master_ids.take(), link(schema::rel::slide_master, master)});
         if (imported.notes_master)
             xml.set_notes_master(link(schema::rel::notes_master, *imported.notes_master));
-        if (imported.comment_authors) link(schema::rel::comment_authors, *imported.comment_authors);
+        if (imported.comment_authors)
+            link(schema::rel::comment_authors, *imported.comment_authors);
         std::vector<ListedPart> listed;
         std::vector<unsigned long long> ids;
         for (const auto& slide : imported.slides) {
@@ -213,7 +230,8 @@ void Presentation::insert_from_file(const std::filesystem::path& file, std::size
         xml.add_to_sections(index, ids);
         xml.insert_slides(index, listed);
         carry_over_sections(current, *deck, outline.presentation, slides, ids);
-        if (options.destination_theme) apply_destination_theme(current, index, imported.slides);
+        if (options.destination_theme)
+            apply_destination_theme(current, index, imported.slides);
         current.slide_count += imported.slides.size();
         impl_->inputs.push_back(std::move(*deck).release_package());
         impl_->input_files.push_back(file);
@@ -227,12 +245,14 @@ void Presentation::insert_from_file(const std::filesystem::path& file, std::size
 }
 
 SaveReport Presentation::save_as(const std::filesystem::path& file, const Progress& progress) {
-    if (file.empty()) throw Error({}, translate("the output path is empty"));
+    if (file.empty())
+        throw Error({}, translate("the output path is empty"));
     auto format = output_format(file);
     Document output = impl_->document;
     output.model.set_main_content_type(output.presentation, std::string(format.main_content_type));
     SaveReport report;
-    if (!format.keeps_macros) report.macros_removed = remove_macros(output);
+    if (!format.keeps_macros)
+        report.macros_removed = remove_macros(output);
     try {
         update_app_properties(output);
         if (format.converter_filter.empty()) {
@@ -244,17 +264,23 @@ SaveReport Presentation::save_as(const std::filesystem::path& file, const Progre
     } catch (const opc::Error& error) {
         // A part found damaged while it was copied is the fault of the input it came from.
         auto input = impl_->input_named_in(error, {});
-        if (!input.empty()) rethrow_package_error(input);
+        if (!input.empty())
+            rethrow_package_error(input);
         switch (error.kind()) {
-        case opc::ErrorKind::io: throw Error(file, error.detail());
-        case opc::ErrorKind::converter: throw Error(file, "cannot be written: " + error.detail());
-        default: throw Error(file, "cannot be written: " + std::string(error.what()));
+        case opc::ErrorKind::io:
+            throw Error(file, error.detail());
+        case opc::ErrorKind::converter:
+            throw Error(file, "cannot be written: " + error.detail());
+        default:
+            throw Error(file, "cannot be written: " + std::string(error.what()));
         }
     }
     impl_->file = std::filesystem::absolute(file);
     return report;
 }
 
-SaveReport Presentation::save(const Progress& progress) { return save_as(impl_->file, progress); }
+SaveReport Presentation::save(const Progress& progress) {
+    return save_as(impl_->file, progress);
+}
 
-}  // namespace hapchigi::pml
+} // namespace hapchigi::pml

@@ -30,13 +30,13 @@ struct SlideRange {
 };
 
 struct InsertOptions {
-    std::optional<SlideRange> slides;  // all slides when empty
-    bool destination_theme = false;    // take the master of the slide the insert follows
-    const ConvertedInputs* converted = nullptr;  // legacy files converted beforehand
+    std::optional<SlideRange> slides;           // all slides when empty
+    bool destination_theme = false;             // take the master of the slide the insert follows
+    const ConvertedInputs* converted = nullptr; // legacy files converted beforehand
 };
 
 struct SaveReport {
-    bool macros_removed = false;  // the presentation had macros the output's format cannot hold
+    bool macros_removed = false; // the presentation had macros the output's format cannot hold
 };
 
 // One open presentation. Input files are only ever read; nothing reaches the disk
@@ -71,4 +71,4 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace hapchigi::pml
+} // namespace hapchigi::pml

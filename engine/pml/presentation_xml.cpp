@@ -7,36 +7,42 @@
 #include <array>
 
 namespace hapchigi::pml {
-using opc::number;
 using opc::local_name;
+using opc::number;
 using opc::prefix_of;
 namespace {
 
 pugi::xml_node find_descendant(pugi::xml_node root, std::string_view local) {
     for (auto child : root.children()) {
-        if (child.type() != pugi::node_element) continue;
-        if (local_name(child.name()) == local) return child;
-        if (auto found = find_descendant(child, local)) return found;
+        if (child.type() != pugi::node_element)
+            continue;
+        if (local_name(child.name()) == local)
+            return child;
+        if (auto found = find_descendant(child, local))
+            return found;
     }
     return {};
 }
 
-}  // namespace
+} // namespace
 
 PresentationXml::PresentationXml(XmlEditor editor, std::unique_ptr<pugi::xml_document> owned)
     : owned_(std::move(owned)), editor_(editor) {}
 
 std::optional<PresentationXml> PresentationXml::parse(std::string_view bytes) {
     auto document = std::make_unique<pugi::xml_document>();
-    if (!opc::parse_xml(*document, bytes)) return std::nullopt;
+    if (!opc::parse_xml(*document, bytes))
+        return std::nullopt;
     auto xml = over(XmlEditor(*document));
-    if (xml) xml->owned_ = std::move(document);
+    if (xml)
+        xml->owned_ = std::move(document);
     return xml;
 }
 
 std::optional<PresentationXml> PresentationXml::over(XmlEditor editor) {
     auto root = editor.root();
-    if (local_name(root.name()) != "presentation") return std::nullopt;
+    if (local_name(root.name()) != "presentation")
+        return std::nullopt;
     PresentationXml out(editor, nullptr);
     out.prefix_ = prefix_of(root.name());
     out.relation_prefix_ = opc::bound_prefix(root, schema::rel_ns).value_or("");
@@ -53,7 +59,8 @@ std::string PresentationXml::qualified(std::string_view local) const {
 
 pugi::xml_node PresentationXml::list(std::string_view local) {
     auto root = editor_.root();
-    if (auto found = opc::child_element(root, local)) return found;
+    if (auto found = opc::child_element(root, local))
+        return found;
     if (auto next = opc::next_in_order(root, local, schema::presentation_children))
         return editor_.insert_child_before(root, qualified(local), next);
     return editor_.append_child(root, qualified(local));
@@ -67,26 +74,34 @@ ListedPart PresentationXml::listed(pugi::xml_node entry) const {
 std::vector<ListedPart> PresentationXml::entries(std::string_view list_name) const {
     std::vector<ListedPart> out;
     for (auto child : opc::child_element(editor_.root(), list_name).children()) {
-        if (child.type() == pugi::node_element) out.push_back(listed(child));
+        if (child.type() == pugi::node_element)
+            out.push_back(listed(child));
     }
     return out;
 }
 
-std::vector<ListedPart> PresentationXml::slides() const { return entries("sldIdLst"); }
+std::vector<ListedPart> PresentationXml::slides() const {
+    return entries("sldIdLst");
+}
 
 std::optional<ListedPart> PresentationXml::slide(std::size_t position) const {
     for (auto child : opc::child_element(editor_.root(), "sldIdLst").children()) {
-        if (child.type() != pugi::node_element) continue;
-        if (position-- == 0) return listed(child);
+        if (child.type() != pugi::node_element)
+            continue;
+        if (position-- == 0)
+            return listed(child);
     }
     return std::nullopt;
 }
 
-std::vector<ListedPart> PresentationXml::masters() const { return entries("sldMasterIdLst"); }
+std::vector<ListedPart> PresentationXml::masters() const {
+    return entries("sldMasterIdLst");
+}
 
 std::optional<std::string> PresentationXml::notes_master() const {
     auto listed = entries("notesMasterIdLst");
-    if (listed.empty()) return std::nullopt;
+    if (listed.empty())
+        return std::nullopt;
     return listed.front().relationship_id;
 }
 
@@ -95,7 +110,8 @@ void PresentationXml::insert_slides(std::size_t position, const std::vector<List
     pugi::xml_node after;
     std::size_t seen = 0;
     for (auto child : list.children()) {
-        if (seen == position) break;
+        if (seen == position)
+            break;
         if (child.type() == pugi::node_element) {
             after = child;
             ++seen;
@@ -119,7 +135,8 @@ void PresentationXml::add_master(const ListedPart& master) {
 void PresentationXml::set_notes_master(const std::string& relationship_id) {
     auto list = this->list("notesMasterIdLst");
     auto entry = opc::child_element(list, "notesMasterId");
-    if (!entry) entry = editor_.append_child(list, qualified("notesMasterId"));
+    if (!entry)
+        entry = editor_.append_child(list, qualified("notesMasterId"));
     editor_.set_attribute(entry, relation_prefix_ + "id", relationship_id);
 }
 
@@ -128,7 +145,8 @@ void PresentationXml::add_to_sections(std::size_t position,
     auto extensions = opc::child_element(editor_.root(), "extLst");
     auto sections = extensions ? find_descendant(extensions, "sectionLst") : pugi::xml_node();
     auto first = opc::child_element(sections, "section");
-    if (!first || ids.empty()) return;
+    if (!first || ids.empty())
+        return;
     auto existing = slides();
     pugi::xml_node list;
     pugi::xml_node after;
@@ -146,7 +164,8 @@ void PresentationXml::add_to_sections(std::size_t position,
     }
     if (!list) {
         list = opc::child_element(first, "sldIdLst");
-        if (!list) list = editor_.append_child(first, prefix_of(first.name()) + "sldIdLst");
+        if (!list)
+            list = editor_.append_child(first, prefix_of(first.name()) + "sldIdLst");
     }
     auto element = prefix_of(list.name()) + "sldId";
     for (auto id : ids) {
@@ -156,4 +175,4 @@ void PresentationXml::add_to_sections(std::size_t position,
     }
 }
 
-}  // namespace hapchigi::pml
+} // namespace hapchigi::pml

@@ -51,8 +51,8 @@ private:
 
     std::unique_ptr<pugi::xml_document> owned_;
     XmlEditor editor_;
-    std::string prefix_;           // of the PresentationML namespace, with its colon
-    std::string relation_prefix_;  // of the relationships namespace, with its colon
+    std::string prefix_;          // of the PresentationML namespace, with its colon
+    std::string relation_prefix_; // of the relationships namespace, with its colon
 };
 
-}  // namespace hapchigi::pml
+} // namespace hapchigi::pml

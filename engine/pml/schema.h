@@ -6,10 +6,12 @@
 // Names the format fixes: namespaces, relationship types, content types.
 namespace hapchigi::pml::schema {
 
-inline constexpr std::string_view pml_ns = "http://schemas.openxmlformats.org/presentationml/2006/main";
+inline constexpr std::string_view pml_ns =
+    "http://schemas.openxmlformats.org/presentationml/2006/main";
 inline constexpr std::string_view rel_ns =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-inline constexpr std::string_view p14_ns = "http://schemas.microsoft.com/office/powerpoint/2010/main";
+inline constexpr std::string_view p14_ns =
+    "http://schemas.microsoft.com/office/powerpoint/2010/main";
 
 namespace rel {
 inline constexpr std::string_view base =
@@ -36,7 +38,8 @@ inline constexpr std::string_view audio =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/audio";
 inline constexpr std::string_view video =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/video";
-inline constexpr std::string_view media = "http://schemas.microsoft.com/office/2007/relationships/media";
+inline constexpr std::string_view media =
+    "http://schemas.microsoft.com/office/2007/relationships/media";
 inline constexpr std::string_view comments =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments";
 inline constexpr std::string_view comment_authors =
@@ -45,7 +48,7 @@ inline constexpr std::string_view vba_project =
     "http://schemas.microsoft.com/office/2006/relationships/vbaProject";
 inline constexpr std::string_view extended_properties =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties";
-}  // namespace rel
+} // namespace rel
 
 namespace content_type {
 inline constexpr std::string_view relationships =
@@ -69,12 +72,12 @@ inline constexpr std::string_view slide_layout =
     "application/vnd.openxmlformats-officedocument.presentationml.slideLayout+xml";
 inline constexpr std::string_view slide_master =
     "application/vnd.openxmlformats-officedocument.presentationml.slideMaster+xml";
-}  // namespace content_type
+} // namespace content_type
 
 // The children of p:presentation and of p:sldMaster, in the order the schema requires.
 inline constexpr std::array<std::string_view, 15> presentation_children{
-    "sldMasterIdLst", "notesMasterIdLst", "handoutMasterIdLst", "sldIdLst",   "sldSz",
-    "notesSz",        "smartTags",        "embeddedFontLst",    "custShowLst", "photoAlbum",
+    "sldMasterIdLst", "notesMasterIdLst", "handoutMasterIdLst", "sldIdLst",       "sldSz",
+    "notesSz",        "smartTags",        "embeddedFontLst",    "custShowLst",    "photoAlbum",
     "custDataLst",    "kinsoku",          "defaultTextStyle",   "modifyVerifier", "extLst"};
 inline constexpr std::array<std::string_view, 8> master_children{
     "cSld", "clrMap", "sldLayoutIdLst", "transition", "timing", "hf", "txStyles", "extLst"};
@@ -85,4 +88,4 @@ inline constexpr unsigned long long last_slide_id = 2147483647;
 inline constexpr unsigned long long first_master_id = 2147483648ULL;
 inline constexpr unsigned long long last_master_id = 4294967295ULL;
 
-}  // namespace hapchigi::pml::schema
+} // namespace hapchigi::pml::schema

@@ -12,7 +12,6 @@ namespace hapchigi::pml {
 using opc::number;
 namespace {
 
-
 struct Section {
     std::string name;
     std::vector<unsigned long long> ids;
@@ -138,7 +137,8 @@ void carry_over_sections(Document& destination, const SourceDeck& source,
             auto made = make_section(editor, list, next_section, section_in);
             auto ids = opc::child_element(made, "sldIdLst");
             for (auto id : section_in.ids)
-                ids.append_child(opc::sibling_name(list, "sldId").c_str()).append_attribute("id") = id;
+                ids.append_child(opc::sibling_name(list, "sldId").c_str()).append_attribute("id") =
+                    id;
         }
         break;
     }

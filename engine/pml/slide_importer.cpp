@@ -2,8 +2,8 @@
 
 #include "engine/opc/error.h"
 #include "engine/opc/xml_text.h"
-#include "engine/pml/identity.h"
 #include "engine/pml/comment_authors.h"
+#include "engine/pml/identity.h"
 #include "engine/pml/master_xml.h"
 #include "engine/pml/mends.h"
 #include "engine/pml/outline.h"
@@ -18,7 +18,7 @@ bool is_xml_type(std::string_view type) {
     return type.ends_with("+xml") || type.ends_with("/xml");
 }
 
-}  // namespace
+} // namespace
 
 SlideImporter::SlideImporter(Document& destination, const SourceDeck& source)
     : destination_(destination), source_(source) {}
@@ -28,13 +28,16 @@ ImportResult SlideImporter::import(const std::vector<opc::PartName>& slides,
     // Names first, so that jumps between the imported slides find each other.
     for (const auto& slide : slides) {
         if (!copied_.contains(slide.key()))
-            copied_.emplace(slide.key(), destination_.model.free_name(opc::PartName("/ppt/slides/slide1.xml")));
+            copied_.emplace(slide.key(),
+                            destination_.model.free_name(opc::PartName("/ppt/slides/slide1.xml")));
     }
     for (const auto& slide : slides) {
         const auto& name = copied_.at(slide.key());
-        if (!destination_.model.contains(name)) copy(slide, name);
+        if (!destination_.model.contains(name))
+            copy(slide, name);
         result_.slides.push_back(name);
-        if (progress) progress(result_.slides.size(), slides.size());
+        if (progress)
+            progress(result_.slides.size(), slides.size());
     }
     return std::move(result_);
 }
@@ -49,16 +52,23 @@ std::string SlideImporter::content_type(const opc::PartName& part) const {
 
 std::optional<opc::PartName> SlideImporter::follow(const opc::Relationship& relationship,
                                                    const opc::PartName& target) {
-    if (auto found = copied_.find(target.key()); found != copied_.end()) return found->second;
+    if (auto found = copied_.find(target.key()); found != copied_.end())
+        return found->second;
     const auto& type = relationship.type;
-    if (type == schema::rel::slide) return std::nullopt;  // a slide that is not imported
-    if (type == schema::rel::slide_layout) return layout(target);
-    if (type == schema::rel::slide_master) return master(target);
-    if (type == schema::rel::notes_master) return notes_master(target);
-    if (type == schema::rel::comments) return comments(target);
+    if (type == schema::rel::slide)
+        return std::nullopt; // a slide that is not imported
+    if (type == schema::rel::slide_layout)
+        return layout(target);
+    if (type == schema::rel::slide_master)
+        return master(target);
+    if (type == schema::rel::notes_master)
+        return notes_master(target);
+    if (type == schema::rel::comments)
+        return comments(target);
     auto part_type = content_type(target);
     if (is_media_type(part_type) && source_.relationships(target).empty()) {
-        if (auto shared = shared_media(target, part_type)) return shared;
+        if (auto shared = shared_media(target, part_type))
+            return shared;
         auto name = copy(target);
         auto origin = source_.origin(target);
         destination_.media[media_key(*origin->entry, part_type)].push_back(name);
@@ -89,13 +99,16 @@ opc::PartName SlideImporter::copy(const opc::PartName& part, const opc::PartName
                 throw opc::Error(opc::ErrorKind::damaged, source_.path(),
                                  part.rels_name().str() + " points at a missing part (" +
                                      relationship.target + ")");
-            case MissingTarget::drop: dropped.insert(relationship.id); break;
+            case MissingTarget::drop:
+                dropped.insert(relationship.id);
+                break;
             case MissingTarget::theme:
                 relationships.add_with_id({relationship.id, relationship.type,
                                            name.relative_target(copy_of_a_theme(destination_)),
                                            false});
                 break;
-            case MissingTarget::notes_master: break;  // linked below
+            case MissingTarget::notes_master:
+                break; // linked below
             }
             continue;
         }
@@ -107,7 +120,8 @@ opc::PartName SlideImporter::copy(const opc::PartName& part, const opc::PartName
         relationships.add_with_id(
             {relationship.id, relationship.type, name.relative_target(*mapped), false});
     }
-    if (type == schema::content_type::notes_slide) link_notes_master(name, relationships);
+    if (type == schema::content_type::notes_slide)
+        link_notes_master(name, relationships);
     auto& model = destination_.model;
     if (dropped.empty() || !is_xml_type(type)) {
         model.put_copy(name, *source_.origin(part));
@@ -128,27 +142,31 @@ opc::PartName SlideImporter::layout(const opc::PartName& part) {
     auto relationships = source_.relationships(part);
     const auto* to_master = relationships.find_type(schema::rel::slide_master);
     auto master_part = to_master ? part.resolve(to_master->target) : std::nullopt;
-    if (master_part && source_.contains(*master_part)) master(*master_part);
-    if (auto found = copied_.find(part.key()); found != copied_.end()) return found->second;
-    return copy(part);  // a layout its master does not list
+    if (master_part && source_.contains(*master_part))
+        master(*master_part);
+    if (auto found = copied_.find(part.key()); found != copied_.end())
+        return found->second;
+    return copy(part); // a layout its master does not list
 }
 
 opc::PartName SlideImporter::master(const opc::PartName& part) {
-    if (auto found = copied_.find(part.key()); found != copied_.end()) return found->second;
+    if (auto found = copied_.find(part.key()); found != copied_.end())
+        return found->second;
     auto identity = family_identity(source_, part);
     if (auto existing = destination_.families.find(identity.master);
         existing != destination_.families.end()) {
         copied_.emplace(part.key(), existing->second.master);
         for (const auto& [layout_key, layout_identity] : identity.layouts) {
             auto layout = existing->second.layouts.find(layout_identity);
-            if (layout != existing->second.layouts.end()) copied_.emplace(layout_key, layout->second);
+            if (layout != existing->second.layouts.end())
+                copied_.emplace(layout_key, layout->second);
         }
         return existing->second.master;
     }
     auto name = copy(part);
     auto& model = destination_.model;
-    if (auto mended = sound_layout_list(model.read(name), model.relationships(name),
-                                        destination_.master_ids))
+    if (auto mended =
+            sound_layout_list(model.read(name), model.relationships(name), destination_.master_ids))
         model.put(name, std::move(*mended));
     Family family{name, {}};
     for (const auto& [layout_key, layout_identity] : identity.layouts) {
@@ -165,19 +183,22 @@ opc::PartName SlideImporter::comments(const opc::PartName& part) {
     auto name = copy(part);
     auto& model = destination_.model;
     auto source_main = linked_part(source_, opc::PartName::root(), schema::rel::office_document);
-    auto source_authors = source_main ? linked_part(source_, *source_main, schema::rel::comment_authors)
-                                      : std::nullopt;
+    auto source_authors = source_main
+                              ? linked_part(source_, *source_main, schema::rel::comment_authors)
+                              : std::nullopt;
     CommentAuthors theirs(source_authors ? source_.read(*source_authors) : "");
     if (!destination_.comment_authors)
         destination_.comment_authors =
             linked_part(model, destination_.presentation, schema::rel::comment_authors);
-    CommentAuthors ours(destination_.comment_authors ? model.read(*destination_.comment_authors) : "");
+    CommentAuthors ours(destination_.comment_authors ? model.read(*destination_.comment_authors)
+                                                     : "");
     model.put(name, ours.adopt(model.read(name), theirs));
     if (!destination_.comment_authors) {
         opc::PartName usual("/ppt/commentAuthors.xml");
         destination_.comment_authors = model.contains(usual) ? model.free_name(usual) : usual;
-        model.set_content_type(*destination_.comment_authors,
-                               "application/vnd.openxmlformats-officedocument.presentationml.commentAuthors+xml");
+        model.set_content_type(
+            *destination_.comment_authors,
+            "application/vnd.openxmlformats-officedocument.presentationml.commentAuthors+xml");
         result_.comment_authors = destination_.comment_authors;
     }
     model.put(*destination_.comment_authors, ours.bytes());
@@ -187,12 +208,15 @@ opc::PartName SlideImporter::comments(const opc::PartName& part) {
 // A notes slide that lacks its notes master gets the output's, else the one its own deck lists.
 void SlideImporter::link_notes_master(const opc::PartName& name,
                                       opc::Relationships& relationships) {
-    if (relationships.has_type(schema::rel::notes_master)) return;
+    if (relationships.has_type(schema::rel::notes_master))
+        return;
     if (!destination_.notes_master) {
-        auto source_main = linked_part(source_, opc::PartName::root(), schema::rel::office_document);
+        auto source_main =
+            linked_part(source_, opc::PartName::root(), schema::rel::office_document);
         auto own = source_main ? linked_part(source_, *source_main, schema::rel::notes_master)
                                : std::nullopt;
-        if (own && source_.contains(*own)) notes_master(*own);
+        if (own && source_.contains(*own))
+            notes_master(*own);
     }
     pml::link_notes_master(destination_, name, relationships);
 }
@@ -212,11 +236,12 @@ std::optional<opc::PartName> SlideImporter::shared_media(const opc::PartName& pa
                                                          const std::string& type) {
     auto origin = source_.origin(part);
     auto candidates = destination_.media.find(media_key(*origin->entry, type));
-    if (candidates == destination_.media.end()) return std::nullopt;
+    if (candidates == destination_.media.end())
+        return std::nullopt;
     for (const auto& candidate : candidates->second) {
         auto existing = destination_.model.origin(candidate);
-        if (existing && origin->package->same_bytes(*origin->entry, *existing->package,
-                                                    *existing->entry)) {
+        if (existing &&
+            origin->package->same_bytes(*origin->entry, *existing->package, *existing->entry)) {
             copied_.emplace(part.key(), candidate);
             return candidate;
         }
@@ -224,4 +249,4 @@ std::optional<opc::PartName> SlideImporter::shared_media(const opc::PartName& pa
     return std::nullopt;
 }
 
-}  // namespace hapchigi::pml
+} // namespace hapchigi::pml

@@ -42,8 +42,8 @@ private:
 
     Document& destination_;
     const SourceDeck& source_;
-    std::unordered_map<std::string, opc::PartName> copied_;  // source part key -> new part
+    std::unordered_map<std::string, opc::PartName> copied_; // source part key -> new part
     ImportResult result_;
 };
 
-}  // namespace hapchigi::pml
+} // namespace hapchigi::pml

@@ -161,21 +161,26 @@ std::optional<std::string> scale_part_xml(std::string_view xml, const Fit& fit, 
 void fit_imported_parts(Document& destination, const SourceDeck& source,
                         const opc::PartName& source_presentation) {
     pugi::xml_document theirs;
-    if (!opc::parse_xml(theirs, source.read(source_presentation))) return;
+    if (!opc::parse_xml(theirs, source.read(source_presentation)))
+        return;
     auto ours = destination.model.edit_xml(destination.presentation).root();
     auto from = slide_size(theirs.document_element());
     auto to = slide_size(ours);
     bool scaled = from && to && *from != *to;
     auto defaults = opc::child_element(theirs.document_element(), "defaultTextStyle");
-    bool carried = scaled || text_defaults_differ(opc::child_element(ours, "defaultTextStyle"), defaults);
-    if (!carried) return;
+    bool carried =
+        scaled || text_defaults_differ(opc::child_element(ours, "defaultTextStyle"), defaults);
+    if (!carried)
+        return;
     auto how = scaled ? fit(*from, *to) : Fit{};
     auto& model = destination.model;
     for (const auto& part : model.added_names()) {
         auto type = model.content_type(part).value_or("");
         bool centre = type == slide_type || type == layout_type || type == master_type;
-        bool framed = std::find(framed_types.begin(), framed_types.end(), type) != framed_types.end();
-        if (!centre && !(scaled && framed)) continue;
+        bool framed =
+            std::find(framed_types.begin(), framed_types.end(), type) != framed_types.end();
+        if (!centre && !(scaled && framed))
+            continue;
         auto xml = model.read(part);
         bool changed = false;
         if (centre) {
@@ -190,7 +195,8 @@ void fit_imported_parts(Document& destination, const SourceDeck& source,
                 changed = true;
             }
         }
-        if (changed) model.put(part, std::move(xml));
+        if (changed)
+            model.put(part, std::move(xml));
     }
 }
 

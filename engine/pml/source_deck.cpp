@@ -18,12 +18,13 @@ opc::ContentTypes read_content_types(const opc::SourcePackage& package) {
     return std::move(*types);
 }
 
-}  // namespace
+} // namespace
 
 opc::Relationships read_relationships(const PackageView& package, const opc::PartName& part,
                                       const std::filesystem::path& file) {
     auto rels = part.rels_name();
-    if (!package.contains(rels)) return {};
+    if (!package.contains(rels))
+        return {};
     auto parsed = opc::Relationships::parse(package.read(rels));
     if (!parsed)
         throw opc::Error(opc::ErrorKind::damaged, file, rels.str() + " is not well-formed");
@@ -37,11 +38,14 @@ std::vector<DanglingRelationship> SourceDeck::dangling_relationships() const {
     std::vector<DanglingRelationship> dangling;
     for (const auto& entry : package_->entries()) {
         auto owner = entry.name.rels_source();
-        if (!owner) continue;
+        if (!owner)
+            continue;
         for (const auto& relationship : relationships(*owner).items()) {
-            if (relationship.external || relationship.target.starts_with("#")) continue;
+            if (relationship.external || relationship.target.starts_with("#"))
+                continue;
             auto target = owner->resolve(relationship.target);
-            if (target && contains(*target)) continue;
+            if (target && contains(*target))
+                continue;
             if (missing_target(relationship.type) == MissingTarget::refuse)
                 throw opc::Error(opc::ErrorKind::damaged, path(),
                                  entry.name.str() + " points at a missing part (" +
@@ -52,7 +56,9 @@ std::vector<DanglingRelationship> SourceDeck::dangling_relationships() const {
     return dangling;
 }
 
-bool SourceDeck::contains(const opc::PartName& part) const { return package_->find(part); }
+bool SourceDeck::contains(const opc::PartName& part) const {
+    return package_->find(part);
+}
 
 std::string SourceDeck::read(const opc::PartName& part) const {
     const auto* entry = package_->find(part);
@@ -74,7 +80,8 @@ opc::Relationships SourceDeck::relationships(const opc::PartName& part) const {
         if (content_type(part) == schema::content_type::slide_layout &&
             !relationships.has_type(schema::rel::slide_master)) {
             if (auto master = master_listing(part))
-                relationships.add(std::string(schema::rel::slide_master), part.relative_target(*master));
+                relationships.add(std::string(schema::rel::slide_master),
+                                  part.relative_target(*master));
         }
         found = relationships_.emplace(part.key(), std::move(relationships)).first;
     }
@@ -83,7 +90,8 @@ opc::Relationships SourceDeck::relationships(const opc::PartName& part) const {
 
 std::optional<opc::PartName> SourceDeck::master_listing(const opc::PartName& layout) const {
     for (const auto& entry : package_->entries()) {
-        if (content_type(entry.name) != schema::content_type::slide_master) continue;
+        if (content_type(entry.name) != schema::content_type::slide_master)
+            continue;
         for (const auto& relationship : relationships(entry.name).items())
             if (relationship.type == schema::rel::slide_layout &&
                 entry.name.resolve(relationship.target) == layout)
@@ -94,8 +102,9 @@ std::optional<opc::PartName> SourceDeck::master_listing(const opc::PartName& lay
 
 std::optional<RawOrigin> SourceDeck::origin(const opc::PartName& part) const {
     const auto* entry = package_->find(part);
-    if (!entry) return std::nullopt;
+    if (!entry)
+        return std::nullopt;
     return RawOrigin{package_.get(), entry};
 }
 
-}  // namespace hapchigi::pml
+} // namespace hapchigi::pml

@@ -17,7 +17,9 @@ public:
     const opc::SourcePackage& package() const noexcept { return *package_; }
     // The package alone, for what is copied from it at save time; the deck's parsed
     // relationships and content types go with the deck.
-    std::unique_ptr<opc::SourcePackage> release_package() && noexcept { return std::move(package_); }
+    std::unique_ptr<opc::SourcePackage> release_package() && noexcept {
+        return std::move(package_);
+    }
     const std::filesystem::path& path() const noexcept { return package_->path(); }
     // The relationships whose target part is not there, which the merge mends (see
     // MissingTarget); throws opc::Error for the first that cannot be mended.
@@ -41,4 +43,4 @@ private:
 opc::Relationships read_relationships(const PackageView& package, const opc::PartName& part,
                                       const std::filesystem::path& file);
 
-}  // namespace hapchigi::pml
+} // namespace hapchigi::pml

@@ -43,15 +43,16 @@ const Slots run_slots{{"ln"},
                       {"extLst"}};
 constexpr std::size_t paragraph_run_slot = 8;
 constexpr std::size_t run_fill_slot = 1;
-constexpr std::size_t run_first_font_slot = 6;  // latin, ea, cs
+constexpr std::size_t run_first_font_slot = 6; // latin, ea, cs
 constexpr std::size_t run_last_font_slot = 8;
-constexpr std::size_t run_first_link_slot = 10;  // hlinkClick, hlinkMouseOver
+constexpr std::size_t run_first_link_slot = 10; // hlinkClick, hlinkMouseOver
 constexpr std::size_t run_last_link_slot = 11;
 
 std::size_t slot_of(const Slots& slots, std::string_view local) {
     for (std::size_t slot = 0; slot < slots.size(); ++slot) {
         for (auto name : slots[slot])
-            if (name == local) return slot;
+            if (name == local)
+                return slot;
     }
     return slots.size() - 1;
 }
@@ -67,20 +68,27 @@ struct Carried {
 // to another part).
 bool brings(std::size_t slot, bool run, const Carried& carried) {
     const auto& slots = run ? run_slots : paragraph_slots;
-    if (slot == slots.size() - 1) return false;
-    if (!run) return true;
-    if (slot == run_fill_slot) return carried.fill;
-    if (slot >= run_first_font_slot && slot <= run_last_font_slot) return carried.fonts;
+    if (slot == slots.size() - 1)
+        return false;
+    if (!run)
+        return true;
+    if (slot == run_fill_slot)
+        return carried.fill;
+    if (slot >= run_first_font_slot && slot <= run_last_font_slot)
+        return carried.fonts;
     return slot < run_first_link_slot || slot > run_last_link_slot;
 }
 
-std::string prefix_of(pugi::xml_node node) { return opc::prefix_of(node.name()); }
+std::string prefix_of(pugi::xml_node node) {
+    return opc::prefix_of(node.name());
+}
 
 // Names a copied element and its descendants with the prefix the part binds DrawingML to.
 void rename(pugi::xml_node node, const std::string& prefix) {
     node.set_name((prefix + std::string(local_name(node.name()))).c_str());
     for (auto child : node.children()) {
-        if (child.type() == pugi::node_element) rename(child, prefix);
+        if (child.type() == pugi::node_element)
+            rename(child, prefix);
     }
 }
 
@@ -91,16 +99,20 @@ void merge_under(pugi::xml_node over, pugi::xml_node base, bool run, const Carri
             over.append_attribute(attribute.name()) = attribute.value();
     }
     const auto& slots = run ? run_slots : paragraph_slots;
-    auto slot_in = [&slots](pugi::xml_node node) { return slot_of(slots, local_name(node.name())); };
+    auto slot_in = [&slots](pugi::xml_node node) {
+        return slot_of(slots, local_name(node.name()));
+    };
     auto prefix = prefix_of(over);
     std::vector<pugi::xml_node> own;
     for (auto child : over.children()) {
-        if (child.type() == pugi::node_element) own.push_back(child);
+        if (child.type() == pugi::node_element)
+            own.push_back(child);
     }
     for (std::size_t slot = 0; slot < slots.size(); ++slot) {
         bool mine = false;
         for (auto node : own) {
-            if (slot_in(node) != slot) continue;
+            if (slot_in(node) != slot)
+                continue;
             mine = true;
             auto moved = over.append_move(node);
             if (!run && slot == paragraph_run_slot) {
@@ -108,9 +120,11 @@ void merge_under(pugi::xml_node over, pugi::xml_node base, bool run, const Carri
                     merge_under(moved, inherited, true, carried);
             }
         }
-        if (mine || !brings(slot, run, carried)) continue;
+        if (mine || !brings(slot, run, carried))
+            continue;
         for (auto node : base.children()) {
-            if (node.type() != pugi::node_element || slot_in(node) != slot) continue;
+            if (node.type() != pugi::node_element || slot_in(node) != slot)
+                continue;
             if (!run && slot == paragraph_run_slot) {
                 auto properties = over.append_child((prefix + "defRPr").c_str());
                 merge_under(properties, node, true, carried);
@@ -130,11 +144,13 @@ pugi::xml_node source_level(pugi::xml_document& scratch, pugi::xml_node defaults
         for (auto attribute : own.attributes())
             node.append_attribute(attribute.name()) = attribute.value();
         for (auto child : own.children()) {
-            if (child.type() == pugi::node_element) rename(node.append_copy(child), "a:");
+            if (child.type() == pugi::node_element)
+                rename(node.append_copy(child), "a:");
         }
     }
     Carried everything;
-    if (auto general = opc::child_element(defaults, "defPPr")) merge_under(node, general, false, everything);
+    if (auto general = opc::child_element(defaults, "defPPr"))
+        merge_under(node, general, false, everything);
     pugi::xml_document builtin;
     builtin.load_string("<a:lvl><a:defRPr sz=\"1800\"/></a:lvl>");
     merge_under(node, builtin.first_child(), false, everything);
@@ -150,7 +166,8 @@ bool is_placeholder(pugi::xml_node shape) {
 std::set<int> levels_used(pugi::xml_node body) {
     std::set<int> levels;
     for (auto paragraph : body.children()) {
-        if (local_name(paragraph.name()) != "p") continue;
+        if (local_name(paragraph.name()) != "p")
+            continue;
         auto level = opc::child_element(paragraph, "pPr").attribute("lvl").as_int(0);
         levels.insert(std::clamp(level, 0, 8) + 1);
     }
@@ -159,7 +176,8 @@ std::set<int> levels_used(pugi::xml_node body) {
 
 void write_into(pugi::xml_node body, pugi::xml_node defaults, const Carried& carried) {
     auto prefix = prefix_of(opc::child_element(body, "bodyPr"));
-    if (prefix.empty()) prefix = prefix_of(body.first_child());
+    if (prefix.empty())
+        prefix = prefix_of(body.first_child());
     auto list = opc::child_element(body, "lstStyle");
     if (!list) {
         auto properties = opc::child_element(body, "bodyPr");
@@ -176,7 +194,8 @@ void write_into(pugi::xml_node body, pugi::xml_node defaults, const Carried& car
             pugi::xml_node before;
             for (auto child : list.children()) {
                 auto local = local_name(child.name());
-                if (child.type() != pugi::node_element || local == "defPPr") continue;
+                if (child.type() != pugi::node_element || local == "defPPr")
+                    continue;
                 if (local == "extLst" || (local.starts_with("lvl") && local > name)) {
                     before = child;
                     break;
@@ -191,7 +210,8 @@ void write_into(pugi::xml_node body, pugi::xml_node defaults, const Carried& car
 
 void visit(pugi::xml_node node, pugi::xml_node defaults, bool& changed) {
     for (auto child : node.children()) {
-        if (child.type() != pugi::node_element) continue;
+        if (child.type() != pugi::node_element)
+            continue;
         auto local = local_name(child.name());
         if (local == "sp") {
             auto body = opc::child_element(child, "txBody");
@@ -208,20 +228,23 @@ void visit(pugi::xml_node node, pugi::xml_node defaults, bool& changed) {
 }
 
 std::string canonical(pugi::xml_node node) {
-    if (!node) return {};
+    if (!node)
+        return {};
     std::ostringstream out;
     node.print(out, "", pugi::format_raw);
     return out.str();
 }
 
-}  // namespace
+} // namespace
 
 std::optional<std::string> write_text_defaults(std::string_view part_xml, pugi::xml_node defaults) {
     pugi::xml_document document;
-    if (!opc::parse_xml(document, part_xml)) return std::nullopt;
+    if (!opc::parse_xml(document, part_xml))
+        return std::nullopt;
     bool changed = false;
     visit(document.document_element(), defaults, changed);
-    if (!changed) return std::nullopt;
+    if (!changed)
+        return std::nullopt;
     return opc::write_xml(document);
 }
 
@@ -229,4 +252,4 @@ bool text_defaults_differ(pugi::xml_node ours, pugi::xml_node theirs) {
     return canonical(ours) != canonical(theirs);
 }
 
-}  // namespace hapchigi::pml
+} // namespace hapchigi::pml

@@ -22,4 +22,4 @@ std::optional<std::string> write_text_defaults(std::string_view part_xml, pugi::
 // Whether two presentations' default text styles differ (absent counts as empty).
 bool text_defaults_differ(pugi::xml_node ours, pugi::xml_node theirs);
 
-}  // namespace hapchigi::pml
+} // namespace hapchigi::pml

@@ -7,14 +7,17 @@
 
 namespace hapchigi::pml {
 
-bool XmlEditor::recording() const { return model_ && model_->recording_; }
+bool XmlEditor::recording() const {
+    return model_ && model_->recording_;
+}
 
 pugi::xml_node XmlEditor::added(pugi::xml_node node) {
     if (node && recording() && !model_->inside_new_node(node.parent())) {
         model_->new_nodes_.insert(node.internal_object());
         model_->undo_.push_back([model = model_, node]() mutable {
             // Gone already when a later change removed it again.
-            if (model->new_nodes_.erase(node.internal_object())) node.parent().remove_child(node);
+            if (model->new_nodes_.erase(node.internal_object()))
+                node.parent().remove_child(node);
         });
     }
     return node;
@@ -44,12 +47,13 @@ pugi::xml_node XmlEditor::append_copy(pugi::xml_node parent, pugi::xml_node prot
 
 void XmlEditor::append_move(pugi::xml_node parent, pugi::xml_node node) {
     if (recording()) {
-        model_->undo_.push_back([from = node.parent(), previous = node.previous_sibling(), node]() mutable {
-            if (previous)
-                from.insert_move_after(node, previous);
-            else
-                from.prepend_move(node);
-        });
+        model_->undo_.push_back(
+            [from = node.parent(), previous = node.previous_sibling(), node]() mutable {
+                if (previous)
+                    from.insert_move_after(node, previous);
+                else
+                    from.prepend_move(node);
+            });
     }
     parent.append_move(node);
 }
@@ -75,8 +79,9 @@ void XmlEditor::set_attribute(pugi::xml_node node, const std::string& name,
                 node.remove_attribute(name.c_str());
         });
     }
-    if (!attribute) attribute = node.append_attribute(name.c_str());
+    if (!attribute)
+        attribute = node.append_attribute(name.c_str());
     attribute.set_value(value.c_str());
 }
 
-}  // namespace hapchigi::pml
+} // namespace hapchigi::pml

@@ -44,4 +44,4 @@ private:
     PackageModel* model_ = nullptr;
 };
 
-}  // namespace hapchigi::pml
+} // namespace hapchigi::pml

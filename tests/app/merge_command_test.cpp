@@ -7,10 +7,10 @@
 #include "com/dispatch_object.h"
 #include "com/registry.h"
 #include "deck_builder.h"
-#include "file_snapshot.h"
-#include "libreoffice.h"
 #include "engine/automation/server.h"
 #include "engine/pml/messages.h"
+#include "file_snapshot.h"
+#include "libreoffice.h"
 #include "package_probe.h"
 #include "tools.h"
 #include "vcl/message_box.h"
@@ -121,7 +121,8 @@ TEST(MergeCommand, an_output_naming_a_listed_file_through_a_link_is_refused) {
 }
 
 TEST(MergeCommand, a_legacy_ppt_merges_through_libreoffice) {
-    if (!hapchigi::testing::libreoffice_installed()) GTEST_SKIP() << "no LibreOffice (soffice)";
+    if (!hapchigi::testing::libreoffice_installed())
+        GTEST_SKIP() << "no LibreOffice (soffice)";
     MergeWindow window;
     const auto modern = window.deck("modern", "modern deck");
     const auto legacy = window.scratch / "legacy.ppt";
@@ -190,7 +191,8 @@ TEST(MergeCommand, a_failed_merge_leaves_the_previous_output_byte_for_byte_and_n
     const std::filesystem::path output = UnicodeString(window.default_output()).utf8();
     const auto desktop = output.parent_path();
     const auto previous = hapchigi::testing::FileSnapshot(output);
-    ASSERT_EQ(hapchigi::testing::PackageProbe(output).slide_texts, (std::vector<std::string>{"a", "c"}));
+    ASSERT_EQ(hapchigi::testing::PackageProbe(output).slide_texts,
+              (std::vector<std::string>{"a", "c"}));
 
     window.drop({window.deck("a", "a"), second});
     std::filesystem::remove(second);
@@ -203,7 +205,7 @@ TEST(MergeCommand, a_failed_merge_leaves_the_previous_output_byte_for_byte_and_n
         on_desktop.push_back(item.path().filename().string());
     EXPECT_EQ(on_desktop, std::vector<std::string>{output.filename().string()});
 
-    std::filesystem::remove(output);  // and where there was nothing, nothing stays
+    std::filesystem::remove(output); // and where there was nothing, nothing stays
     window.click();
     EXPECT_FALSE(std::filesystem::exists(output));
     EXPECT_TRUE(std::filesystem::is_empty(desktop));

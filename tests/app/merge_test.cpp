@@ -21,8 +21,8 @@ namespace {
 using hapchigi::com::to_utf8;
 using Lines = std::vector<std::string>;
 
-constexpr CLSID kFakeClsid{0xFA4E, 0, 0, {1}};
-constexpr int kSlidesPerFile = 3;
+constexpr CLSID fake_clsid{0xFA4E, 0, 0, {1}};
+constexpr int slides_per_file = 3;
 
 // What the fake server is told to do, and what it saw.
 struct Script {
@@ -31,7 +31,7 @@ struct Script {
     Lines events;        // "lookup Object.Member" and "Object.Member kind args"
     int created = 0;     // application objects made
     int alive = 0;       // objects not yet released
-    int slides = kSlidesPerFile;
+    int slides = slides_per_file;
 };
 
 std::string describe(const VARIANT& v) {
@@ -91,7 +91,7 @@ public:
             return DISP_E_EXCEPTION;
         }
         if (member == "InsertFromFile")
-            script_.slides += kSlidesPerFile;
+            script_.slides += slides_per_file;
         if (result == nullptr)
             return S_OK;
         if (member == "Presentations" || member == "Open" || member == "Slides") {
@@ -130,7 +130,7 @@ Lines conversation(const Lines& files, const std::string& output) {
         call("Slides", "Count", "get");
         call("Pres", "Slides", "get");
         call("Slides", "InsertFromFile",
-             "method VT_BSTR:" + files[i] + " VT_I4:" + std::to_string(kSlidesPerFile * i));
+             "method VT_BSTR:" + files[i] + " VT_I4:" + std::to_string(slides_per_file * i));
     }
     call("Pres", "Save", "method");
     call("App", "Quit", "method");
@@ -142,7 +142,7 @@ protected:
     void SetUp() override {
         hapchigi::com::reset();
         CoInitialize(nullptr);
-        hapchigi::com::register_class(u"PowerPoint.Application", kFakeClsid, [this] {
+        hapchigi::com::register_class(u"PowerPoint.Application", fake_clsid, [this] {
             ++script_.created;
             return static_cast<IUnknown*>(new Recorder("App", script_));
         });

@@ -18,7 +18,7 @@ namespace {
 
 using com::OwnedVariant;
 using com::testing::invoke;
-using com::testing::kGet;
+using com::testing::method_or_get;
 using Texts = std::vector<std::string>;
 
 void write_deck(const std::filesystem::path& file, const Texts& texts) {
@@ -69,7 +69,7 @@ protected:
     }
 
     IDispatch* presentations() {
-        presentations_ = invoke(app_.get(), u"Presentations", kGet).result;
+        presentations_ = invoke(app_.get(), u"Presentations", method_or_get).result;
         return object_of(presentations_);
     }
     // Opens a.pptx and saves it as out.pptx; the presentation stays held by the fixture.
@@ -83,7 +83,7 @@ protected:
         SysFreeString(output);
         return object_of(pres_);
     }
-    OwnedVariant slides(IDispatch* pres) { return invoke(pres, u"Slides", kGet).result; }
+    OwnedVariant slides(IDispatch* pres) { return invoke(pres, u"Slides", method_or_get).result; }
 
     hapchigi::testing::ScratchDir dir_;
     com::ComPtr<IDispatch> app_;
@@ -95,21 +95,21 @@ TEST_F(ObjectModel, merges_as_the_merger_drives_it) {
     ASSERT_EQ(
         invoke(app_.get(), u"Visible", DISPATCH_PROPERTYPUT, {OwnedVariant::boolean(true)}).hr,
         S_OK);
-    EXPECT_EQ(invoke(app_.get(), u"Visible", kGet).result.raw().boolVal, VARIANT_TRUE);
+    EXPECT_EQ(invoke(app_.get(), u"Visible", method_or_get).result.raw().boolVal, VARIANT_TRUE);
     const std::string input_before = bytes_of(dir_ / "a.pptx");
     IDispatch* pres = open_and_save_as_output();
     EXPECT_EQ(read_slide_texts(dir_ / "out.pptx"), (Texts{"A1", "A2"}));
-    EXPECT_EQ(com::bstr_view(invoke(pres, u"FullName", kGet).result.raw().bstrVal),
+    EXPECT_EQ(com::bstr_view(invoke(pres, u"FullName", method_or_get).result.raw().bstrVal),
               (dir_ / "out.pptx").u16string());
 
     for (const char* file : {"b.pptx", "c.pptx"}) {
-        OwnedVariant count = invoke(object_of(slides(pres)), u"Count", kGet).result;
+        OwnedVariant count = invoke(object_of(slides(pres)), u"Count", method_or_get).result;
         ASSERT_EQ(count.type(), VT_I4);
         auto inserted = invoke(object_of(slides(pres)), u"InsertFromFile", DISPATCH_METHOD,
                                {path(dir_ / file), count});
         ASSERT_EQ(inserted.hr, S_OK) << com::to_utf8(inserted.description);
     }
-    EXPECT_EQ(invoke(object_of(slides(pres)), u"Count", kGet).result.raw().lVal, 6);
+    EXPECT_EQ(invoke(object_of(slides(pres)), u"Count", method_or_get).result.raw().lVal, 6);
     EXPECT_EQ(read_slide_texts(dir_ / "out.pptx"), (Texts{"A1", "A2"})) << "written only by Save";
     ASSERT_EQ(invoke(pres, u"Save", DISPATCH_METHOD).hr, S_OK);
     EXPECT_EQ(read_slide_texts(dir_ / "out.pptx"), (Texts{"A1", "A2", "B1", "C1", "C2", "C3"}));
@@ -166,7 +166,7 @@ TEST_F(ObjectModel, quit_discards_what_is_open) {
                   .hr,
               S_OK);
     ASSERT_EQ(invoke(app_.get(), u"Quit", DISPATCH_METHOD).hr, S_OK);
-    EXPECT_EQ(invoke(presentations(), u"Count", kGet).result.raw().lVal, 0);
+    EXPECT_EQ(invoke(presentations(), u"Count", method_or_get).result.raw().lVal, 0);
     auto save = invoke(pres, u"Save", DISPATCH_METHOD);
     EXPECT_EQ(save.hr, DISP_E_EXCEPTION);
     EXPECT_NE(save.description.find(u"closed"), std::u16string::npos);
@@ -278,7 +278,8 @@ TEST_P(WorkEnd, keeps_or_puts_back_the_previous_output) {
               S_OK);
     if (c.fail_last_save) // a second name makes the output one that is not replaced
         std::filesystem::create_hard_link(out, dir_ / "other.pptx");
-    EXPECT_EQ(invoke(pres, u"Save", DISPATCH_METHOD).hr, c.fail_last_save ? DISP_E_EXCEPTION : S_OK);
+    EXPECT_EQ(invoke(pres, u"Save", DISPATCH_METHOD).hr,
+              c.fail_last_save ? DISP_E_EXCEPTION : S_OK);
     if (c.quit) {
         ASSERT_EQ(invoke(app_.get(), u"Quit", DISPATCH_METHOD).hr, S_OK);
     }

@@ -16,7 +16,8 @@ TEST(Cli, merges_the_inputs_in_order_into_the_output) {
     write_deck(dir / "a.pptx", {.slides = {{.text = "A"}}});
     write_deck(dir / "-b.pptx", {.slides = {{.text = "B"}}});
     auto run = merge_command("-o " + quoted((dir / "out.pptx").string()) + " " +
-                             quoted((dir / "a.pptx").string()) + " -- " + quoted((dir / "-b.pptx").string()));
+                             quoted((dir / "a.pptx").string()) + " -- " +
+                             quoted((dir / "-b.pptx").string()));
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output, "");
     EXPECT_EQ(PackageProbe(dir / "out.pptx").slide_texts, (std::vector<std::string>{"A", "B"}));
@@ -42,8 +43,9 @@ TEST(Cli, failures_are_one_line_on_stderr_with_a_status_and_nothing_written) {
         {"-o " + a + " " + a, 1, "is one of the input files"},
         {"-o " + quoted((dir / "link.pptx").string()) + " " + a, 1, "is one of the input files"},
         {"-o " + quoted((dir / "." / "a.pptx").string()) + " " + a, 1, "is one of the input files"},
-        {"-o " + quoted((dir / "x.pptx").string()) + " " + a + " " + quoted((dir / "none.pptx").string()), 1,
-         "none.pptx: file not found"},
+        {"-o " + quoted((dir / "x.pptx").string()) + " " + a + " " +
+             quoted((dir / "none.pptx").string()),
+         1, "none.pptx: file not found"},
         {"-o " + quoted((dir / "x.txt").string()) + " " + a, 1,
          "x.txt: has an unknown extension .txt; the output must end in .pptx, .pptm, .potx, .potm, "
          ".ppsx, .ppsm, .ppt, .odp or .pdf"},
@@ -106,9 +108,10 @@ TEST(Cli, help_and_version_fail_when_stdout_cannot_take_them) {
     for (std::string option : {"--help", "--version"}) {
         auto run = run_command("{ " + quoted(HAPCHIGI_MERGE) + " " + option + " >/dev/full; }");
         EXPECT_EQ(run.status, 1) << option;
-        EXPECT_EQ(run.output, "hapchigi-merge: cannot write to standard output: No space left on device\n");
+        EXPECT_EQ(run.output,
+                  "hapchigi-merge: cannot write to standard output: No space left on device\n");
     }
 }
 
-}  // namespace
-}  // namespace hapchigi::testing
+} // namespace
+} // namespace hapchigi::testing

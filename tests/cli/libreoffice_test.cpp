@@ -23,8 +23,10 @@ std::string read_bytes(const std::filesystem::path& file) {
 
 ToolRun merge_command(const std::vector<std::filesystem::path>& inputs,
                       const std::filesystem::path& output, const std::string& environment = "") {
-    std::string command = environment + " " + quoted(HAPCHIGI_MERGE) + " -o " + quoted(output.string());
-    for (const auto& input : inputs) command += " " + quoted(input.string());
+    std::string command =
+        environment + " " + quoted(HAPCHIGI_MERGE) + " -o " + quoted(output.string());
+    for (const auto& input : inputs)
+        command += " " + quoted(input.string());
     return run_command(command);
 }
 
@@ -38,15 +40,18 @@ void expect_sound_package(const std::filesystem::path& file) {
 class LibreOffice : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!libreoffice_installed()) return;
+        if (!libreoffice_installed())
+            return;
         folder_ = new ScratchDir;
         auto& dir = *folder_;
         write_deck(dir / "one.pptx", {.slides = {{.text = "One"}}});
-        write_deck(dir / "two.pptx", {.slides = {{.text = "Two"}, {.text = "Hidden", .hidden = true},
-                                                  {.text = "Three", .notes = "said"}}});
+        write_deck(dir / "two.pptx", {.slides = {{.text = "Two"},
+                                                 {.text = "Hidden", .hidden = true},
+                                                 {.text = "Three", .notes = "said"}}});
         std::filesystem::create_directory(dir / "decks");
-        write_deck(dir / "decks" / "alpha.pptx",
-                   {.slides = {{.text = "Alpha one"}, {.text = "Alpha two", .notes = "alpha notes"}}});
+        write_deck(
+            dir / "decks" / "alpha.pptx",
+            {.slides = {{.text = "Alpha one"}, {.text = "Alpha two", .notes = "alpha notes"}}});
         write_deck(dir / "decks" / "beta.pptx", {.slides = {{.text = "Beta"}}});
         libreoffice_convert({dir / "decks" / "alpha.pptx", dir / "decks" / "beta.pptx"}, "ppt",
                             dir.path());
@@ -58,7 +63,8 @@ protected:
         folder_ = nullptr;
     }
     void SetUp() override {
-        if (!folder_) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+        if (!folder_)
+            GTEST_SKIP() << "LibreOffice (soffice) is not installed";
         ASSERT_TRUE(std::filesystem::exists(dir() / "alpha.ppt"));
         ASSERT_TRUE(std::filesystem::exists(dir() / "beta.ppt"));
     }
@@ -72,7 +78,8 @@ protected:
         std::ofstream(scratch / "bin" / "soffice")
             << "#!/bin/sh\necho >> " << quoted((scratch / "starts").string()) << "\nexec "
             << quoted(real) << " \"$@\"\n";
-        std::filesystem::permissions(scratch / "bin" / "soffice", std::filesystem::perms::owner_all);
+        std::filesystem::permissions(scratch / "bin" / "soffice",
+                                     std::filesystem::perms::owner_all);
         return "PATH=" + quoted((scratch / "bin").string()) + ":\"$PATH\"";
     }
 
@@ -91,8 +98,8 @@ TEST_F(LibreOffice, legacy_decks_merge_first_between_and_last_in_one_libreoffice
     EXPECT_EQ(run.output, "");
     EXPECT_EQ(read_bytes(scratch / "starts"), "\n");
     PackageProbe probe(output);
-    const std::vector<std::string> expected{"Alpha one", "Alpha two", "One", "Beta", "Two",
-                                            "Hidden",    "Three",     "Beta"};
+    const std::vector<std::string> expected{"Alpha one", "Alpha two", "One",   "Beta",
+                                            "Two",       "Hidden",    "Three", "Beta"};
     ASSERT_EQ(probe.slide_texts.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_NE(probe.slide_texts[i].find(expected[i]), std::string::npos)
@@ -134,10 +141,12 @@ TEST_F(LibreOffice, pdf_odp_and_ppt_outputs_are_written_through_libreoffice) {
 // it cannot read ends in an error naming it.
 TEST_F(LibreOffice, corpus_legacy_decks_merge) {
     auto corpus = shared_dir() / "corpus" / "files";
-    if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+    if (!std::filesystem::is_directory(corpus))
+        GTEST_SKIP() << "no corpus at " << corpus;
     std::vector<std::filesystem::path> legacy;
     for (const auto& item : std::filesystem::recursive_directory_iterator(corpus))
-        if (item.path().extension() == ".ppt") legacy.push_back(item.path());
+        if (item.path().extension() == ".ppt")
+            legacy.push_back(item.path());
     std::sort(legacy.begin(), legacy.end());
     ScratchDir scratch;
     // Read as the merge reads them: as PowerPoint 97 files, which also refuses older ones.
@@ -161,9 +170,10 @@ TEST_F(LibreOffice, corpus_legacy_decks_merge) {
     if (!unreadable.empty()) {
         run = merge_command({dir() / "one.pptx", unreadable}, scratch / "bad.pptx");
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.output, "hapchigi-merge: " + unreadable.string() +
-                                  ": is a legacy PowerPoint file (.ppt) that LibreOffice cannot read "
-                                  "(damaged, password-protected, or older than PowerPoint 97)\n");
+        EXPECT_EQ(run.output,
+                  "hapchigi-merge: " + unreadable.string() +
+                      ": is a legacy PowerPoint file (.ppt) that LibreOffice cannot read "
+                      "(damaged, password-protected, or older than PowerPoint 97)\n");
         EXPECT_FALSE(std::filesystem::exists(scratch / "bad.pptx"));
     }
 }
@@ -182,8 +192,9 @@ TEST(WithoutLibreOffice, legacy_inputs_and_foreign_outputs_say_what_to_install_a
         std::string output;
         std::string named;
     };
-    for (const auto& test : std::vector<Case>{{{dir / "one.pptx", dir / "old.ppt"}, "out.pptx", "old.ppt"},
-                                              {{dir / "one.pptx"}, "previous.pdf", "previous.pdf"}}) {
+    for (const auto& test :
+         std::vector<Case>{{{dir / "one.pptx", dir / "old.ppt"}, "out.pptx", "old.ppt"},
+                           {{dir / "one.pptx"}, "previous.pdf", "previous.pdf"}}) {
         auto before = dir.files();
         auto run = merge_command(test.inputs, dir / test.output, no_libreoffice);
         EXPECT_EQ(run.status, 1);
@@ -209,5 +220,5 @@ TEST(Macros, dropped_for_an_output_that_cannot_hold_them_is_said_on_stderr) {
     EXPECT_EQ(run.output, "");
 }
 
-}  // namespace
-}  // namespace hapchigi::testing
+} // namespace
+} // namespace hapchigi::testing

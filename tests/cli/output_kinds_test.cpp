@@ -19,7 +19,8 @@ constexpr uid_t nobody = 65534;
 struct Node {
     explicit Node(const std::filesystem::path& path) {
         struct stat status {};
-        if (::lstat(path.c_str(), &status) != 0) return;
+        if (::lstat(path.c_str(), &status) != 0)
+            return;
         exists = true;
         mode = status.st_mode;
         owner = status.st_uid;
@@ -42,14 +43,18 @@ struct OutputKind {
     std::string name;
     // Makes the kind at dir/out.pptx and returns the -o argument; empty when not possible here.
     std::function<std::string(const ScratchDir&)> make;
-    std::string refusal;  // in the error; empty when the merge must succeed
+    std::string refusal; // in the error; empty when the merge must succeed
     // Where the merged deck must be, and what the merge must have kept of what stood there.
     std::function<void(const ScratchDir&)> check = [](const ScratchDir&) {};
 };
 
-void PrintTo(const OutputKind& kind, std::ostream* out) { *out << kind.name; }
+void PrintTo(const OutputKind& kind, std::ostream* out) {
+    *out << kind.name;
+}
 
-void write_old(const std::filesystem::path& file) { write_deck(file, {.slides = {{.text = "old"}}}); }
+void write_old(const std::filesystem::path& file) {
+    write_deck(file, {.slides = {{.text = "old"}}});
+}
 
 void expect_merged(const std::filesystem::path& file) {
     EXPECT_EQ(PackageProbe(file).slide_texts, (Texts{"A", "B"})) << file;
@@ -65,7 +70,8 @@ const std::vector<OutputKind> kinds{
     {"regular_file_0600_of_another_user",
      [](const ScratchDir& dir) {
          auto out = existing_with_mode(dir, std::filesystem::perms(0600));
-         if (::geteuid() == 0 && ::chown(out.c_str(), nobody, nobody) != 0) return std::string();
+         if (::geteuid() == 0 && ::chown(out.c_str(), nobody, nobody) != 0)
+             return std::string();
          return out;
      },
      "",
@@ -79,7 +85,8 @@ const std::vector<OutputKind> kinds{
          }
      }},
     {"regular_file_0751",
-     [](const ScratchDir& dir) { return existing_with_mode(dir, std::filesystem::perms(0751)); }, "",
+     [](const ScratchDir& dir) { return existing_with_mode(dir, std::filesystem::perms(0751)); },
+     "",
      [](const ScratchDir& dir) {
          expect_merged(dir / "out.pptx");
          EXPECT_EQ(Node(dir / "out.pptx").mode, S_IFREG | 0751);
@@ -138,8 +145,9 @@ const std::vector<OutputKind> kinds{
     // The command's standard output, as the test collects it, is a pipe.
     {"dev_stdout", [](const ScratchDir&) { return std::string("/dev/stdout"); },
      "is a FIFO (named pipe); the output must be a regular file"},
-    {"standard_output", [](const ScratchDir& dir) { return "- > " + quoted((dir / "sent.pptx").string()); },
-     "", [](const ScratchDir& dir) { expect_merged(dir / "sent.pptx"); }},
+    {"standard_output",
+     [](const ScratchDir& dir) { return "- > " + quoted((dir / "sent.pptx").string()); }, "",
+     [](const ScratchDir& dir) { expect_merged(dir / "sent.pptx"); }},
     // The temporary file beside the output must fit wherever the output's name fits.
     {"name_of_255_bytes",
      [](const ScratchDir& dir) { return (dir / (std::string(250, 'n') + ".pptx")).string(); }, "",
@@ -155,19 +163,22 @@ TEST_P(OutputPath, gets_the_merge_or_a_clear_refusal_and_nothing_else_changes) {
     write_deck(dir / "a.pptx", {.slides = {{.text = "A"}}});
     write_deck(dir / "b.pptx", {.slides = {{.text = "B"}}});
     auto output = kind.make(dir);
-    if (output.empty()) GTEST_SKIP() << "cannot make a " << kind.name << " here";
+    if (output.empty())
+        GTEST_SKIP() << "cannot make a " << kind.name << " here";
     Node before(dir / "out.pptx");
 
     auto output_argument = output.starts_with("- ") ? output : testing::quoted(output);
-    auto run = run_command("TMPDIR=" + quoted((dir / "tmp").string()) + " " + quoted(HAPCHIGI_MERGE) +
-                           " -o " + output_argument + " " + quoted((dir / "a.pptx").string()) + " " +
-                           quoted((dir / "b.pptx").string()));
+    auto run =
+        run_command("TMPDIR=" + quoted((dir / "tmp").string()) + " " + quoted(HAPCHIGI_MERGE) +
+                    " -o " + output_argument + " " + quoted((dir / "a.pptx").string()) + " " +
+                    quoted((dir / "b.pptx").string()));
     if (kind.refusal.empty()) {
         EXPECT_EQ(run.status, 0) << run.output;
         kind.check(dir);
     } else {
         EXPECT_EQ(run.status, 1);
-        EXPECT_TRUE(run.output.starts_with("hapchigi-merge: " + output + ": " + kind.refusal)) << run.output;
+        EXPECT_TRUE(run.output.starts_with("hapchigi-merge: " + output + ": " + kind.refusal))
+            << run.output;
         EXPECT_TRUE(Node(dir / "out.pptx") == before) << "what stood there was changed";
     }
     for (const auto& item : std::filesystem::directory_iterator(dir.path()))
@@ -184,26 +195,32 @@ TEST(Cli, reads_an_input_of_dash_or_a_pipe_path_from_a_temporary_copy_it_removes
     std::filesystem::create_directory(dir / "tmp");
     write_deck(dir / "a.pptx", {.slides = {{.text = "A"}}});
     write_deck(dir / "b.pptx", {.slides = {{.text = "B"}}});
-    auto prefix = "TMPDIR=" + quoted((dir / "tmp").string()) + " " + quoted(HAPCHIGI_MERGE) + " -o ";
+    auto prefix =
+        "TMPDIR=" + quoted((dir / "tmp").string()) + " " + quoted(HAPCHIGI_MERGE) + " -o ";
     auto a = quoted((dir / "a.pptx").string()), b = quoted((dir / "b.pptx").string());
     struct Case {
         std::string command;
         Texts expected;
     };
     const std::vector<Case> cases{
-        {"cat " + b + " | " + prefix + quoted((dir / "1.pptx").string()) + " " + a + " -", {"A", "B"}},
-        {"cat " + a + " | " + prefix + quoted((dir / "2.pptx").string()) + " /dev/stdin " + b, {"A", "B"}},
-        {"cat " + a + " | " + prefix + "- - " + b + " > " + quoted((dir / "3.pptx").string()), {"A", "B"}},
+        {"cat " + b + " | " + prefix + quoted((dir / "1.pptx").string()) + " " + a + " -",
+         {"A", "B"}},
+        {"cat " + a + " | " + prefix + quoted((dir / "2.pptx").string()) + " /dev/stdin " + b,
+         {"A", "B"}},
+        {"cat " + a + " | " + prefix + "- - " + b + " > " + quoted((dir / "3.pptx").string()),
+         {"A", "B"}},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         auto run = run_command(cases[i].command);
         EXPECT_EQ(run.status, 0) << cases[i].command << "\n" << run.output;
-        EXPECT_EQ(PackageProbe(dir / (std::to_string(i + 1) + ".pptx")).slide_texts, cases[i].expected);
+        EXPECT_EQ(PackageProbe(dir / (std::to_string(i + 1) + ".pptx")).slide_texts,
+                  cases[i].expected);
     }
     EXPECT_TRUE(std::filesystem::is_empty(dir / "tmp"));
-    auto twice = run_command("cat " + a + " | " + prefix + quoted((dir / "4.pptx").string()) + " - -");
+    auto twice =
+        run_command("cat " + a + " | " + prefix + quoted((dir / "4.pptx").string()) + " - -");
     EXPECT_EQ(twice.output, "hapchigi-merge: -: standard input can be read only once\n");
 }
 
-}  // namespace
-}  // namespace hapchigi::testing
+} // namespace
+} // namespace hapchigi::testing

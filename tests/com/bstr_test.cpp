@@ -54,20 +54,26 @@ TEST_P(MalformedUtf8, becomes_the_replacement_character_never_another_one) {
     EXPECT_EQ(to_utf16(GetParam().utf8), GetParam().utf16);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sequences, MalformedUtf8,
-    testing::Values(Utf8Case{"a\xFF" "b", u"a\uFFFDb"},             // no lead byte is 0xFF
-                    Utf8Case{"a\x80" "b", u"a\uFFFDb"},             // a lone continuation
-                    Utf8Case{"\xC0\x80", u"\uFFFD"},                 // overlong U+0000
-                    Utf8Case{"\xE0\x80\xAF", u"\uFFFD"},             // overlong '/'
-                    Utf8Case{"\xED\xA0\x80", u"\uFFFD"},             // a surrogate
-                    Utf8Case{"\xF4\x90\x80\x80", u"\uFFFD"},         // past U+10FFFF
-                    Utf8Case{"\xE3\x81", u"\uFFFD"},                 // cut off at the end
-                    Utf8Case{"\xE3\x81" "a", u"\uFFFDa"}));           // cut off before more
+INSTANTIATE_TEST_SUITE_P(Sequences, MalformedUtf8,
+                         testing::Values(Utf8Case{"a\xFF"
+                                                  "b",
+                                                  u"a\uFFFDb"}, // no lead byte is 0xFF
+                                         Utf8Case{"a\x80"
+                                                  "b",
+                                                  u"a\uFFFDb"},               // a lone continuation
+                                         Utf8Case{"\xC0\x80", u"\uFFFD"},     // overlong U+0000
+                                         Utf8Case{"\xE0\x80\xAF", u"\uFFFD"}, // overlong '/'
+                                         Utf8Case{"\xED\xA0\x80", u"\uFFFD"}, // a surrogate
+                                         Utf8Case{"\xF4\x90\x80\x80", u"\uFFFD"}, // past U+10FFFF
+                                         Utf8Case{"\xE3\x81", u"\uFFFD"}, // cut off at the end
+                                         Utf8Case{"\xE3\x81"
+                                                  "a",
+                                                  u"\uFFFDa"})); // cut off before more
 
 TEST(Utf8Conversion, a_lone_surrogate_becomes_the_replacement_character) {
     EXPECT_EQ(to_utf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
-    EXPECT_EQ(to_utf8(std::u16string{char16_t(0xDC00), u'a'}), "\xEF\xBF\xBD" "a");
+    EXPECT_EQ(to_utf8(std::u16string{char16_t(0xDC00), u'a'}), "\xEF\xBF\xBD"
+                                                               "a");
 }
 
 } // namespace

@@ -10,14 +10,14 @@
 namespace {
 
 using hapchigi::com::testing::Calculator;
-constexpr CLSID kClsid{0xCA1C, 0, 0, {}};
+constexpr CLSID test_clsid{0xCA1C, 0, 0, {}};
 
 class LateBinding : public ::testing::Test {
 protected:
     void SetUp() override {
         hapchigi::com::reset();
         CoInitialize(nullptr);
-        hapchigi::com::register_class(u"Test.Calculator", kClsid, [] {
+        hapchigi::com::register_class(u"Test.Calculator", test_clsid, [] {
             return static_cast<IUnknown*>(hapchigi::com::make_object<Calculator>().detach());
         });
     }

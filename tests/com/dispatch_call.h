@@ -46,6 +46,6 @@ inline Outcome invoke(IDispatch* object, const char16_t* name, WORD flags,
     return out;
 }
 
-inline constexpr WORD kGet = DISPATCH_METHOD | DISPATCH_PROPERTYGET;
+inline constexpr WORD method_or_get = DISPATCH_METHOD | DISPATCH_PROPERTYGET;
 
 } // namespace hapchigi::com::testing

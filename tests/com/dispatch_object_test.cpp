@@ -11,7 +11,7 @@ namespace hapchigi::com {
 namespace {
 
 using testing::invoke;
-using testing::kGet;
+using testing::method_or_get;
 using testing::Outcome;
 
 struct Case {
@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
              1},
         Case{"wrong_kind_first", u"Add", DISPATCH_METHOD, {S(u"2"), I(3)}, DISP_E_TYPEMISMATCH, 1},
         Case{"wrong_kind_last", u"Add", DISPATCH_METHOD, {I(2), S(u"3")}, DISP_E_TYPEMISMATCH, 0},
-        Case{"getter_as_method_or_get", u"Name", kGet, {}, S_OK},
+        Case{"getter_as_method_or_get", u"Name", method_or_get, {}, S_OK},
         Case{"getter_as_plain_method", u"Name", DISPATCH_METHOD, {}, DISP_E_MEMBERNOTFOUND},
         Case{"method_as_get", u"Greet", DISPATCH_PROPERTYGET, {S(u"x")}, DISP_E_MEMBERNOTFOUND},
         Case{"put", u"Name", DISPATCH_PROPERTYPUT, {S(u"new")}, S_OK},
@@ -86,7 +86,8 @@ TEST(DispatchObject, put_reaches_the_setter_and_get_reads_it_back) {
     ASSERT_EQ(
         invoke(object.get(), u"Name", DISPATCH_PROPERTYPUT, {OwnedVariant::string_ref(&text)}).hr,
         S_OK);
-    EXPECT_EQ(bstr_view(invoke(object.get(), u"name", kGet, {}).result.raw().bstrVal), u"by ref");
+    EXPECT_EQ(bstr_view(invoke(object.get(), u"name", method_or_get, {}).result.raw().bstrVal),
+              u"by ref");
     ASSERT_EQ(invoke(object.get(), u"Flag", DISPATCH_PROPERTYPUT, {OwnedVariant::boolean(true)}).hr,
               S_OK);
     EXPECT_TRUE(object->flag_);

@@ -78,9 +78,10 @@ protected:
 };
 
 TEST_F(Converter, converts_every_input_in_one_start_inside_its_private_folder) {
-    for (auto folder : {"a", "b"}) std::filesystem::create_directory(dir_ / folder);
+    for (auto folder : {"a", "b"})
+        std::filesystem::create_directory(dir_ / folder);
     write_text(dir_ / "a" / "deck.ppt", "first");
-    write_text(dir_ / "b" / "deck.ppt", "second");  // same name, another folder
+    write_text(dir_ / "b" / "deck.ppt", "second"); // same name, another folder
     write_text(dir_ / "b" / "bad.ppt", "unreadable");
     std::filesystem::path kept;
     {
@@ -88,16 +89,20 @@ TEST_F(Converter, converts_every_input_in_one_start_inside_its_private_folder) {
         kept = folder.path();
         EXPECT_EQ(std::filesystem::status(kept).permissions() & std::filesystem::perms::all,
                   std::filesystem::perms::owner_all);
-        auto converted = convert({dir_ / "a" / "deck.ppt", dir_ / "b" / "deck.ppt", dir_ / "b" / "bad.ppt"},
-                                 conversion_, folder);
+        auto converted =
+            convert({dir_ / "a" / "deck.ppt", dir_ / "b" / "deck.ppt", dir_ / "b" / "bad.ppt"},
+                    conversion_, folder);
         ASSERT_EQ(converted.size(), 3u);
         EXPECT_EQ(read_text(converted[0]), "first");
         EXPECT_EQ(read_text(converted[1]), "second");
         EXPECT_TRUE(converted[2].empty());
         EXPECT_EQ(log("starts"), "start\n");
         auto arguments = log("arguments");
-        auto inside = [&](const std::string& path) { return path.starts_with(kept.string() + "/"); };
-        EXPECT_NE(arguments.find("-env:UserInstallation=file://" + kept.string() + "/"), std::string::npos)
+        auto inside = [&](const std::string& path) {
+            return path.starts_with(kept.string() + "/");
+        };
+        EXPECT_NE(arguments.find("-env:UserInstallation=file://" + kept.string() + "/"),
+                  std::string::npos)
             << arguments;
         EXPECT_NE(arguments.find("--headless\n"), std::string::npos);
         EXPECT_NE(arguments.find("--infilter=MS PowerPoint 97\n"), std::string::npos);
@@ -155,5 +160,5 @@ TEST_F(Converter, without_libreoffice_says_which_package_to_install) {
     EXPECT_FALSE(std::filesystem::exists(dir_ / "log" / "starts"));
 }
 
-}  // namespace
-}  // namespace hapchigi::opc
+} // namespace
+} // namespace hapchigi::opc

@@ -17,11 +17,13 @@ using testing::ScratchDir;
 TEST(PackageWriter, copies_entries_as_their_compressed_bytes_and_writes_fresh_ones) {
     ScratchDir dir;
     auto stored = testing::picture_bytes(1, 100000);
-    testing::write_zip(dir / "in.zip", {{"a/picture.png", stored}, {"a/text.xml", std::string(5000, 'x')}});
+    testing::write_zip(dir / "in.zip",
+                       {{"a/picture.png", stored}, {"a/text.xml", std::string(5000, 'x')}});
     SourcePackage source(dir / "in.zip");
     {
         PackageWriter writer(dir / "out.zip");
-        for (const auto& entry : source.entries()) writer.add_copy(entry.name, source, entry);
+        for (const auto& entry : source.entries())
+            writer.add_copy(entry.name, source, entry);
         writer.add_bytes(PartName("/fresh.xml"), "<fresh/>");
         writer.commit();
     }
@@ -42,7 +44,8 @@ TEST(PackageWriter, more_entries_than_the_classic_format_holds_read_back) {
     ScratchDir dir;
     {
         PackageWriter writer(dir / "many.zip");
-        for (int i = 0; i < 70000; ++i) writer.add_bytes(PartName("/e/" + std::to_string(i)), std::to_string(i));
+        for (int i = 0; i < 70000; ++i)
+            writer.add_bytes(PartName("/e/" + std::to_string(i)), std::to_string(i));
         writer.commit();
     }
     SourcePackage package(dir / "many.zip");
@@ -134,7 +137,7 @@ TEST(PackageWriter, another_save_of_the_same_target_leaves_a_save_in_progress_al
     SourcePackage source(dir / "in.zip");
     PackageWriter first(dir / "out.zip");
     first.add_copy(PartName("/a.xml"), source, source.entries().front());
-    remove_stale_temporaries(dir / "out.zip");  // as the next save of out.zip starts
+    remove_stale_temporaries(dir / "out.zip"); // as the next save of out.zip starts
     first.commit();
     SourcePackage output(dir / "out.zip");
     EXPECT_EQ(output.read(output.entries().front()), "<a/>");
@@ -151,11 +154,11 @@ TEST(SourcePackage, refuses_what_a_package_must_not_hold) {
     Limits small;
     small.max_entry_size = 100;
     const std::vector<Case> cases{
-        {{{"A.xml", "1"}, {"a.xml", "2"}}, {}, ErrorKind::damaged},  // names differ only in case
+        {{{"A.xml", "1"}, {"a.xml", "2"}}, {}, ErrorKind::damaged}, // names differ only in case
         {{{"a/../../b.xml", "1"}}, {}, ErrorKind::damaged},
         {{{"1", "1"}, {"2", "2"}, {"3", "3"}}, few, ErrorKind::too_large},
         {{{"big.xml", std::string(1000, 'a')}}, small, ErrorKind::too_large},
-        {{{"bomb.xml", std::string(3 << 20, 'a')}}, {}, ErrorKind::too_large},  // ratio above 1000
+        {{{"bomb.xml", std::string(3 << 20, 'a')}}, {}, ErrorKind::too_large}, // ratio above 1000
     };
     for (const auto& test : cases) {
         ScratchDir dir;
@@ -170,5 +173,5 @@ TEST(SourcePackage, refuses_what_a_package_must_not_hold) {
     }
 }
 
-}  // namespace
-}  // namespace hapchigi::opc
+} // namespace
+} // namespace hapchigi::opc

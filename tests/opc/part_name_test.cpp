@@ -23,7 +23,8 @@ TEST(PartName, resolves_targets_the_way_relationships_write_them) {
     };
     for (const auto& test : cases) {
         auto resolved = PartName(test.source).resolve(test.target);
-        EXPECT_EQ(resolved ? std::optional(resolved->str()) : std::nullopt, test.expected) << test.target;
+        EXPECT_EQ(resolved ? std::optional(resolved->str()) : std::nullopt, test.expected)
+            << test.target;
     }
 }
 
@@ -37,14 +38,17 @@ TEST(PartName, relative_target_leads_back_to_the_part) {
     };
     for (const auto& [from, to] : cases) {
         PartName source(from);
-        EXPECT_EQ(source.resolve(source.relative_target(PartName(to))), PartName(to)) << from << " " << to;
+        EXPECT_EQ(source.resolve(source.relative_target(PartName(to))), PartName(to))
+            << from << " " << to;
     }
 }
 
 TEST(PartName, knows_its_relationships_part_and_back) {
-    EXPECT_EQ(PartName("/ppt/slides/slide1.xml").rels_name().str(), "/ppt/slides/_rels/slide1.xml.rels");
+    EXPECT_EQ(PartName("/ppt/slides/slide1.xml").rels_name().str(),
+              "/ppt/slides/_rels/slide1.xml.rels");
     EXPECT_EQ(PartName::root().rels_name().str(), "/_rels/.rels");
-    EXPECT_EQ(PartName("/ppt/slides/_rels/slide1.xml.rels").rels_source(), PartName("/ppt/slides/slide1.xml"));
+    EXPECT_EQ(PartName("/ppt/slides/_rels/slide1.xml.rels").rels_source(),
+              PartName("/ppt/slides/slide1.xml"));
     EXPECT_EQ(PartName("/_rels/.rels").rels_source(), PartName::root());
     EXPECT_EQ(PartName("/ppt/slides/slide1.xml").rels_source(), std::nullopt);
     EXPECT_EQ(PartName("/ppt/Media/IMAGE.PNG").extension(), "png");
@@ -52,7 +56,8 @@ TEST(PartName, knows_its_relationships_part_and_back) {
 }
 
 TEST(PartName, refuses_unsafe_entry_names) {
-    for (std::string entry : {"../x.xml", "/abs.xml", "ppt\\slides\\slide1.xml", "ppt/../../x", "a/./b", ""})
+    for (std::string entry :
+         {"../x.xml", "/abs.xml", "ppt\\slides\\slide1.xml", "ppt/../../x", "a/./b", ""})
         EXPECT_EQ(PartName::from_entry(entry), std::nullopt) << entry;
     EXPECT_EQ(PartName::from_entry("ppt/slides/slide1.xml")->str(), "/ppt/slides/slide1.xml");
 }
@@ -70,7 +75,7 @@ TEST(ContentTypes, override_beats_default_and_assign_uses_the_cheapest_form) {
     types->assign(PartName("/ppt/slides/slide1.xml"), "slide");
     auto again = ContentTypes::parse(types->to_xml());
     ASSERT_TRUE(again);
-    EXPECT_EQ(again->of(PartName("/ppt/media/b.png")), "image/png");  // became a default
+    EXPECT_EQ(again->of(PartName("/ppt/media/b.png")), "image/png"); // became a default
     EXPECT_EQ(again->of(PartName("/ppt/slides/slide1.xml")), "slide");
     EXPECT_EQ(again->of(PartName("/ppt/slides/slide2.xml")), "application/xml");
 }
@@ -89,10 +94,11 @@ TEST(Relationships, round_trip_and_new_ids_do_not_collide) {
     EXPECT_TRUE(again->find("link")->external);
     EXPECT_EQ(again->find("link")->target, "https://x.org/?a=1&b=2");
     EXPECT_EQ(again->find_type("t/slide")->target, "slide2.xml");
-    EXPECT_FALSE(Relationships::parse("<Relationships><Relationship Id=\"a\"/><Relationship Id=\"a\"/></Relationships>"));
+    EXPECT_FALSE(Relationships::parse(
+        "<Relationships><Relationship Id=\"a\"/><Relationship Id=\"a\"/></Relationships>"));
     again->add_with_id({"rId20", "t/image", "../media/b.png", false});
     EXPECT_EQ(again->add("t/slide", "slide3.xml"), "rId21");
 }
 
-}  // namespace
-}  // namespace hapchigi::opc
+} // namespace
+} // namespace hapchigi::opc

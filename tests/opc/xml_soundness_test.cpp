@@ -18,7 +18,8 @@ using testing::ScratchDir;
 
 std::string utf16le(std::string_view text) {
     std::string out = "\xFF\xFE";
-    for (char c : text) out += std::string{c, '\0'};
+    for (char c : text)
+        out += std::string{c, '\0'};
     return out;
 }
 
@@ -26,21 +27,24 @@ TEST(XmlSoundness, tells_sound_parts_from_those_office_suites_refuse) {
     struct Case {
         std::string name;
         std::string bytes;
-        std::string fault;  // words of the fault; empty when sound
+        std::string fault; // words of the fault; empty when sound
     };
     const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
     const std::vector<Case> cases{
         {"plain", declaration + "<p:sld xmlns:p=\"urn:p\"><p:a/></p:sld>", ""},
         {"no declaration", "<sld/>", ""},
-        {"UTF-16 declared so", utf16le("<?xml version=\"1.0\" encoding=\"UTF-16\"?><sld>\xC3</sld>"), ""},
-        {"UTF-8 declared UTF-16", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><sld/>", "not well-formed"},
+        {"UTF-16 declared so",
+         utf16le("<?xml version=\"1.0\" encoding=\"UTF-16\"?><sld>\xC3</sld>"), ""},
+        {"UTF-8 declared UTF-16", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><sld/>",
+         "not well-formed"},
         {"cut short", declaration + "<p:sld xmlns:p=\"urn:p\"><p:a>", "not well-formed"},
         {"two roots", "<a/><b/>", "not well-formed"},
         {"unbound prefix", "<p:sld/>", "not well-formed"},
         {"undefined entity", "<sld>&nbsp;</sld>", "not well-formed"},
         {"empty", "", "not well-formed"},
         {"DOCTYPE", "<!DOCTYPE sld [<!ENTITY x \"y\">]><sld>&x;</sld>", "DOCTYPE"},
-        {"external entity", "<!DOCTYPE s [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><s>&x;</s>", "DOCTYPE"},
+        {"external entity", "<!DOCTYPE s [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><s>&x;</s>",
+         "DOCTYPE"},
         {"Latin-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><sld/>", "ISO-8859-1"},
     };
     for (const auto& test : cases) {
@@ -53,7 +57,8 @@ TEST(XmlSoundness, tells_sound_parts_from_those_office_suites_refuse) {
         }
         // Fed a byte at a time, as blocks of a copy may cut anywhere, it finds the same.
         XmlSoundness chunked;
-        for (char c : test.bytes) chunked.feed({&c, 1});
+        for (char c : test.bytes)
+            chunked.feed({&c, 1});
         EXPECT_EQ(chunked.finish().has_value(), fault.has_value()) << test.name;
     }
 }
@@ -94,19 +99,21 @@ TEST(PackageWriter, refuses_to_copy_a_damaged_entry_naming_its_package_and_part)
         std::string name;
         std::string data;
         bool xml;
-        bool flip;  // a byte of the stored data, so that the CRC no longer matches
+        bool flip; // a byte of the stored data, so that the CRC no longer matches
         std::string fault;
     };
     const auto picture = testing::picture_bytes(2, 5000);
     const std::vector<Case> cases{
         {"ppt/media/image1.png", picture, false, true, "CRC"},
-        {"ppt/slides/slide1.xml", std::string(3000, ' ') + "<sld><a>", true, false, "not well-formed"},
+        {"ppt/slides/slide1.xml", std::string(3000, ' ') + "<sld><a>", true, false,
+         "not well-formed"},
         {"ppt/slides/slide1.xml", "<!DOCTYPE s><sld/>", true, false, "DOCTYPE"},
     };
     for (const auto& test : cases) {
         ScratchDir dir;
         testing::write_zip(dir / "in.zip", {{test.name, test.data}});
-        if (test.flip) flip_byte_of(dir / "in.zip", test.data.substr(100, 200));
+        if (test.flip)
+            flip_byte_of(dir / "in.zip", test.data.substr(100, 200));
         SourcePackage source(dir / "in.zip");
         PackageWriter writer(dir / "out.zip");
         const auto& entry = source.entries().front();
@@ -115,7 +122,8 @@ TEST(PackageWriter, refuses_to_copy_a_damaged_entry_naming_its_package_and_part)
             ADD_FAILURE() << test.name << " copied";
         } catch (const Error& error) {
             EXPECT_EQ(error.archive(), dir / "in.zip");
-            EXPECT_NE(error.detail().find("/" + test.name + ": "), std::string::npos) << error.what();
+            EXPECT_NE(error.detail().find("/" + test.name + ": "), std::string::npos)
+                << error.what();
             EXPECT_NE(error.detail().find(test.fault), std::string::npos) << error.what();
         }
     }
@@ -124,9 +132,11 @@ TEST(PackageWriter, refuses_to_copy_a_damaged_entry_naming_its_package_and_part)
 TEST(PackageWriter, copies_a_sound_part_of_any_size_checking_it_on_the_way) {
     ScratchDir dir;
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><list>";
-    while (xml.size() < (3 << 19)) xml += "<item n=\"" + std::to_string(xml.size()) + "\">x</item>";
+    while (xml.size() < (3 << 19))
+        xml += "<item n=\"" + std::to_string(xml.size()) + "\">x</item>";
     xml += "</list>";
-    testing::write_zip(dir / "in.zip", {{"big.xml", xml}, {"big.png", testing::picture_bytes(4, 3 << 19)}});
+    testing::write_zip(dir / "in.zip",
+                       {{"big.xml", xml}, {"big.png", testing::picture_bytes(4, 3 << 19)}});
     SourcePackage source(dir / "in.zip");
     {
         PackageWriter writer(dir / "out.zip");
@@ -138,5 +148,5 @@ TEST(PackageWriter, copies_a_sound_part_of_any_size_checking_it_on_the_way) {
     EXPECT_EQ(output.read(*output.find(PartName("/big.xml"))), xml);
 }
 
-}  // namespace
-}  // namespace hapchigi::opc
+} // namespace
+} // namespace hapchigi::opc

@@ -16,14 +16,16 @@ std::vector<std::filesystem::path> sample_of_sound_decks(std::size_t every) {
     std::ifstream inventory(corpus / "INVENTORY.tsv");
     std::vector<std::filesystem::path> decks;
     std::string line;
-    std::getline(inventory, line);  // header
+    std::getline(inventory, line); // header
     std::size_t row = 0;
     while (std::getline(inventory, line)) {
         std::vector<std::string> fields;
         std::stringstream cells(line);
-        for (std::string cell; std::getline(cells, cell, '\t');) fields.push_back(cell);
+        for (std::string cell; std::getline(cells, cell, '\t');)
+            fields.push_back(cell);
         // Strict Open XML decks are refused, with a message saying so.
-        bool sound = fields.size() > 30 && fields[21] == "ok" && fields[22] != "ppt" && fields[30] == "0";
+        bool sound =
+            fields.size() > 30 && fields[21] == "ok" && fields[22] != "ppt" && fields[30] == "0";
         if (sound && row++ % every == 0)
             decks.push_back(corpus / fields[0]);
     }
@@ -34,7 +36,8 @@ std::vector<std::filesystem::path> sample_of_sound_decks(std::size_t every) {
 // template meet well; the small deck comes first in one run and last in the other.
 TEST(Corpus, sound_decks_merge_after_and_before_a_small_deck) {
     auto decks = sample_of_sound_decks(20);
-    if (decks.empty()) GTEST_SKIP() << "no corpus at " << shared_dir() / "corpus";
+    if (decks.empty())
+        GTEST_SKIP() << "no corpus at " << shared_dir() / "corpus";
     ScratchDir dir;
     auto small = dir / "small.pptx";
     write_deck(small, {.slides = {{.text = "fixed", .notes = "fixed notes"}}});
@@ -49,12 +52,14 @@ TEST(Corpus, sound_decks_merge_after_and_before_a_small_deck) {
             presentation.insert_from_file(inputs[i], presentation.slide_count());
         presentation.save_as(output);
         std::vector<std::string> arguments{"-o", output.string()};
-        for (const auto& input : inputs) arguments.push_back(input.string());
+        for (const auto& input : inputs)
+            arguments.push_back(input.string());
         auto run = run_shared_tool("compare_merge.py", arguments);
-        if (!run) GTEST_SKIP() << "compare_merge.py or python3 is missing";
+        if (!run)
+            GTEST_SKIP() << "compare_merge.py or python3 is missing";
         EXPECT_EQ(run->status, 0) << inputs.front() << "\n" << run->output;
     }
 }
 
-}  // namespace
-}  // namespace hapchigi::testing
+} // namespace
+} // namespace hapchigi::testing

@@ -23,7 +23,7 @@ std::string compound_file(const std::string& inside) {
 struct BadInput {
     std::string name;
     std::function<void(const std::filesystem::path&)> make;
-    std::string expected;  // in the message
+    std::string expected; // in the message
 };
 
 std::vector<BadInput> bad_inputs() {
@@ -39,13 +39,19 @@ std::vector<BadInput> bad_inputs() {
         {"missing", [](auto&) {}, "file not found"},
         {"folder", [](auto& file) { std::filesystem::create_directory(file); }, "is a folder"},
         {"empty", [](auto& file) { write_bytes(file, ""); }, "empty"},
-        {"text", [](auto& file) { write_bytes(file, "just some text\n"); }, "not a presentation package"},
-        {"legacy", [](auto& file) { write_bytes(file, compound_file("PowerPoint Document")); }, "legacy PowerPoint file"},
+        {"text", [](auto& file) { write_bytes(file, "just some text\n"); },
+         "not a presentation package"},
+        {"legacy", [](auto& file) { write_bytes(file, compound_file("PowerPoint Document")); },
+         "legacy PowerPoint file"},
         {"encrypted",
-         [](auto& file) { write_bytes(file, compound_file("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0"s)); },
+         [](auto& file) {
+             write_bytes(file, compound_file("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0"s));
+         },
          "password-protected"},
         {"encrypted legacy",
-         [](auto& file) { write_bytes(file, compound_file("E\0n\0c\0r\0y\0p\0t\0e\0d\0S\0u\0m\0m\0a\0r\0y\0"s)); },
+         [](auto& file) {
+             write_bytes(file, compound_file("E\0n\0c\0r\0y\0p\0t\0e\0d\0S\0u\0m\0m\0a\0r\0y\0"s));
+         },
          "password-protected"},
         {"truncated",
          [](auto& file) {
@@ -53,17 +59,23 @@ std::vector<BadInput> bad_inputs() {
              std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
          },
          "not a presentation package"},
-        {"no presentation", with_entries([](auto& e) { e.erase("ppt/presentation.xml"); }), "missing part"},
-        {"word document", with_entries([](auto& e) { e.erase("_rels/.rels"); }), "not a presentation package"},
-        {"missing layout", with_entries([](auto& e) { e.erase("ppt/slideLayouts/slideLayout1.xml"); }),
+        {"no presentation", with_entries([](auto& e) { e.erase("ppt/presentation.xml"); }),
          "missing part"},
-        {"unsafe name", with_entries([](auto& e) { e["../evil.xml"] = "<a/>"; }), "unsafe entry name"},
-        {"backslash", with_entries([](auto& e) { e["ppt\\evil.xml"] = "<a/>"; }), "unsafe entry name"},
-        {"malformed", with_entries([](auto& e) { e["ppt/presentation.xml"] = "<p:presentation"; }), "damaged"},
-        {"entities",
-         with_entries([](auto& e) {
-             e["ppt/presentation.xml"] = "<!DOCTYPE p [<!ENTITY a \"aaaa\"><!ENTITY b \"&a;&a;&a;\">]>"
-                                         "<p:presentation xmlns:p=\"x\">&b;</p:presentation>";
+        {"word document", with_entries([](auto& e) { e.erase("_rels/.rels"); }),
+         "not a presentation package"},
+        {"missing layout",
+         with_entries([](auto& e) { e.erase("ppt/slideLayouts/slideLayout1.xml"); }),
+         "missing part"},
+        {"unsafe name", with_entries([](auto& e) { e["../evil.xml"] = "<a/>"; }),
+         "unsafe entry name"},
+        {"backslash", with_entries([](auto& e) { e["ppt\\evil.xml"] = "<a/>"; }),
+         "unsafe entry name"},
+        {"malformed", with_entries([](auto& e) { e["ppt/presentation.xml"] = "<p:presentation"; }),
+         "damaged"},
+        {"entities", with_entries([](auto& e) {
+             e["ppt/presentation.xml"] =
+                 "<!DOCTYPE p [<!ENTITY a \"aaaa\"><!ENTITY b \"&a;&a;&a;\">]>"
+                 "<p:presentation xmlns:p=\"x\">&b;</p:presentation>";
          }),
          "damaged"},
     };
@@ -81,7 +93,8 @@ TEST(BadInput, opening_or_inserting_fails_naming_the_file_and_writes_nothing) {
             pml::Presentation::open(bad);
             ADD_FAILURE() << input.name << " opened";
         } catch (const pml::Error& error) {
-            EXPECT_NE(std::string(error.what()).find(bad.string() + ": "), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find(bad.string() + ": "), std::string::npos)
+                << error.what();
             EXPECT_NE(std::string(error.what()).find(input.expected), std::string::npos)
                 << input.name << ": " << error.what();
         }
@@ -105,7 +118,8 @@ TEST(BadInput, a_damaged_part_of_the_first_file_is_blamed_on_the_first_file) {
     const std::string table_styles_rel =
         "<Relationship Id=\"rId90\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
         "relationships/tableStyles\" Target=\"tableStyles.xml\"/>";
-    auto with_table_styles = [&](std::map<std::string, std::string>& entries, const std::string& xml) {
+    auto with_table_styles = [&](std::map<std::string, std::string>& entries,
+                                 const std::string& xml) {
         entries["ppt/tableStyles.xml"] = xml;
         auto& rels = entries["ppt/_rels/presentation.xml.rels"];
         rels.insert(rels.find("</Relationships>"), table_styles_rel);
@@ -121,14 +135,17 @@ TEST(BadInput, a_damaged_part_of_the_first_file_is_blamed_on_the_first_file) {
     with_table_styles(later, "<a:tblStyleLst xmlns:a=\"urn:a\"><a:tblStyle styleId=\"" + style +
                                  "\" styleName=\"Medium\"/></a:tblStyleLst>");
     auto& slide = later["ppt/slides/slide1.xml"];
-    slide.insert(slide.find("</p:spTree>"),
-                 "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"9\" name=\"Table\"/>"
-                 "<p:cNvGraphicFramePr/><p:nvPr/></p:nvGraphicFramePr><p:xfrm><a:off x=\"0\" "
-                 "y=\"0\"/><a:ext cx=\"9\" cy=\"9\"/></p:xfrm><a:graphic><a:graphicData uri="
-                 "\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl><a:tblPr>"
-                 "<a:tableStyleId>" + style + "</a:tableStyleId></a:tblPr><a:tblGrid><a:gridCol "
-                 "w=\"9\"/></a:tblGrid><a:tr h=\"9\"><a:tc><a:txBody><a:bodyPr/><a:p/></a:txBody>"
-                 "</a:tc></a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>");
+    slide.insert(
+        slide.find("</p:spTree>"),
+        "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"9\" name=\"Table\"/>"
+        "<p:cNvGraphicFramePr/><p:nvPr/></p:nvGraphicFramePr><p:xfrm><a:off x=\"0\" "
+        "y=\"0\"/><a:ext cx=\"9\" cy=\"9\"/></p:xfrm><a:graphic><a:graphicData uri="
+        "\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl><a:tblPr>"
+        "<a:tableStyleId>" +
+            style +
+            "</a:tableStyleId></a:tblPr><a:tblGrid><a:gridCol "
+            "w=\"9\"/></a:tblGrid><a:tr h=\"9\"><a:tc><a:txBody><a:bodyPr/><a:p/></a:txBody>"
+            "</a:tc></a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>");
     write_zip(dir / "later.pptx", later);
     auto presentation = pml::Presentation::open(dir / "first.pptx");
     try {
@@ -143,7 +160,7 @@ TEST(BadInput, a_damaged_part_of_the_first_file_is_blamed_on_the_first_file) {
 
 TEST(BadOutput, saving_fails_with_a_clear_message_and_leaves_no_file) {
     struct Case {
-        std::string output;  // relative to the scratch folder; "" for an empty path
+        std::string output; // relative to the scratch folder; "" for an empty path
         std::string expected;
     };
     const std::vector<Case> cases{
@@ -162,7 +179,8 @@ TEST(BadOutput, saving_fails_with_a_clear_message_and_leaves_no_file) {
             presentation.save_as(output);
             ADD_FAILURE() << test.output << " saved";
         } catch (const pml::Error& error) {
-            EXPECT_NE(std::string(error.what()).find(test.expected), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find(test.expected), std::string::npos)
+                << error.what();
         }
         EXPECT_EQ(dir.files(), before);
         EXPECT_EQ(presentation.file(), std::filesystem::absolute(dir / "a.pptx"));
@@ -170,7 +188,8 @@ TEST(BadOutput, saving_fails_with_a_clear_message_and_leaves_no_file) {
 }
 
 TEST(BadOutput, a_read_only_folder_keeps_the_previous_output_whole) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the super-user";
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind the super-user";
     ScratchDir dir;
     std::filesystem::create_directory(dir / "locked");
     write_deck(dir / "a.pptx", {.slides = {{.text = "A"}}});
@@ -185,5 +204,5 @@ TEST(BadOutput, a_read_only_folder_keeps_the_previous_output_whole) {
     EXPECT_EQ(std::filesystem::file_size(dir / "locked/out.pptx"), size);
 }
 
-}  // namespace
-}  // namespace hapchigi::testing
+} // namespace
+} // namespace hapchigi::testing

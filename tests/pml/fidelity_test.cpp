@@ -330,16 +330,15 @@ TEST(SlideSizeFit, scales_geometry_and_text_and_moves_only_top_level_shapes) {
         "</p:spTree></p:cSld><p:extLst><p:ext uri=\"{X}\"/></p:extLst></p:sld>";
     auto scaled = pml::scale_part_xml(slide, {0.5, 1000, 7}, true);
     ASSERT_TRUE(scaled);
-    for (const auto&
-             piece : {
-                 "<a:off x=\"1050\" y=\"107\"/><a:ext cx=\"500\" cy=\"250\"/>", // top-level:
-                                                                                // scaled, moved
-                 "<a:off x=\"1000\" y=\"7\"/><a:ext cx=\"5\" cy=\"5\"/><a:chOff x=\"20\" "
-                 "y=\"20\"/>",                                           // group
-                 "<a:off x=\"20\" y=\"20\"/><a:ext cx=\"2\" cy=\"2\"/>", // inside the group: scaled
-                                                                         // only
-                 "<a:rPr sz=\"1000\"/>", "lIns=\"500\"", "<a:gridCol w=\"300\"/>",
-                 "<a:tr h=\"150\"/>", "<p:ext uri=\"{X}\"/>"})
+    for (const auto& piece :
+         {"<a:off x=\"1050\" y=\"107\"/><a:ext cx=\"500\" cy=\"250\"/>", // top-level:
+                                                                         // scaled, moved
+          "<a:off x=\"1000\" y=\"7\"/><a:ext cx=\"5\" cy=\"5\"/><a:chOff x=\"20\" "
+          "y=\"20\"/>",                                           // group
+          "<a:off x=\"20\" y=\"20\"/><a:ext cx=\"2\" cy=\"2\"/>", // inside the group: scaled
+                                                                  // only
+          "<a:rPr sz=\"1000\"/>", "lIns=\"500\"", "<a:gridCol w=\"300\"/>", "<a:tr h=\"150\"/>",
+          "<p:ext uri=\"{X}\"/>"})
         EXPECT_NE(scaled->find(piece), std::string::npos) << piece << "\n" << *scaled;
     EXPECT_FALSE(pml::scale_part_xml(slide, {1.0, 0, 0}, true));
 }
@@ -360,14 +359,17 @@ TEST_F(Fidelity, slides_of_another_size_are_fitted_to_the_presentation) {
 
 // ---------------------------------------------------------------- text defaults
 
-const std::string drawing_ns = " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""
-                               " xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"";
+const std::string drawing_ns =
+    " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""
+    " xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"";
 
 std::string text_shape(const std::string& inside_shape, const std::string& list_style = "",
                        const std::string& paragraph = "") {
-    return "<p:sld" + drawing_ns + "><p:cSld><p:spTree><p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"t\"/>"
-           "<p:cNvSpPr/><p:nvPr>" + inside_shape + "</p:nvPr></p:nvSpPr><p:spPr/>" +
-           "<p:txBody><a:bodyPr/>" + list_style + "<a:p>" + paragraph +
+    return "<p:sld" + drawing_ns +
+           "><p:cSld><p:spTree><p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"t\"/>"
+           "<p:cNvSpPr/><p:nvPr>" +
+           inside_shape + "</p:nvPr></p:nvSpPr><p:spPr/>" + "<p:txBody><a:bodyPr/>" + list_style +
+           "<a:p>" + paragraph +
            "<a:r><a:t>x</a:t></a:r></a:p></p:txBody></p:sp></p:spTree></p:cSld></p:sld>";
 }
 
@@ -388,19 +390,20 @@ TEST(TextDefaults, text_outside_placeholders_gets_what_its_list_style_leaves_ope
         std::string name, slide, expected;
     };
     for (const auto& c : std::vector<Case>{
-             {"a text box takes the defaults of its level",
-              text_shape(""),
+             {"a text box takes the defaults of its level", text_shape(""),
               "<a:bodyPr/><a:lstStyle><a:lvl1pPr algn=\"ctr\"><a:defRPr sz=\"2400\" "
               "lang=\"ko-KR\"><a:solidFill><a:schemeClr val=\"tx1\"/></a:solidFill><a:latin "
               "typeface=\"+mn-lt\"/></a:defRPr></a:lvl1pPr></a:lstStyle>"},
              {"its own list style wins",
               text_shape("", "<a:lstStyle><a:lvl1pPr algn=\"r\"><a:defRPr sz=\"1000\"><a:latin "
                              "typeface=\"Arial\"/></a:defRPr></a:lvl1pPr></a:lstStyle>"),
-              "<a:lvl1pPr algn=\"r\"><a:defRPr sz=\"1000\" lang=\"ko-KR\"><a:solidFill><a:schemeClr "
+              "<a:lvl1pPr algn=\"r\"><a:defRPr sz=\"1000\" "
+              "lang=\"ko-KR\"><a:solidFill><a:schemeClr "
               "val=\"tx1\"/></a:solidFill><a:latin typeface=\"Arial\"/></a:defRPr></a:lvl1pPr>"},
              {"a level the defaults lack gets the built-in size",
               text_shape("", "", "<a:pPr lvl=\"1\"/>"),
-              "<a:lstStyle><a:lvl2pPr><a:defRPr lang=\"ko-KR\" sz=\"1800\"/></a:lvl2pPr></a:lstStyle>"},
+              "<a:lstStyle><a:lvl2pPr><a:defRPr lang=\"ko-KR\" "
+              "sz=\"1800\"/></a:lvl2pPr></a:lstStyle>"},
          }) {
         auto written = pml::write_text_defaults(c.slide, defaults.document_element());
         ASSERT_TRUE(written) << c.name;
@@ -419,11 +422,11 @@ TEST(TextDefaults, text_outside_placeholders_gets_what_its_list_style_leaves_ope
                                           defaults.document_element()));
 }
 
-const std::string large_defaults =
-    "<a:lvl1pPr><a:defRPr sz=\"3600\"/></a:lvl1pPr>";
+const std::string large_defaults = "<a:lvl1pPr><a:defRPr sz=\"3600\"/></a:lvl1pPr>";
 
 TEST_F(Fidelity, inserted_text_keeps_its_decks_default_text_style_and_the_others_keep_theirs) {
-    DeckSpec ours{.slides = {{.text = "Ours"}}, .default_text_style = "<a:lvl1pPr><a:defRPr sz=\"1800\"/></a:lvl1pPr>"};
+    DeckSpec ours{.slides = {{.text = "Ours"}},
+                  .default_text_style = "<a:lvl1pPr><a:defRPr sz=\"1800\"/></a:lvl1pPr>"};
     DeckSpec theirs{.slides = {{.text = "Theirs"}}, .default_text_style = large_defaults};
     auto output = merge({deck_entries(ours), deck_entries(theirs)});
     EXPECT_EQ(read_part(output, "/ppt/slides/slide1.xml"),
@@ -431,8 +434,9 @@ TEST_F(Fidelity, inserted_text_keeps_its_decks_default_text_style_and_the_others
     EXPECT_NE(read_part(output, "/ppt/presentation.xml").find("<a:defRPr sz=\"1800\"/>"),
               std::string::npos);
     auto inserted = read_part(output, "/ppt/slides/slide2.xml");
-    EXPECT_NE(inserted.find("<a:lstStyle><a:lvl1pPr><a:defRPr sz=\"3600\"/></a:lvl1pPr></a:lstStyle>"),
-              std::string::npos)
+    EXPECT_NE(
+        inserted.find("<a:lstStyle><a:lvl1pPr><a:defRPr sz=\"3600\"/></a:lvl1pPr></a:lstStyle>"),
+        std::string::npos)
         << inserted;
     // Equal defaults leave the slide as it was.
     theirs.default_text_style = ours.default_text_style;

@@ -12,11 +12,14 @@ namespace {
 
 const opc::PartName presentation("/ppt/presentation.xml");
 
-pugi::xml_node child(pugi::xml_node parent, const char* name) { return parent.child(name); }
+pugi::xml_node child(pugi::xml_node parent, const char* name) {
+    return parent.child(name);
+}
 
 std::vector<std::string> listed(const opc::Relationships& relationships) {
     std::vector<std::string> out;
-    for (const auto& item : relationships.items()) out.push_back(item.id + " " + item.target);
+    for (const auto& item : relationships.items())
+        out.push_back(item.id + " " + item.target);
     return out;
 }
 
@@ -73,5 +76,5 @@ TEST(LiveParts, a_copy_of_the_model_changes_apart_from_the_original) {
     EXPECT_NE(copy.read(presentation), xml_before);
 }
 
-}  // namespace
-}  // namespace hapchigi::testing
+} // namespace
+} // namespace hapchigi::testing

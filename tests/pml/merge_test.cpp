@@ -16,7 +16,8 @@ namespace {
 
 DeckSpec deck(std::vector<std::string> texts, std::string accent = "4472C4") {
     DeckSpec deck_spec;
-    for (auto& text : texts) deck_spec.slides.push_back({.text = text});
+    for (auto& text : texts)
+        deck_spec.slides.push_back({.text = text});
     deck_spec.accent = std::move(accent);
     return deck_spec;
 }
@@ -29,7 +30,8 @@ void merge(const std::filesystem::path& output, const std::vector<std::filesyste
         presentation.insert_from_file(inputs[i], presentation.slide_count());
     presentation.save();
     std::vector<std::string> arguments{"-o", output.string()};
-    for (const auto& input : inputs) arguments.push_back(input.string());
+    for (const auto& input : inputs)
+        arguments.push_back(input.string());
     if (auto run = run_shared_tool("compare_merge.py", arguments)) {
         EXPECT_EQ(run->status, 0) << run->output;
     }
@@ -38,10 +40,13 @@ void merge(const std::filesystem::path& output, const std::vector<std::filesyste
 void expect_unique_ids(const PackageProbe& probe) {
     std::set<unsigned long long> slides(probe.slide_ids.begin(), probe.slide_ids.end());
     EXPECT_EQ(slides.size(), probe.slide_ids.size());
-    for (auto id : probe.slide_ids) EXPECT_GE(id, 256u);
-    std::set<unsigned long long> big(probe.master_and_layout_ids.begin(), probe.master_and_layout_ids.end());
+    for (auto id : probe.slide_ids)
+        EXPECT_GE(id, 256u);
+    std::set<unsigned long long> big(probe.master_and_layout_ids.begin(),
+                                     probe.master_and_layout_ids.end());
     EXPECT_EQ(big.size(), probe.master_and_layout_ids.size());
-    for (auto id : probe.master_and_layout_ids) EXPECT_GE(id, 2147483648u);
+    for (auto id : probe.master_and_layout_ids)
+        EXPECT_GE(id, 2147483648u);
 }
 
 TEST(Progress, insertion_counts_the_inserted_slides_and_saving_the_parts_written) {
@@ -51,16 +56,16 @@ TEST(Progress, insertion_counts_the_inserted_slides_and_saving_the_parts_written
     using Steps = std::vector<std::pair<std::size_t, std::size_t>>;
     Steps inserted, saved;
     auto presentation = pml::Presentation::open(dir / "a.pptx");
-    presentation.insert_from_file(dir / "b.pptx", 1, {}, [&](auto done, auto total) {
-        inserted.emplace_back(done, total);
-    });
+    presentation.insert_from_file(
+        dir / "b.pptx", 1, {}, [&](auto done, auto total) { inserted.emplace_back(done, total); });
     presentation.save_as(dir / "out.pptx",
                          [&](auto done, auto total) { saved.emplace_back(done, total); });
     EXPECT_EQ(inserted, (Steps{{1, 3}, {2, 3}, {3, 3}}));
     ASSERT_FALSE(saved.empty());
     EXPECT_EQ(saved.back().first, saved.back().second) << "the last report is the whole file";
     EXPECT_EQ(saved.back().second, opc::SourcePackage(dir / "out.pptx").entries().size());
-    for (std::size_t i = 1; i < saved.size(); ++i) EXPECT_EQ(saved[i].first, saved[i - 1].first + 1);
+    for (std::size_t i = 1; i < saved.size(); ++i)
+        EXPECT_EQ(saved[i].first, saved[i - 1].first + 1);
 }
 
 TEST(Merge, slides_of_every_file_follow_in_order) {
@@ -80,8 +85,9 @@ TEST(Merge, same_template_shares_one_master_and_different_templates_keep_their_o
     ScratchDir dir;
     write_deck(dir / "a.pptx", deck({"A"}));
     write_deck(dir / "same.pptx", deck({"S"}));
-    write_deck(dir / "other.pptx", deck({"O"}, "00AA00"));  // same theme name, other colours
-    merge(dir / "out.pptx", {dir / "a.pptx", dir / "same.pptx", dir / "other.pptx", dir / "other.pptx"});
+    write_deck(dir / "other.pptx", deck({"O"}, "00AA00")); // same theme name, other colours
+    merge(dir / "out.pptx",
+          {dir / "a.pptx", dir / "same.pptx", dir / "other.pptx", dir / "other.pptx"});
     PackageProbe probe(dir / "out.pptx");
     EXPECT_EQ(probe.masters, 2u);
     EXPECT_EQ(probe.count_parts("/ppt/slideLayouts/slideLayout"), 4u);
@@ -115,7 +121,8 @@ TEST(Merge, notes_go_onto_the_notes_master_there_is_or_bring_their_own) {
     };
     for (auto [first_has_notes] : {Case{true}, Case{false}}) {
         ScratchDir dir;
-        write_deck(dir / "a.pptx", {.slides = {{.text = "A", .notes = first_has_notes ? "note A" : ""}}});
+        write_deck(dir / "a.pptx",
+                   {.slides = {{.text = "A", .notes = first_has_notes ? "note A" : ""}}});
         write_deck(dir / "b.pptx", {.slides = {{.text = "B", .notes = "note B"}}});
         merge(dir / "out.pptx", {dir / "a.pptx", dir / "b.pptx"});
         PackageProbe probe(dir / "out.pptx");
@@ -137,12 +144,14 @@ CommentNumbers comment_numbers(const std::filesystem::path& file) {
     for (const auto& entry : package.entries()) {
         auto name = entry.name.str();
         bool authors = name.starts_with("/ppt/commentAuthors");
-        if (!authors && !name.starts_with("/ppt/comments/")) continue;
+        if (!authors && !name.starts_with("/ppt/comments/"))
+            continue;
         pugi::xml_document xml;
         EXPECT_TRUE(opc::parse_xml(xml, package.read(entry))) << name;
         for (auto node : xml.document_element().children()) {
             if (authors)
-                out.last_index[node.attribute("id").value()] = opc::number(node.attribute("lastIdx").value());
+                out.last_index[node.attribute("id").value()] =
+                    opc::number(node.attribute("lastIdx").value());
             else
                 out.comments.push_back(std::string(node.attribute("authorId").value()) + "/" +
                                        node.attribute("idx").value());
@@ -153,12 +162,14 @@ CommentNumbers comment_numbers(const std::filesystem::path& file) {
 
 TEST(Merge, comments_keep_their_authors_whose_list_is_merged) {
     struct Case {
-        std::vector<std::pair<std::string, std::string>> first;  // none: the first file has no authors
+        std::vector<std::pair<std::string, std::string>>
+            first; // none: the first file has no authors
     };
     for (const auto& test : {Case{{{"Kim", "first"}}}, Case{{}}}) {
         ScratchDir dir;
         write_deck(dir / "a.pptx", {.slides = {{.text = "A", .comments = test.first}}});
-        write_deck(dir / "b.pptx", {.slides = {{.text = "B", .comments = {{"Lee", "one"}, {"Kim", "two"}}}}});
+        write_deck(dir / "b.pptx",
+                   {.slides = {{.text = "B", .comments = {{"Lee", "one"}, {"Kim", "two"}}}}});
         merge(dir / "out.pptx", {dir / "a.pptx", dir / "b.pptx", dir / "b.pptx"});
         PackageProbe probe(dir / "out.pptx");
         EXPECT_EQ(probe.count_parts("/ppt/commentAuthors"), 1u);
@@ -169,7 +180,8 @@ TEST(Merge, comments_keep_their_authors_whose_list_is_merged) {
                   numbers.comments.size());
         for (const auto& comment : numbers.comments) {
             auto slash = comment.find('/');
-            EXPECT_GE(numbers.last_index[comment.substr(0, slash)], opc::number(comment.substr(slash + 1)))
+            EXPECT_GE(numbers.last_index[comment.substr(0, slash)],
+                      opc::number(comment.substr(slash + 1)))
                 << comment;
         }
     }
@@ -249,7 +261,8 @@ TEST(Merge, inserted_slides_join_the_section_of_the_slide_they_follow) {
     merge(dir / "out.pptx", {dir / "a.pptx", dir / "b.pptx"});
     auto xml = PackageProbe(dir / "out.pptx").presentation_xml;
     std::size_t listed = 0;
-    for (auto at = xml.find("<p14:sldId "); at != std::string::npos; at = xml.find("<p14:sldId ", at + 1))
+    for (auto at = xml.find("<p14:sldId "); at != std::string::npos;
+         at = xml.find("<p14:sldId ", at + 1))
         ++listed;
     EXPECT_EQ(listed, 3u);
 }
@@ -318,5 +331,5 @@ TEST(Save, save_writes_to_the_file_named_by_save_as_relative_to_the_current_fold
     EXPECT_EQ(PackageProbe(dir / "a.pptx").slide_texts, (std::vector<std::string>{"A"}));
 }
 
-}  // namespace
-}  // namespace hapchigi::testing
+} // namespace
+} // namespace hapchigi::testing

@@ -37,7 +37,8 @@ std::map<std::string, std::string> deck(long long width, long long height,
 // (a LibreOffice start per file), so one merge shows both faults: a deck with other text
 // defaults, and one of twice the size with yet others.
 TEST(RenderCheck, inserted_text_looks_as_in_its_own_deck) {
-    if (address_sanitizer) GTEST_SKIP() << "the normal build renders the same merge";
+    if (address_sanitizer)
+        GTEST_SKIP() << "the normal build renders the same merge";
     auto tool = shared_dir() / "tools" / "render_compare.py";
     if (!std::filesystem::exists(tool) || !libreoffice_installed() ||
         run_command("command -v pdftoppm").status != 0 ||
@@ -55,10 +56,11 @@ TEST(RenderCheck, inserted_text_looks_as_in_its_own_deck) {
     presentation.save_as(dir / "merged.pptx");
     std::string command = "/usr/bin/python3 " + quoted(tool.string()) + " -o " +
                           quoted((dir / "merged.pptx").string());
-    for (const auto& input : inputs) command += " " + quoted(input.string());
+    for (const auto& input : inputs)
+        command += " " + quoted(input.string());
     auto run = run_command(command);
     EXPECT_EQ(run.status, 0) << run.output;
 }
 
-}  // namespace
-}  // namespace hapchigi::testing
+} // namespace
+} // namespace hapchigi::testing

@@ -1,7 +1,7 @@
 #include "engine/pml/presentation.h"
-#include "tests/support/file_snapshot.h"
 #include "tests/robustness/hostile_packages.h"
 #include "tests/support/deck_builder.h"
+#include "tests/support/file_snapshot.h"
 #include "tests/support/package_probe.h"
 #include "tests/support/package_soundness.h"
 #include "tests/support/tools.h"
@@ -35,7 +35,8 @@ void expect_one_line_about(const ToolRun& run, const std::filesystem::path& file
 ToolRun merge_command(const std::filesystem::path& output,
                       const std::vector<std::filesystem::path>& inputs) {
     std::string command = quoted(HAPCHIGI_MERGE) + " -o " + quoted(output.string());
-    for (const auto& input : inputs) command += " " + quoted(input.string());
+    for (const auto& input : inputs)
+        command += " " + quoted(input.string());
     return run_command(command);
 }
 
@@ -156,7 +157,8 @@ INSTANTIATE_TEST_SUITE_P(Table, MendableFile, ::testing::ValuesIn(hostile_inputs
 
 TEST(CorpusDamagedDecks, are_refused_naming_the_file) {
     auto folder = shared_dir() / "corpus" / "bad" / "poi";
-    if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << folder << " is absent";
+    if (!std::filesystem::is_directory(folder))
+        GTEST_SKIP() << folder << " is absent";
     ScratchDir dir;
     int seen = 0;
     for (const auto& item : std::filesystem::directory_iterator(folder)) {
@@ -169,11 +171,12 @@ TEST(CorpusDamagedDecks, are_refused_naming_the_file) {
         } catch (const pml::Error& error) {
             expect_clear_message(error.what(), file, "presentation package");
         }
-        expect_one_line_about(merge_command(dir / "out.pptx", {file}), file, "presentation package");
+        expect_one_line_about(merge_command(dir / "out.pptx", {file}), file,
+                              "presentation package");
         EXPECT_TRUE(dir.files().empty());
     }
     EXPECT_GT(seen, 0);
 }
 
-}  // namespace
-}  // namespace hapchigi::testing
+} // namespace
+} // namespace hapchigi::testing

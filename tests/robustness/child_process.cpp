@@ -17,18 +17,21 @@ void write_all(int fd, const std::string& text) {
     std::size_t done = 0;
     while (done < text.size()) {
         auto wrote = ::write(fd, text.data() + done, text.size() - done);
-        if (wrote <= 0) return;
+        if (wrote <= 0)
+            return;
         done += static_cast<std::size_t>(wrote);
     }
 }
 
-}  // namespace
+} // namespace
 
 std::string run_in_child(const std::function<std::string()>& body) {
     std::array<int, 2> pipe_ends{};
-    if (::pipe(pipe_ends.data()) != 0) throw std::runtime_error("pipe failed");
+    if (::pipe(pipe_ends.data()) != 0)
+        throw std::runtime_error("pipe failed");
     pid_t pid = ::fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
     if (pid == 0) {
         ::close(pipe_ends[0]);
         std::string report;
@@ -56,7 +59,8 @@ std::string run_in_child(const std::function<std::string()>& body) {
 
 RunningChild::RunningChild(const std::function<void()>& body) {
     pid_ = ::fork();
-    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ < 0)
+        throw std::runtime_error("fork failed");
     if (pid_ == 0) {
         try {
             body();
@@ -66,12 +70,17 @@ RunningChild::RunningChild(const std::function<void()>& body) {
     }
 }
 
-RunningChild::~RunningChild() { kill(); }
+RunningChild::~RunningChild() {
+    kill();
+}
 
-void RunningChild::kill() { stop(SIGKILL); }
+void RunningChild::kill() {
+    stop(SIGKILL);
+}
 
 int RunningChild::stop(int signal) {
-    if (pid_ <= 0) return status_;
+    if (pid_ <= 0)
+        return status_;
     ::kill(pid_, signal);
     ::waitpid(pid_, &status_, 0);
     pid_ = -1;
@@ -79,15 +88,18 @@ int RunningChild::stop(int signal) {
 }
 
 bool RunningChild::running() {
-    if (pid_ > 0 && ::waitpid(pid_, &status_, WNOHANG) == pid_) pid_ = -1;
+    if (pid_ > 0 && ::waitpid(pid_, &status_, WNOHANG) == pid_)
+        pid_ = -1;
     return pid_ > 0;
 }
 
-bool drop_to_nobody() { return ::setgid(nobody) == 0 && ::setuid(nobody) == 0; }
+bool drop_to_nobody() {
+    return ::setgid(nobody) == 0 && ::setuid(nobody) == 0;
+}
 
 bool private_mounts() {
     return ::unshare(CLONE_NEWNS) == 0 &&
            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
 }
 
-}  // namespace hapchigi::testing
+} // namespace hapchigi::testing

@@ -34,4 +34,4 @@ bool drop_to_nobody();
 // In a child: a mount namespace of its own, so that mounts made there vanish with it.
 bool private_mounts();
 
-}  // namespace hapchigi::testing
+} // namespace hapchigi::testing

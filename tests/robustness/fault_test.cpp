@@ -2,8 +2,8 @@
 #include "engine/opc/signal_cleanup.h"
 #include "engine/pml/presentation.h"
 #include "tests/robustness/child_process.h"
-#include "tests/support/file_snapshot.h"
 #include "tests/support/deck_builder.h"
+#include "tests/support/file_snapshot.h"
 #include "tests/support/package_probe.h"
 #include "tests/support/tools.h"
 
@@ -12,8 +12,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
-#include <sys/wait.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace hapchigi::testing {
@@ -24,7 +24,8 @@ constexpr std::string_view temporary_prefix = ".~hapchigi.";
 DeckSpec deck_of_pictures(int slides, std::size_t picture_size) {
     DeckSpec deck_spec;
     for (int i = 0; i < slides; ++i)
-        deck_spec.slides.push_back({.text = "big " + std::to_string(i), .picture = picture_bytes(i, picture_size)});
+        deck_spec.slides.push_back(
+            {.text = "big " + std::to_string(i), .picture = picture_bytes(i, picture_size)});
     return deck_spec;
 }
 
@@ -33,9 +34,11 @@ std::optional<std::uintmax_t> temporary_size(const std::filesystem::path& target
     std::optional<std::uintmax_t> largest;
     std::error_code error;
     for (const auto& item : std::filesystem::directory_iterator(target.parent_path(), error)) {
-        if (!item.path().filename().string().starts_with(temporary_prefix)) continue;
+        if (!item.path().filename().string().starts_with(temporary_prefix))
+            continue;
         auto size = std::filesystem::file_size(item.path(), error);
-        if (!error) largest = std::max(largest.value_or(0), size);
+        if (!error)
+            largest = std::max(largest.value_or(0), size);
     }
     return largest;
 }
@@ -61,7 +64,8 @@ TEST_P(KilledSave, leaves_the_previous_output_or_the_new_one_whole_and_the_next_
     for (int attempt = 0; attempt < 5 && !temporary_size(out); ++attempt) {
         RunningChild saver([&] {
             auto presentation = pml::Presentation::open(big);
-            while (true) presentation.save_as(out);
+            while (true)
+                presentation.save_as(out);
         });
         auto threshold = static_cast<std::uintmax_t>(GetParam() * static_cast<double>(full_size));
         auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -90,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(AtShareWritten, KilledSave, ::testing::Values(0.0, 0.3,
 // (SIGHUP) while it writes a large output.
 class InterruptedMerge : public ::testing::TestWithParam<int> {};
 
-TEST_P(InterruptedMerge, removes_its_temporary_file_keeps_the_previous_output_and_ends_by_the_signal) {
+TEST_P(InterruptedMerge,
+       removes_its_temporary_file_keeps_the_previous_output_and_ends_by_the_signal) {
     ScratchDir dir;
     auto big = dir / "big.pptx";
     auto out = dir / "out.pptx";
@@ -98,7 +103,8 @@ TEST_P(InterruptedMerge, removes_its_temporary_file_keeps_the_previous_output_an
     write_deck(out, {.slides = {{.text = "old"}}});
     FileSnapshot previous(out);
     std::vector<std::string> arguments{"hapchigi-merge", "-o", out.string()};
-    for (int i = 0; i < 8; ++i) arguments.push_back(big.string());
+    for (int i = 0; i < 8; ++i)
+        arguments.push_back(big.string());
 
     // Stopped as soon as its temporary file is there; a merge that ends before the poll sees
     // it is tried again.
@@ -108,7 +114,8 @@ TEST_P(InterruptedMerge, removes_its_temporary_file_keeps_the_previous_output_an
         previous = FileSnapshot(out);
         RunningChild merge([&] {
             std::vector<char*> argv;
-            for (auto& argument : arguments) argv.push_back(argument.data());
+            for (auto& argument : arguments)
+                argv.push_back(argument.data());
             argv.push_back(nullptr);
             ::execv(HAPCHIGI_MERGE, argv.data());
         });
@@ -132,7 +139,8 @@ TEST(InterruptedMerge, in_the_window_puts_back_what_stood_at_the_output) {
         ScratchDir dir;
         auto out = dir / "out.pptx";
         write_deck(dir / "a.pptx", {.slides = {{.text = "a"}}});
-        if (had_output) write_deck(out, {.slides = {{.text = "old"}}});
+        if (had_output)
+            write_deck(out, {.slides = {{.text = "old"}}});
         FileSnapshot previous(out);
         auto report = run_in_child([&]() -> std::string {
             opc::clean_up_on_signals();
@@ -152,12 +160,14 @@ TEST(InterruptedMerge, in_the_window_puts_back_what_stood_at_the_output) {
 
 struct DiskFault {
     std::string name;
-    std::string mount_options;     // of the small disk the output lives on
-    unsigned long remount_flags;   // applied once the first output is there
-    std::string expected;          // in the error of the second save
+    std::string mount_options;   // of the small disk the output lives on
+    unsigned long remount_flags; // applied once the first output is there
+    std::string expected;        // in the error of the second save
 };
 
-void PrintTo(const DiskFault& fault, std::ostream* out) { *out << fault.name; }
+void PrintTo(const DiskFault& fault, std::ostream* out) {
+    *out << fault.name;
+}
 
 class FaultyDisk : public ::testing::TestWithParam<DiskFault> {};
 
@@ -177,7 +187,8 @@ TEST_P(FaultyDisk, makes_save_fail_clearly_and_keeps_the_previous_output) {
         pml::Presentation::open(dir / "small.pptx").save_as(out);
         FileSnapshot before(out);
         if (GetParam().remount_flags &&
-            ::mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | GetParam().remount_flags, nullptr) != 0)
+            ::mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | GetParam().remount_flags,
+                    nullptr) != 0)
             return "skip";
         auto presentation = pml::Presentation::open(dir / "big.pptx");
         std::string message = "saved";
@@ -191,7 +202,8 @@ TEST_P(FaultyDisk, makes_save_fail_clearly_and_keeps_the_previous_output) {
             listing += item.path().filename().string() + " ";
         return message + "\n" + listing + "\n" + (FileSnapshot(out) == before ? "kept" : "changed");
     });
-    if (report == "skip") GTEST_SKIP() << "cannot mount a small disk here";
+    if (report == "skip")
+        GTEST_SKIP() << "cannot mount a small disk here";
     auto message = report.substr(0, report.find('\n'));
     EXPECT_TRUE(message.starts_with(out.string() + ": ")) << report;
     EXPECT_NE(message.find(GetParam().expected), std::string::npos) << report;
@@ -200,7 +212,8 @@ TEST_P(FaultyDisk, makes_save_fail_clearly_and_keeps_the_previous_output) {
 
 INSTANTIATE_TEST_SUITE_P(Table, FaultyDisk,
                          ::testing::Values(DiskFault{"full", "size=1m", 0, "No space left"},
-                                           DiskFault{"read_only", "size=16m", MS_RDONLY, "Read-only"}),
+                                           DiskFault{"read_only", "size=16m", MS_RDONLY,
+                                                     "Read-only"}),
                          [](const auto& info) { return info.param.name; });
 
 // A file the user may not read, directly or because its folder is closed. The super-user reads
@@ -215,21 +228,24 @@ TEST(UnreadableInput, is_refused_by_open_and_by_the_command_line_naming_it) {
     std::filesystem::permissions(dir / "closed", std::filesystem::perms::none);
     for (auto file : {dir / "locked.pptx", dir / "closed/inside.pptx"}) {
         auto report = run_in_child([&]() -> std::string {
-            if (::geteuid() == 0 && !drop_to_nobody()) return "cannot become nobody";
+            if (::geteuid() == 0 && !drop_to_nobody())
+                return "cannot become nobody";
             std::string message = "opened";
             try {
                 pml::Presentation::open(file);
             } catch (const pml::Error& error) {
                 message = error.what();
             }
-            auto run = run_command(quoted(HAPCHIGI_MERGE) + " -o " + quoted((dir / "out.pptx").string()) +
-                                   " " + quoted(file.string()));
+            auto run =
+                run_command(quoted(HAPCHIGI_MERGE) + " -o " + quoted((dir / "out.pptx").string()) +
+                            " " + quoted(file.string()));
             return message + "\n" + std::to_string(run.status) + " " + run.output;
         });
-        EXPECT_EQ(report, file.string() + ": cannot be read: Permission denied\n1 hapchigi-merge: " +
+        EXPECT_EQ(report, file.string() +
+                              ": cannot be read: Permission denied\n1 hapchigi-merge: " +
                               file.string() + ": cannot be read: Permission denied\n");
     }
 }
 
-}  // namespace
-}  // namespace hapchigi::testing
+} // namespace
+} // namespace hapchigi::testing

@@ -52,9 +52,11 @@ auto notes_deck_with(std::function<void(Entries&)> change) {
 // The part as UTF-16LE with a byte order mark, declared so.
 std::string utf16(std::string xml) {
     auto declared = xml.find("encoding=\"UTF-8\"");
-    if (declared != std::string::npos) xml.replace(declared, 16, "encoding=\"UTF-16\"");
+    if (declared != std::string::npos)
+        xml.replace(declared, 16, "encoding=\"UTF-16\"");
     std::string out = "\xFF\xFE";
-    for (char c : xml) out += std::string{c, '\0'};
+    for (char c : xml)
+        out += std::string{c, '\0'};
     return out;
 }
 
@@ -68,7 +70,8 @@ auto raw_deck_with(std::function<void(std::vector<RawEntry>&)> change) {
 
 RawEntry& entry_named(std::vector<RawEntry>& entries, const std::string& name) {
     for (auto& entry : entries) {
-        if (entry.name == name) return entry;
+        if (entry.name == name)
+            return entry;
     }
     throw std::logic_error("no entry " + name);
 }
@@ -85,7 +88,8 @@ std::string compound_file(const std::vector<std::string>& streams) {
     auto out = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"s + std::string(504, '\0');
     for (const auto& stream : streams) {
         std::string name;
-        for (char c : stream) name += std::string{c, '\0'};
+        for (char c : stream)
+            name += std::string{c, '\0'};
         out += name + std::string(128 - name.size(), '\0');
     }
     return out;
@@ -109,17 +113,19 @@ std::vector<HostileInput> make_table() {
         {"zero-bytes", "is empty", [](auto& file) { write_bytes(file, ""); }},
         {"plain-text", "not a presentation package",
          [](auto& file) { write_bytes(file, "Meeting notes, not slides.\n"); }},
-        {"truncated-half", "not a presentation package", cut_deck([](auto size) { return size / 2; })},
-        {"truncated-tail", "not a presentation package", cut_deck([](auto size) { return size - 5; })},
-        {"corrupt-data", "damaged presentation package",
-         raw_deck_with([](auto& entries) {
+        {"truncated-half", "not a presentation package",
+         cut_deck([](auto size) { return size / 2; })},
+        {"truncated-tail", "not a presentation package",
+         cut_deck([](auto size) { return size - 5; })},
+        {"corrupt-data", "damaged presentation package", raw_deck_with([](auto& entries) {
              auto& part = entry_named(entries, "ppt/presentation.xml");
              part.deflate = false;
              part.claimed_crc = crc_of(part.data);
              part.data[part.data.size() / 2] ^= 0x20;
          })},
-        {"size-lie", "damaged presentation package",
-         raw_deck_with([](auto& entries) { entry_named(entries, "ppt/presentation.xml").claimed_size = 40; })},
+        {"size-lie", "damaged presentation package", raw_deck_with([](auto& entries) {
+             entry_named(entries, "ppt/presentation.xml").claimed_size = 40;
+         })},
         // Found by the fuzzer: a picture is copied as its compressed bytes and never read
         // through libzip, so its broken local header only showed when the merge was saved.
         {"broken-local-header", "damaged presentation package",
@@ -129,37 +135,39 @@ std::vector<HostileInput> make_table() {
              write_bytes(file, bytes);
          }},
         {"zip-of-photos", "not a presentation package",
-         [](auto& file) { write_zip(file, {{"holiday.png", picture_bytes(1)}}); }},
+         [](auto& file) {
+             write_zip(file, {{"holiday.png", picture_bytes(1)}});
+         }},
         {"no-presentation-part", "missing part",
          deck_with([](auto& entries) { entries.erase("ppt/presentation.xml"); })},
-        {"word-document", "holds no presentation",
-         deck_with([](auto& entries) {
+        {"word-document", "holds no presentation", deck_with([](auto& entries) {
              entries["_rels/.rels"] =
-                 "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                 "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
-                 "2006/relationships/officeDocument\" Target=\"word/document.xml\"/></Relationships>";
+                 "<Relationships "
+                 "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                 "<Relationship Id=\"rId1\" "
+                 "Type=\"http://schemas.openxmlformats.org/officeDocument/"
+                 "2006/relationships/officeDocument\" "
+                 "Target=\"word/document.xml\"/></Relationships>";
              entries["word/document.xml"] = "<w:document xmlns:w=\"urn:w\"/>";
          })},
         {"missing-slide", "missing",
          deck_with([](auto& entries) { entries.erase("ppt/slides/slide1.xml"); })},
         {"missing-picture", "",
          deck_with([](auto& entries) { entries.erase("ppt/media/image1.png"); }), Outcome::mended},
-        {"null-target", "",
-         deck_with([](auto& entries) {
+        {"null-target", "", deck_with([](auto& entries) {
              auto& rels = entries["ppt/slides/_rels/slide1.xml.rels"];
              rels.replace(rels.find("../media/image1.png"), 19, "NULL");
          }),
          Outcome::mended},
-        {"missing-custom-xml", "",
-         deck_with([](auto& entries) {
+        {"missing-custom-xml", "", deck_with([](auto& entries) {
              auto& rels = entries["_rels/.rels"];
-             rels.insert(rels.find("</Relationships>"),
-                         "<Relationship Id=\"rId99\" Type=\"http://schemas.openxmlformats.org/"
-                         "officeDocument/2006/relationships/customXml\" Target=\"customXml/item1.xml\"/>");
+             rels.insert(
+                 rels.find("</Relationships>"),
+                 "<Relationship Id=\"rId99\" Type=\"http://schemas.openxmlformats.org/"
+                 "officeDocument/2006/relationships/customXml\" Target=\"customXml/item1.xml\"/>");
          }),
          Outcome::mended},
-        {"notes-without-master", "",
-         notes_deck_with([](auto& entries) {
+        {"notes-without-master", "", notes_deck_with([](auto& entries) {
              auto& rels = entries["ppt/notesSlides/_rels/notesSlide1.xml.rels"];
              auto start = rels.find("<Relationship Id=\"rId1\"");
              rels.erase(start, rels.find("/>", start) + 2 - start);
@@ -168,15 +176,13 @@ std::vector<HostileInput> make_table() {
         {"notes-master-without-theme", "",
          notes_deck_with([](auto& entries) { entries.erase("ppt/theme/theme2.xml"); }),
          Outcome::mended},
-        {"utf16-master", "",
-         deck_with([](auto& entries) {
+        {"utf16-master", "", deck_with([](auto& entries) {
              auto& master = entries["ppt/slideMasters/slideMaster1.xml"];
              master = utf16(master);
          }),
          Outcome::mended},
         // Found by the fuzzer: a master listing its layouts under ids its relationships lack.
-        {"master-lists-unknown-layouts", "",
-         deck_with([](auto& entries) {
+        {"master-lists-unknown-layouts", "", deck_with([](auto& entries) {
              auto& rels = entries["ppt/slideMasters/_rels/slideMaster1.xml.rels"];
              rels.replace(rels.find("\"rId1\""), 6, "\"rId7\"");
              rels.replace(rels.find("\"rId2\""), 6, "\"rId8\"");
@@ -184,8 +190,7 @@ std::vector<HostileInput> make_table() {
          Outcome::mended},
         // Found by the fuzzer: a part whose extension has no content type, and a layout that
         // thereby lost its relationships part.
-        {"part-without-content-type", "",
-         deck_with([](auto& entries) {
+        {"part-without-content-type", "", deck_with([](auto& entries) {
              auto rels = entries.extract("ppt/slideLayouts/_rels/slideLayout1.xml.rels");
              rels.key() = "ppt/slideLayouts/_rels/slideLayout1..exmrlls";
              entries.insert(std::move(rels));
@@ -204,10 +209,10 @@ std::vector<HostileInput> make_table() {
              slide.resize(slide.size() / 2);
          }),
          Outcome::refused_on_save},
-        {"doctype-slide", "/ppt/slides/slide1.xml: it has a DOCTYPE",
-         deck_with([](auto& entries) {
+        {"doctype-slide", "/ppt/slides/slide1.xml: it has a DOCTYPE", deck_with([](auto& entries) {
              auto& slide = entries["ppt/slides/slide1.xml"];
-             slide.insert(slide.find("<p:sld"), "<!DOCTYPE p:sld [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>");
+             slide.insert(slide.find("<p:sld"),
+                          "<!DOCTYPE p:sld [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>");
          }),
          Outcome::refused_on_save},
         {"utf16-declared-utf8-bytes", "/ppt/slides/slide1.xml: it is not well-formed",
@@ -222,10 +227,10 @@ std::vector<HostileInput> make_table() {
              picture.claimed_crc = crc_of(picture.data) ^ 1;
          }),
          Outcome::refused_on_save},
-        {"duplicate-entry", "appears twice",
-         raw_deck_with([](auto& entries) { entries.push_back(entry_named(entries, "ppt/slides/slide1.xml")); })},
-        {"duplicate-entry-case", "appears twice",
-         raw_deck_with([](auto& entries) {
+        {"duplicate-entry", "appears twice", raw_deck_with([](auto& entries) {
+             entries.push_back(entry_named(entries, "ppt/slides/slide1.xml"));
+         })},
+        {"duplicate-entry-case", "appears twice", raw_deck_with([](auto& entries) {
              auto copy = entry_named(entries, "ppt/slides/slide1.xml");
              copy.name = "PPT/Slides/Slide1.xml";
              entries.push_back(copy);
@@ -236,31 +241,31 @@ std::vector<HostileInput> make_table() {
          deck_with([](auto& entries) { entries["/etc/evil.xml"] = "<evil/>"; })},
         {"backslash-entry", "unsafe entry name",
          deck_with([](auto& entries) { entries["ppt\\slides\\evil.xml"] = "<evil/>"; })},
-        {"malformed-presentation", "not well-formed",
-         deck_with([](auto& entries) { entries["ppt/presentation.xml"] = "<p:presentation xmlns:p"; })},
-        {"malformed-relationships", "not well-formed",
-         deck_with([](auto& entries) { entries["ppt/_rels/presentation.xml.rels"] += "</extra>"; })},
+        {"malformed-presentation", "not well-formed", deck_with([](auto& entries) {
+             entries["ppt/presentation.xml"] = "<p:presentation xmlns:p";
+         })},
+        {"malformed-relationships", "not well-formed", deck_with([](auto& entries) {
+             entries["ppt/_rels/presentation.xml.rels"] += "</extra>";
+         })},
         {"malformed-content-types", "[Content_Types].xml",
          deck_with([](auto& entries) { entries["[Content_Types].xml"] = "<Types"; })},
-        {"entity-bomb-presentation", "damaged presentation package",
-         deck_with([](auto& entries) {
+        {"entity-bomb-presentation", "damaged presentation package", deck_with([](auto& entries) {
              entries["ppt/presentation.xml"] = entity_bomb("presentation", presentation_ns);
          })},
-        {"entity-bomb-content-types", "damaged presentation package",
-         deck_with([](auto& entries) {
+        {"entity-bomb-content-types", "damaged presentation package", deck_with([](auto& entries) {
              entries["[Content_Types].xml"] = entity_bomb(
                  "Types", "http://schemas.openxmlformats.org/package/2006/content-types");
          })},
-        {"external-entity", "damaged presentation package",
-         deck_with([](auto& entries) {
+        {"external-entity", "damaged presentation package", deck_with([](auto& entries) {
              entries["ppt/_rels/presentation.xml.rels"] =
                  "<!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><Relationships xmlns=\""
-                 "http://schemas.openxmlformats.org/package/2006/relationships\">&x;</Relationships>";
+                 "http://schemas.openxmlformats.org/package/2006/relationships\">&x;</"
+                 "Relationships>";
          })},
-        {"ratio-bomb", "zip bomb",
-         deck_with([](auto& entries) { entries["ppt/media/zeros.bin"] = std::string(8 << 20, '\0'); })},
-        {"size-claim-bomb", "zip bomb",
-         raw_deck_with([](auto& entries) {
+        {"ratio-bomb", "zip bomb", deck_with([](auto& entries) {
+             entries["ppt/media/zeros.bin"] = std::string(8 << 20, '\0');
+         })},
+        {"size-claim-bomb", "zip bomb", raw_deck_with([](auto& entries) {
              entry_named(entries, "ppt/slides/slide1.xml").claimed_size = 0xFFFF0000u;
          })},
         {"encrypted", "password-protected",
@@ -269,15 +274,18 @@ std::vector<HostileInput> make_table() {
          }},
         {"legacy-ppt", "legacy PowerPoint file",
          [](auto& file) {
-             write_bytes(file, compound_file({"Root Entry", "PowerPoint Document", "Current User"}));
+             write_bytes(file,
+                         compound_file({"Root Entry", "PowerPoint Document", "Current User"}));
          }},
         {"folder", "is a folder", [](auto& file) { std::filesystem::create_directory(file); }},
     };
 }
 
-}  // namespace
+} // namespace
 
-void PrintTo(const HostileInput& input, std::ostream* out) { *out << input.name; }
+void PrintTo(const HostileInput& input, std::ostream* out) {
+    *out << input.name;
+}
 
 const std::vector<HostileInput>& hostile_inputs() {
     static const auto table = make_table();
@@ -287,8 +295,9 @@ const std::vector<HostileInput>& hostile_inputs() {
 std::vector<HostileInput> hostile_inputs(Outcome outcome) {
     std::vector<HostileInput> chosen;
     for (const auto& input : hostile_inputs())
-        if (input.outcome == outcome) chosen.push_back(input);
+        if (input.outcome == outcome)
+            chosen.push_back(input);
     return chosen;
 }
 
-}  // namespace hapchigi::testing
+} // namespace hapchigi::testing

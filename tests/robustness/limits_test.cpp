@@ -21,7 +21,7 @@ struct CapCase {
     std::string name;
     Limits limits;
     std::vector<RawEntry> entries;
-    std::string expected;  // in the error of opening
+    std::string expected; // in the error of opening
 };
 
 Limits with(std::uint64_t Limits::*cap, std::uint64_t value) {
@@ -33,14 +33,22 @@ Limits with(std::uint64_t Limits::*cap, std::uint64_t value) {
 // Every cap is checked against what the central directory claims, before anything is inflated.
 TEST(ZipBombCaps, each_refuses_the_archive_with_its_own_message) {
     const std::vector<CapCase> cases{
-        {"entries", with(&Limits::max_entries, 2), {{"a", "1"}, {"b", "2"}, {"c", "3"}},
+        {"entries",
+         with(&Limits::max_entries, 2),
+         {{"a", "1"}, {"b", "2"}, {"c", "3"}},
          "too many entries"},
-        {"entry size", with(&Limits::max_entry_size, 1000), {{"big.xml", std::string(1001, 'x')}},
+        {"entry size",
+         with(&Limits::max_entry_size, 1000),
+         {{"big.xml", std::string(1001, 'x')}},
          "\"big.xml\" unpacks too large"},
-        {"package size", with(&Limits::max_package_size, 1500),
+        {"package size",
+         with(&Limits::max_package_size, 1500),
          {{"a.xml", std::string(1000, 'x')}, {"b.xml", std::string(1000, 'y')}},
          "the archive unpacks too large"},
-        {"claimed ratio", {}, {{"bomb.xml", "<tiny/>", true, 0xF0000000u}}, "\"bomb.xml\" unpacks too large"},
+        {"claimed ratio",
+         {},
+         {{"bomb.xml", "<tiny/>", true, 0xF0000000u}},
+         "\"bomb.xml\" unpacks too large"},
     };
     for (const auto& test : cases) {
         ScratchDir dir;
@@ -50,7 +58,8 @@ TEST(ZipBombCaps, each_refuses_the_archive_with_its_own_message) {
             ADD_FAILURE() << test.name << ": opened";
         } catch (const opc::Error& error) {
             EXPECT_EQ(error.kind(), ErrorKind::too_large) << test.name;
-            EXPECT_NE(error.detail().find(test.expected), std::string::npos) << test.name << ": " << error.what();
+            EXPECT_NE(error.detail().find(test.expected), std::string::npos)
+                << test.name << ": " << error.what();
         }
     }
 }
@@ -81,7 +90,8 @@ TEST(ZipBombCaps, bound_parts_read_into_memory_but_not_parts_copied_raw) {
         ADD_FAILURE() << "read above the cap";
     } catch (const opc::Error& error) {
         EXPECT_EQ(error.kind(), ErrorKind::too_large);
-        EXPECT_NE(error.detail().find("/media/video.mp4 is too large"), std::string::npos) << error.what();
+        EXPECT_NE(error.detail().find("/media/video.mp4 is too large"), std::string::npos)
+            << error.what();
     }
     {
         opc::PackageWriter writer(dir / "out.zip");
@@ -133,12 +143,14 @@ TEST(OpenFileLimit, reached_fails_naming_the_input_and_the_systems_reason) {
     ScratchDir dir;
     write_deck(dir / "in.pptx", {.slides = {{.text = "deck"}}});
     std::string inputs;
-    for (int i = 0; i < 12; ++i) inputs += " " + quoted((dir / "in.pptx").string());
+    for (int i = 0; i < 12; ++i)
+        inputs += " " + quoted((dir / "in.pptx").string());
     for (int limit = 6; limit <= 20; ++limit) {
         // prlimit rather than the shell's ulimit: the shell would need spare handles for its
         // own redirections.
-        auto run = run_command("prlimit --nofile=" + std::to_string(limit) + " " + quoted(HAPCHIGI_MERGE) +
-                               " -o " + quoted((dir / "out.pptx").string()) + inputs);
+        auto run =
+            run_command("prlimit --nofile=" + std::to_string(limit) + " " + quoted(HAPCHIGI_MERGE) +
+                        " -o " + quoted((dir / "out.pptx").string()) + inputs);
         EXPECT_EQ(run.status, 1) << limit << ": " << run.output;
         EXPECT_TRUE(run.output.starts_with("hapchigi-merge: " + (dir / "in.pptx").string() + ": "))
             << limit << ": " << run.output;
@@ -148,5 +160,5 @@ TEST(OpenFileLimit, reached_fails_naming_the_input_and_the_systems_reason) {
     }
 }
 
-}  // namespace
-}  // namespace hapchigi::testing
+} // namespace
+} // namespace hapchigi::testing

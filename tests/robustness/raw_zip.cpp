@@ -9,9 +9,13 @@
 namespace hapchigi::testing {
 namespace {
 
-void put16(std::string& out, std::uint32_t value) { opc::append_little_endian(out, value, 2); }
+void put16(std::string& out, std::uint32_t value) {
+    opc::append_little_endian(out, value, 2);
+}
 
-void put32(std::string& out, std::uint32_t value) { opc::append_little_endian(out, value, 4); }
+void put32(std::string& out, std::uint32_t value) {
+    opc::append_little_endian(out, value, 4);
+}
 
 std::string raw_deflate(const std::string& data) {
     z_stream stream{};
@@ -25,17 +29,18 @@ std::string raw_deflate(const std::string& data) {
     int status = deflate(&stream, Z_FINISH);
     out.resize(stream.total_out);
     deflateEnd(&stream);
-    if (status != Z_STREAM_END) throw std::runtime_error("deflate failed");
+    if (status != Z_STREAM_END)
+        throw std::runtime_error("deflate failed");
     return out;
 }
 
 // The fields local and central headers share, from "version needed" to the extra field length.
 void put_common(std::string& out, const RawEntry& entry, const std::string& packed) {
     put16(out, 20);
-    put16(out, 0x0800);  // names are UTF-8
+    put16(out, 0x0800); // names are UTF-8
     put16(out, entry.deflate ? 8 : 0);
     put16(out, 0);
-    put16(out, 0x21);  // 1980-01-01
+    put16(out, 0x21); // 1980-01-01
     put32(out, entry.claimed_crc.value_or(crc_of(entry.data)));
     put32(out, static_cast<std::uint32_t>(packed.size()));
     put32(out, entry.claimed_size.value_or(static_cast<std::uint32_t>(entry.data.size())));
@@ -43,7 +48,7 @@ void put_common(std::string& out, const RawEntry& entry, const std::string& pack
     put16(out, 0);
 }
 
-}  // namespace
+} // namespace
 
 std::uint32_t crc_of(const std::string& data) {
     return static_cast<std::uint32_t>(
@@ -64,10 +69,10 @@ std::string raw_zip(const std::vector<RawEntry>& entries) {
         put32(directory, 0x02014b50);
         put16(directory, 20);
         put_common(directory, entry, packed);
-        put16(directory, 0);  // comment
-        put16(directory, 0);  // disk
-        put16(directory, 0);  // internal attributes
-        put32(directory, 0);  // external attributes
+        put16(directory, 0); // comment
+        put16(directory, 0); // disk
+        put16(directory, 0); // internal attributes
+        put32(directory, 0); // external attributes
         put32(directory, offset);
         directory += entry.name;
     }
@@ -84,4 +89,4 @@ std::string raw_zip(const std::vector<RawEntry>& entries) {
     return out;
 }
 
-}  // namespace hapchigi::testing
+} // namespace hapchigi::testing

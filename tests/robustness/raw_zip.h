@@ -13,8 +13,8 @@ struct RawEntry {
     std::string name;
     std::string data;
     bool deflate = true;
-    std::optional<std::uint32_t> claimed_size;  // the uncompressed size written in the headers
-    std::optional<std::uint32_t> claimed_crc;   // the checksum written in the headers
+    std::optional<std::uint32_t> claimed_size; // the uncompressed size written in the headers
+    std::optional<std::uint32_t> claimed_crc;  // the checksum written in the headers
 };
 
 std::uint32_t crc_of(const std::string& data);
@@ -22,4 +22,4 @@ std::uint32_t crc_of(const std::string& data);
 // The bytes of a zip archive holding `entries` in order.
 std::string raw_zip(const std::vector<RawEntry>& entries);
 
-}  // namespace hapchigi::testing
+} // namespace hapchigi::testing

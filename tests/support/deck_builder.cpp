@@ -40,7 +40,8 @@ std::string tree(const std::string& shapes) {
 
 std::string text_shape(int id, const std::string& text, const std::string& link = "") {
     return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"Text " +
-           std::to_string(id) + "\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr><p:spPr/>"
+           std::to_string(id) +
+           "\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr><p:spPr/>"
            "<p:txBody><a:bodyPr/><a:p><a:r><a:rPr lang=\"en-US\">" +
            link + "</a:rPr><a:t>" + text + "</a:t></a:r></a:p></p:txBody></p:sp>";
 }
@@ -54,7 +55,8 @@ std::string picture_shape(int id, const std::string& rid, const std::string& med
 
 std::string theme_xml(const std::string& name, const std::string& accent) {
     std::string fill = "<a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill>";
-    std::string line = "<a:ln w=\"6350\"><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill></a:ln>";
+    std::string line =
+        "<a:ln w=\"6350\"><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill></a:ln>";
     std::string effect = "<a:effectStyle><a:effectLst/></a:effectStyle>";
     auto colour = [](const char* tag, const std::string& rgb) {
         return std::string("<a:") + tag + "><a:srgbClr val=\"" + rgb + "\"/></a:" + tag + ">";
@@ -66,8 +68,7 @@ std::string theme_xml(const std::string& name, const std::string& accent) {
            colour("dk2", "44546A") + colour("lt2", "E7E6E6") + colour("accent1", accent) +
            colour("accent2", "ED7D31") + colour("accent3", "A5A5A5") + colour("accent4", "FFC000") +
            colour("accent5", "5B9BD5") + colour("accent6", "70AD47") + colour("hlink", "0563C1") +
-           colour("folHlink", "954F72") +
-           "</a:clrScheme><a:fontScheme name=\"" + name +
+           colour("folHlink", "954F72") + "</a:clrScheme><a:fontScheme name=\"" + name +
            "\"><a:majorFont><a:latin typeface=\"Calibri Light\"/><a:ea typeface=\"\"/><a:cs "
            "typeface=\"\"/></a:majorFont><a:minorFont><a:latin typeface=\"Calibri\"/><a:ea "
            "typeface=\"\"/><a:cs typeface=\"\"/></a:minorFont></a:fontScheme><a:fmtScheme name=\"" +
@@ -82,7 +83,7 @@ const std::string colour_map =
     "accent2=\"accent2\" accent3=\"accent3\" accent4=\"accent4\" accent5=\"accent5\" "
     "accent6=\"accent6\" hlink=\"hlink\" folHlink=\"folHlink\"/>";
 
-}  // namespace
+} // namespace
 
 std::string picture_bytes(int seed, std::size_t size) {
     std::string bytes = "\x89PNG\r\n\x1a\n";
@@ -101,7 +102,8 @@ std::map<std::string, std::string> deck_entries(const DeckSpec& deck_spec) {
         overrides += "<Override PartName=\"/" + part + "\" ContentType=\"" + type + "\"/>";
     };
     parts["ppt/theme/theme1.xml"] = theme_xml(deck_spec.theme, deck_spec.accent);
-    override_type("ppt/theme/theme1.xml", "application/vnd.openxmlformats-officedocument.theme+xml");
+    override_type("ppt/theme/theme1.xml",
+                  "application/vnd.openxmlformats-officedocument.theme+xml");
     parts["ppt/slideMasters/slideMaster1.xml"] =
         declaration + "<p:sldMaster" + namespaces + ">" + tree("") + colour_map +
         "<p:sldLayoutIdLst><p:sldLayoutId id=\"2147483649\" r:id=\"rId1\"/><p:sldLayoutId "
@@ -133,7 +135,8 @@ std::map<std::string, std::string> deck_entries(const DeckSpec& deck_spec) {
         std::vector<Rel> slide_rels{{"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"}};
         std::string link;
         if (slide.jump_to > 0) {
-            slide_rels.push_back({"rId9", "slide", "slide" + std::to_string(slide.jump_to) + ".xml"});
+            slide_rels.push_back(
+                {"rId9", "slide", "slide" + std::to_string(slide.jump_to) + ".xml"});
             link = "<a:hlinkClick r:id=\"rId9\" action=\"ppaction://hlinksldjump\"/>";
         }
         std::string shapes = text_shape(2, slide.text, link);
@@ -146,9 +149,9 @@ std::map<std::string, std::string> deck_entries(const DeckSpec& deck_spec) {
             parts["ppt/media/media" + n + ".mp4"] = slide.video;
             parts["ppt/media/poster" + n + ".png"] = picture_bytes(1000 + static_cast<int>(k));
             slide_rels.push_back({"rId3", "video", "../media/media" + n + ".mp4"});
-            slide_rels.push_back(
-                {"rId4", "http://schemas.microsoft.com/office/2007/relationships/media",
-                 "../media/media" + n + ".mp4"});
+            slide_rels.push_back({"rId4",
+                                  "http://schemas.microsoft.com/office/2007/relationships/media",
+                                  "../media/media" + n + ".mp4"});
             slide_rels.push_back({"rId5", "image", "../media/poster" + n + ".png"});
             shapes += picture_shape(4, "rId5", "<a:videoFile r:link=\"rId3\"/>");
         }
@@ -168,11 +171,14 @@ std::map<std::string, std::string> deck_entries(const DeckSpec& deck_spec) {
             for (std::size_t i = 0; i < slide.comments.size(); ++i) {
                 const auto& [author, text] = slide.comments[i];
                 auto found = std::find(authors.begin(), authors.end(), author);
-                if (found == authors.end()) found = authors.insert(authors.end(), author);
-                list += "<p:cm authorId=\"" + std::to_string(found - authors.begin()) + "\" dt=\"2024-01-01T00:00:00\" idx=\"" +
-                        std::to_string(i + 1) + "\"><p:pos x=\"0\" y=\"0\"/><p:text>" + text + "</p:text></p:cm>";
+                if (found == authors.end())
+                    found = authors.insert(authors.end(), author);
+                list += "<p:cm authorId=\"" + std::to_string(found - authors.begin()) +
+                        "\" dt=\"2024-01-01T00:00:00\" idx=\"" + std::to_string(i + 1) +
+                        "\"><p:pos x=\"0\" y=\"0\"/><p:text>" + text + "</p:text></p:cm>";
             }
-            parts["ppt/comments/comment" + n + ".xml"] = declaration + "<p:cmLst" + namespaces + ">" + list + "</p:cmLst>";
+            parts["ppt/comments/comment" + n + ".xml"] =
+                declaration + "<p:cmLst" + namespaces + ">" + list + "</p:cmLst>";
             override_type("ppt/comments/comment" + n + ".xml", pml_type + "comments+xml");
             slide_rels.push_back({"rId7", "comments", "../comments/comment" + n + ".xml"});
         }
@@ -189,21 +195,25 @@ std::map<std::string, std::string> deck_entries(const DeckSpec& deck_spec) {
     std::string notes_list;
     if (any_notes) {
         parts["ppt/notesMasters/notesMaster1.xml"] = declaration + "<p:notesMaster" + namespaces +
-                                                     ">" + tree("") + colour_map + "</p:notesMaster>";
+                                                     ">" + tree("") + colour_map +
+                                                     "</p:notesMaster>";
         parts["ppt/notesMasters/_rels/notesMaster1.xml.rels"] =
             rels({{"rId1", "theme", "../theme/theme2.xml"}});
         parts["ppt/theme/theme2.xml"] = theme_xml("Notes " + deck_spec.theme, deck_spec.accent);
         override_type("ppt/notesMasters/notesMaster1.xml", pml_type + "notesMaster+xml");
-        override_type("ppt/theme/theme2.xml", "application/vnd.openxmlformats-officedocument.theme+xml");
+        override_type("ppt/theme/theme2.xml",
+                      "application/vnd.openxmlformats-officedocument.theme+xml");
         presentation_rels.push_back({"rId3", "notesMaster", "notesMasters/notesMaster1.xml"});
         notes_list = "<p:notesMasterIdLst><p:notesMasterId r:id=\"rId3\"/></p:notesMasterIdLst>";
     }
     if (!authors.empty()) {
         std::string list;
         for (std::size_t i = 0; i < authors.size(); ++i)
-            list += "<p:cmAuthor id=\"" + std::to_string(i) + "\" name=\"" + authors[i] + "\" initials=\"" +
-                    authors[i].substr(0, 1) + "\" lastIdx=\"9\" clrIdx=\"" + std::to_string(i) + "\"/>";
-        parts["ppt/commentAuthors.xml"] = declaration + "<p:cmAuthorLst" + namespaces + ">" + list + "</p:cmAuthorLst>";
+            list += "<p:cmAuthor id=\"" + std::to_string(i) + "\" name=\"" + authors[i] +
+                    "\" initials=\"" + authors[i].substr(0, 1) + "\" lastIdx=\"9\" clrIdx=\"" +
+                    std::to_string(i) + "\"/>";
+        parts["ppt/commentAuthors.xml"] =
+            declaration + "<p:cmAuthorLst" + namespaces + ">" + list + "</p:cmAuthorLst>";
         override_type("ppt/commentAuthors.xml", pml_type + "commentAuthors+xml");
         presentation_rels.push_back({"rId5", "commentAuthors", "commentAuthors.xml"});
     }
@@ -217,11 +227,14 @@ std::map<std::string, std::string> deck_entries(const DeckSpec& deck_spec) {
     }
     std::string extensions;
     if (deck_spec.sections)
-        extensions = "<p:extLst><p:ext uri=\"{521415D9-36F7-43E2-AB2F-B90AF26B5E84}\"><p14:sectionLst "
-                     "xmlns:p14=\"http://schemas.microsoft.com/office/powerpoint/2010/main\">"
-                     "<p14:section name=\"Main\" id=\"{7B5C0A38-3E2C-4F7E-9C8E-0A3F6D2B1C11}\">"
-                     "<p14:sldIdLst>" + section_ids + "</p14:sldIdLst></p14:section></p14:sectionLst>"
-                     "</p:ext></p:extLst>";
+        extensions =
+            "<p:extLst><p:ext uri=\"{521415D9-36F7-43E2-AB2F-B90AF26B5E84}\"><p14:sectionLst "
+            "xmlns:p14=\"http://schemas.microsoft.com/office/powerpoint/2010/main\">"
+            "<p14:section name=\"Main\" id=\"{7B5C0A38-3E2C-4F7E-9C8E-0A3F6D2B1C11}\">"
+            "<p14:sldIdLst>" +
+            section_ids +
+            "</p14:sldIdLst></p14:section></p14:sectionLst>"
+            "</p:ext></p:extLst>";
     parts["ppt/presentation.xml"] =
         declaration + "<p:presentation" + namespaces +
         "><p:sldMasterIdLst><p:sldMasterId id=\"2147483648\" r:id=\"rId1\"/></p:sldMasterIdLst>" +
@@ -236,18 +249,20 @@ std::map<std::string, std::string> deck_entries(const DeckSpec& deck_spec) {
     parts["ppt/_rels/presentation.xml.rels"] = rels(presentation_rels);
     parts["docProps/app.xml"] =
         declaration +
-        "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\">"
+        "<Properties "
+        "xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\">"
         "<Application>hapchigi tests</Application><Slides>" +
-        std::to_string(deck_spec.slides.size()) + "</Slides><Notes>0</Notes><HiddenSlides>0</HiddenSlides></Properties>";
+        std::to_string(deck_spec.slides.size()) +
+        "</Slides><Notes>0</Notes><HiddenSlides>0</HiddenSlides></Properties>";
     override_type("docProps/app.xml",
                   "application/vnd.openxmlformats-officedocument.extended-properties+xml");
-    parts["_rels/.rels"] =
-        rels({{"rId1", "officeDocument", "ppt/presentation.xml"},
-              {"rId2", "extended-properties", "docProps/app.xml"}});
+    parts["_rels/.rels"] = rels({{"rId1", "officeDocument", "ppt/presentation.xml"},
+                                 {"rId2", "extended-properties", "docProps/app.xml"}});
     parts["[Content_Types].xml"] =
         declaration +
         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"rels\" "
+        "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
         "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
         "<Default Extension=\"png\" ContentType=\"image/png\"/>"
         "<Default Extension=\"mp4\" ContentType=\"video/mp4\"/>"
@@ -260,10 +275,12 @@ void write_deck(const std::filesystem::path& file, const DeckSpec& deck_spec) {
     write_zip(file, deck_entries(deck_spec));
 }
 
-void write_zip(const std::filesystem::path& file, const std::map<std::string, std::string>& entries) {
+void write_zip(const std::filesystem::path& file,
+               const std::map<std::string, std::string>& entries) {
     int code = 0;
     zip_t* archive = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!archive) throw std::runtime_error("cannot create " + file.string());
+    if (!archive)
+        throw std::runtime_error("cannot create " + file.string());
     // [Content_Types].xml first, as office suites write it.
     std::vector<const std::pair<const std::string, std::string>*> order;
     for (const auto& entry : entries) {
@@ -276,9 +293,8 @@ void write_zip(const std::filesystem::path& file, const std::map<std::string, st
         auto* source = zip_source_buffer(archive, entry->second.data(), entry->second.size(), 0);
         auto index = zip_file_add(archive, entry->first.c_str(), source, ZIP_FL_ENC_UTF_8);
         bool stored = entry->first.ends_with(".mp4") || entry->first.ends_with(".png");
-        if (index < 0 ||
-            zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
-                                     stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0) != 0) {
+        if (index < 0 || zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
+                                                  stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0) != 0) {
             zip_source_free(source);
             zip_discard(archive);
             throw std::runtime_error("cannot add " + entry->first);
@@ -290,4 +306,4 @@ void write_zip(const std::filesystem::path& file, const std::map<std::string, st
     }
 }
 
-}  // namespace hapchigi::testing
+} // namespace hapchigi::testing

@@ -9,7 +9,8 @@ FileSnapshot::FileSnapshot(const std::filesystem::path& file) {
     std::error_code error;
     auto status = std::filesystem::status(file, error);
     exists = std::filesystem::exists(status);
-    if (!exists) return;
+    if (!exists)
+        return;
     modified = std::filesystem::last_write_time(file, error);
     if (std::filesystem::is_regular_file(status)) {
         std::ifstream in(file, std::ios::binary);
@@ -19,4 +20,4 @@ FileSnapshot::FileSnapshot(const std::filesystem::path& file) {
     }
 }
 
-}  // namespace hapchigi::testing
+} // namespace hapchigi::testing

@@ -16,4 +16,4 @@ struct FileSnapshot {
     bool operator==(const FileSnapshot&) const = default;
 };
 
-}  // namespace hapchigi::testing
+} // namespace hapchigi::testing

@@ -4,17 +4,19 @@
 
 namespace hapchigi::testing {
 
-bool libreoffice_installed() { return run_command("command -v soffice").status == 0; }
+bool libreoffice_installed() {
+    return run_command("command -v soffice").status == 0;
+}
 
-std::vector<std::filesystem::path> libreoffice_convert(const std::vector<std::filesystem::path>& files,
-                                                       const std::string& format,
-                                                       const std::filesystem::path& folder,
-                                                       const std::string& input_filter) {
+std::vector<std::filesystem::path>
+libreoffice_convert(const std::vector<std::filesystem::path>& files, const std::string& format,
+                    const std::filesystem::path& folder, const std::string& input_filter) {
     ScratchDir profile;
     std::string command = "soffice -env:UserInstallation=file://" + profile.path().string() +
                           " --headless --norestore --convert-to " + format + " --outdir " +
                           quoted(folder.string());
-    if (!input_filter.empty()) command += " --infilter=" + quoted(input_filter);
+    if (!input_filter.empty())
+        command += " --infilter=" + quoted(input_filter);
     std::vector<std::filesystem::path> converted;
     for (const auto& file : files) {
         command += " " + quoted(file.string());
@@ -24,4 +26,4 @@ std::vector<std::filesystem::path> libreoffice_convert(const std::vector<std::fi
     return converted;
 }
 
-}  // namespace hapchigi::testing
+} // namespace hapchigi::testing

@@ -13,9 +13,8 @@ bool libreoffice_installed();
 // LibreOffice start with a throw-away profile, into `folder`, each named after its input and
 // read with `input_filter` when one is given. Returns the converted files in order; a file
 // LibreOffice could not convert is not there.
-std::vector<std::filesystem::path> libreoffice_convert(const std::vector<std::filesystem::path>& files,
-                                                       const std::string& format,
-                                                       const std::filesystem::path& folder,
-                                                       const std::string& input_filter = "");
+std::vector<std::filesystem::path>
+libreoffice_convert(const std::vector<std::filesystem::path>& files, const std::string& format,
+                    const std::filesystem::path& folder, const std::string& input_filter = "");
 
-}  // namespace hapchigi::testing
+} // namespace hapchigi::testing

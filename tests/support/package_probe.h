@@ -11,8 +11,8 @@ namespace hapchigi::testing {
 struct PackageProbe {
     explicit PackageProbe(const std::filesystem::path& file);
 
-    std::vector<std::string> slide_texts;   // all a:t text of each slide, in slide order
-    std::vector<std::string> notes_texts;   // of each slide's notes, empty when none
+    std::vector<std::string> slide_texts; // all a:t text of each slide, in slide order
+    std::vector<std::string> notes_texts; // of each slide's notes, empty when none
     std::vector<unsigned long long> slide_ids;
     std::vector<unsigned long long> master_and_layout_ids;
     std::vector<std::string> part_names;
@@ -24,4 +24,4 @@ struct PackageProbe {
     std::size_t count_parts(const std::string& prefix) const;
 };
 
-}  // namespace hapchigi::testing
+} // namespace hapchigi::testing

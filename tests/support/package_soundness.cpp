@@ -9,17 +9,17 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <optional>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
 namespace hapchigi::testing {
 namespace {
 
-
 std::string lower(std::string text) {
-    for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (auto& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
 }
 
@@ -37,42 +37,51 @@ bool is_xml(const std::string& name, const std::string& type) {
 // The prefixes an element's subtree binds to the relationships namespace, by walking up.
 bool is_relationship_attribute(pugi::xml_node element, std::string_view attribute) {
     auto colon = attribute.find(':');
-    if (colon == std::string_view::npos) return false;
+    if (colon == std::string_view::npos)
+        return false;
     auto declaration = "xmlns:" + std::string(attribute.substr(0, colon));
     for (auto node = element; node; node = node.parent())
-        if (auto bound = node.attribute(declaration.c_str())) return bound.value() == pml::schema::rel_ns;
+        if (auto bound = node.attribute(declaration.c_str()))
+            return bound.value() == pml::schema::rel_ns;
     return false;
 }
 
 struct Relationship {
     std::string type;
-    std::optional<opc::PartName> target;  // internal ones only
+    std::optional<opc::PartName> target; // internal ones only
 };
 
 class Audit {
 public:
     explicit Audit(const std::filesystem::path& file) : package_(file) {
-        for (const auto& entry : package_.entries()) entries_.emplace(entry.name.key(), &entry);
+        for (const auto& entry : package_.entries())
+            entries_.emplace(entry.name.key(), &entry);
     }
 
     std::vector<std::string> run() {
         read_content_types();
         for (const auto& entry : package_.entries()) {
-            if (entry.name.str() == "/[Content_Types].xml") continue;
+            if (entry.name.str() == "/[Content_Types].xml")
+                continue;
             auto type = type_of(entry.name);
-            if (!type) breach(entry.name, "has no content type");
-            if (!is_xml(entry.name.str(), type.value_or(""))) continue;
+            if (!type)
+                breach(entry.name, "has no content type");
+            if (!is_xml(entry.name.str(), type.value_or("")))
+                continue;
             auto bytes = package_.read(entry);
             if (auto fault = opc::xml_fault(bytes)) {
                 breach(entry.name, *fault);
                 continue;
             }
             auto& document = parsed_[entry.name.key()];
-            document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
+            document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default,
+                                 pugi::encoding_auto);
         }
         for (const auto& entry : package_.entries())
-            if (auto owner = entry.name.rels_source()) read_relationships(entry.name, *owner);
-        for (const auto& [key, document] : parsed_) check_references(key, document);
+            if (auto owner = entry.name.rels_source())
+                read_relationships(entry.name, *owner);
+        for (const auto& [key, document] : parsed_)
+            check_references(key, document);
         check_ids();
         return std::move(breaches_);
     }
@@ -85,9 +94,11 @@ private:
     void read_content_types() {
         opc::PartName part("/[Content_Types].xml");
         const auto* entry = package_.find(part);
-        if (!entry) return breach(part, "is missing");
+        if (!entry)
+            return breach(part, "is missing");
         auto bytes = package_.read(*entry);
-        if (auto fault = opc::xml_fault(bytes)) return breach(part, *fault);
+        if (auto fault = opc::xml_fault(bytes))
+            return breach(part, *fault);
         pugi::xml_document document;
         document.load_buffer(bytes.data(), bytes.size());
         for (auto item : document.document_element().children()) {
@@ -105,7 +116,8 @@ private:
     }
 
     std::optional<std::string> type_of(const opc::PartName& part) const {
-        if (auto found = overrides_.find(part.key()); found != overrides_.end()) return found->second;
+        if (auto found = overrides_.find(part.key()); found != overrides_.end())
+            return found->second;
         if (auto found = defaults_.find(part.extension()); found != defaults_.end())
             return found->second;
         return std::nullopt;
@@ -113,7 +125,8 @@ private:
 
     void read_relationships(const opc::PartName& rels, const opc::PartName& owner) {
         auto found = parsed_.find(rels.key());
-        if (found == parsed_.end()) return;
+        if (found == parsed_.end())
+            return;
         auto& ids = relationships_[owner.key()];
         for (auto item : found->second.document_element().children()) {
             std::string id = item.attribute("Id").value();
@@ -132,7 +145,8 @@ private:
 
     void check_references(const std::string& key, const pugi::xml_document& document) {
         const auto& part = entries_.at(key)->name;
-        if (part.rels_source()) return;
+        if (part.rels_source())
+            return;
         const auto& ids = relationships_[key];
         auto walk = [&](auto& self, pugi::xml_node element) -> void {
             for (auto attribute : element.attributes()) {
@@ -143,7 +157,8 @@ private:
                                      "\" names no relationship");
             }
             for (auto child : element.children())
-                if (child.type() == pugi::node_element) self(self, child);
+                if (child.type() == pugi::node_element)
+                    self(self, child);
         };
         walk(walk, document.document_element());
         auto type = type_of(part).value_or("");
@@ -151,7 +166,8 @@ private:
             bool linked = false;
             for (const auto& [id, relationship] : ids)
                 linked |= relationship.type == pml::schema::rel::notes_master;
-            if (!linked) breach(part, "a notes slide without its notes master");
+            if (!linked)
+                breach(part, "a notes slide without its notes master");
         }
     }
 
@@ -161,8 +177,10 @@ private:
         auto take = [&](const opc::PartName& part, std::set<unsigned long long>& seen,
                         const char* value, unsigned long long low, unsigned long long high) {
             auto id = std::strtoull(value, nullptr, 10);
-            if (id < low || id > high) breach(part, std::string("the id ") + value + " is out of range");
-            if (!seen.insert(id).second) breach(part, std::string("the id ") + value + " is used twice");
+            if (id < low || id > high)
+                breach(part, std::string("the id ") + value + " is out of range");
+            if (!seen.insert(id).second)
+                breach(part, std::string("the id ") + value + " is used twice");
         };
         for (const auto& [key, document] : parsed_) {
             const auto& part = entries_.at(key)->name;
@@ -170,7 +188,8 @@ private:
             auto name = local(root.name());
             auto list = [&](std::string_view list_name) {
                 for (auto child : root.children())
-                    if (local(child.name()) == list_name) return child;
+                    if (local(child.name()) == list_name)
+                        return child;
                 return pugi::xml_node();
             };
             if (name == "presentation") {
@@ -187,14 +206,15 @@ private:
 
     opc::SourcePackage package_;
     std::unordered_map<std::string, const opc::Entry*> entries_;
-    std::map<std::string, std::string> defaults_;   // by lower-case extension
-    std::map<std::string, std::string> overrides_;  // by part key
-    std::map<std::string, pugi::xml_document> parsed_;  // XML parts by key
-    std::unordered_map<std::string, std::map<std::string, Relationship>> relationships_;  // by owner key
+    std::map<std::string, std::string> defaults_;      // by lower-case extension
+    std::map<std::string, std::string> overrides_;     // by part key
+    std::map<std::string, pugi::xml_document> parsed_; // XML parts by key
+    std::unordered_map<std::string, std::map<std::string, Relationship>>
+        relationships_; // by owner key
     std::vector<std::string> breaches_;
 };
 
-}  // namespace
+} // namespace
 
 std::vector<std::string> soundness_breaches(const std::filesystem::path& package) {
     try {
@@ -206,4 +226,4 @@ std::vector<std::string> soundness_breaches(const std::filesystem::path& package
     }
 }
 
-}  // namespace hapchigi::testing
+} // namespace hapchigi::testing

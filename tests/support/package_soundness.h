@@ -14,4 +14,4 @@ namespace hapchigi::testing {
 // every notes slide with its notes master. The tests and the fuzzer share it as their oracle.
 std::vector<std::string> soundness_breaches(const std::filesystem::path& package);
 
-}  // namespace hapchigi::testing
+} // namespace hapchigi::testing

@@ -8,39 +8,47 @@
 
 namespace hapchigi::testing {
 
-std::filesystem::path shared_dir() { return HAPCHIGI_SHARED_DIR; }
+std::filesystem::path shared_dir() {
+    return HAPCHIGI_SHARED_DIR;
+}
 
 std::string quoted(const std::string& text) {
     std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return out + "'";
 }
 
 ToolRun run_command(const std::string& command) {
     ToolRun run;
     FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return run;
+    if (!pipe)
+        return run;
     std::array<char, 4096> buffer;
     std::size_t got;
-    while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.output.append(buffer.data(), got);
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        run.output.append(buffer.data(), got);
     int status = ::pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }
 
-std::optional<ToolRun> run_shared_tool(const std::string& tool, const std::vector<std::string>& arguments) {
+std::optional<ToolRun> run_shared_tool(const std::string& tool,
+                                       const std::vector<std::string>& arguments) {
     auto script = shared_dir() / "tools" / tool;
     if (!std::filesystem::exists(script) || run_command("python3 -c pass").status != 0)
         return std::nullopt;
     std::string command = "python3 " + quoted(script.string());
-    for (const auto& argument : arguments) command += " " + quoted(argument);
+    for (const auto& argument : arguments)
+        command += " " + quoted(argument);
     return run_command(command);
 }
 
 ScratchDir::ScratchDir() {
     auto base = std::filesystem::temp_directory_path() / "hapchigi-test-XXXXXX";
     std::string pattern = base.string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scratch folder");
+    if (!::mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a scratch folder");
     path_ = pattern;
 }
 
@@ -59,4 +67,4 @@ std::vector<std::string> ScratchDir::files() const {
     return names;
 }
 
-}  // namespace hapchigi::testing
+} // namespace hapchigi::testing

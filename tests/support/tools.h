@@ -12,12 +12,13 @@ std::filesystem::path shared_dir();
 
 struct ToolRun {
     int status = -1;
-    std::string output;  // stdout and stderr
+    std::string output; // stdout and stderr
 };
 
 // Runs one of the shared checking tools (pkgcheck.py, compare_merge.py) under python3;
 // empty when the tool or python3 is not there.
-std::optional<ToolRun> run_shared_tool(const std::string& tool, const std::vector<std::string>& arguments);
+std::optional<ToolRun> run_shared_tool(const std::string& tool,
+                                       const std::vector<std::string>& arguments);
 
 // Runs a command line through the shell and collects its output.
 ToolRun run_command(const std::string& command);
@@ -40,4 +41,4 @@ private:
     std::filesystem::path path_;
 };
 
-}  // namespace hapchigi::testing
+} // namespace hapchigi::testing

@@ -102,4 +102,14 @@ void Relationships::remove(std::string_view id) {
     std::erase_if(items_, [&](auto& r) { return r.id == id; });
 }
 
+std::optional<PartName> target_part(const PartName& source, const Relationship& relationship) {
+    if (relationship.external)
+        return std::nullopt;
+    return source.resolve(relationship.target);
+}
+
+std::optional<PartName> target_part(const PartName& source, const Relationship* relationship) {
+    return relationship ? target_part(source, *relationship) : std::nullopt;
+}
+
 } // namespace hapchigi::opc

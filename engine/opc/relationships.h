@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/opc/part_name.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,5 +45,10 @@ private:
     // Above every "rIdN" in use, so that adding never searches; 0 until first needed.
     unsigned long long next_number_ = 0;
 };
+
+// The part a relationship written in the relationships of `source` names; none when it is
+// external, when its target leaves the package, or when there is no relationship.
+std::optional<PartName> target_part(const PartName& source, const Relationship& relationship);
+std::optional<PartName> target_part(const PartName& source, const Relationship* relationship);
 
 } // namespace hapchigi::opc

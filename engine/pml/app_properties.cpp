@@ -46,7 +46,7 @@ void update_app_properties(Document& document) {
     auto& model = document.model;
     auto package_relationships = model.relationships(opc::PartName::root());
     const auto* relationship = package_relationships.find_type(schema::rel::extended_properties);
-    auto part = relationship ? opc::PartName::root().resolve(relationship->target) : std::nullopt;
+    auto part = opc::target_part(opc::PartName::root(), relationship);
     if (!part || !model.contains(*part))
         return;
     pugi::xml_document xml;

@@ -42,7 +42,7 @@ public:
     Rethemer(Document& destination, opc::PartName master)
         : destination_(destination), master_(std::move(master)) {
         for (const auto& relationship : model().relationships(master_).items()) {
-            auto part = relationship.external ? std::nullopt : master_.resolve(relationship.target);
+            auto part = opc::target_part(master_, relationship);
             if (relationship.type == schema::rel::slide_layout && part && model().contains(*part))
                 layouts_.push_back(describe(model(), *part));
         }
@@ -54,7 +54,7 @@ public:
         for (auto& relationship : items) {
             if (relationship.type != schema::rel::slide_layout || relationship.external)
                 continue;
-            auto layout = slide.resolve(relationship.target);
+            auto layout = opc::target_part(slide, relationship);
             if (!layout || !model().contains(*layout))
                 continue;
             if (linked_part(model(), *layout, schema::rel::slide_master) == master_)
@@ -98,7 +98,7 @@ private:
             if (relationship.type == schema::rel::slide_master)
                 relationship.target = name.relative_target(master_);
             else if (!relationship.external)
-                if (auto target = layout.part.resolve(relationship.target))
+                if (auto target = opc::target_part(layout.part, relationship))
                     relationship.target = name.relative_target(*target);
             relationships.add_with_id(relationship);
         }
@@ -151,8 +151,7 @@ void unlist_unused_masters(Document& destination, const std::vector<opc::PartNam
          entry = next, next = next.next_sibling()) {
         std::string id = entry.attribute(id_name.c_str()).value();
         const auto* relationship = relationships.find(id);
-        auto master =
-            relationship ? destination.presentation.resolve(relationship->target) : std::nullopt;
+        auto master = opc::target_part(destination.presentation, relationship);
         if (!master || used.contains(*master) || model.existed_before(*master))
             continue;
         editor.remove(entry);
@@ -170,7 +169,7 @@ void remove_unreachable_new_parts(Document& destination) {
     std::set<opc::PartName> reached;
     std::vector<opc::PartName> pending;
     auto follow = [&](const opc::PartName& part, const opc::Relationship& relationship) {
-        auto target = relationship.external ? std::nullopt : part.resolve(relationship.target);
+        auto target = opc::target_part(part, relationship);
         if (target && model.contains(*target) && !model.existed_before(*target) &&
             reached.insert(*target).second)
             pending.push_back(*target);
@@ -208,8 +207,7 @@ void apply_destination_theme(Document& destination, std::size_t index,
                                    ? destination.model.live_relationships(destination.presentation)
                                          .find(followed->relationship_id)
                                    : nullptr;
-    auto slide =
-        relationship ? destination.presentation.resolve(relationship->target) : std::nullopt;
+    auto slide = opc::target_part(destination.presentation, relationship);
     auto master = slide ? master_of_slide(destination.model, *slide) : std::nullopt;
     if (!master)
         return;

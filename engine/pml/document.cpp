@@ -11,7 +11,7 @@ namespace {
 std::vector<opc::PartName> layouts_of(const PackageModel& model, const opc::PartName& master) {
     std::vector<opc::PartName> layouts;
     for (const auto& relationship : model.relationships(master).items()) {
-        auto target = relationship.external ? std::nullopt : master.resolve(relationship.target);
+        auto target = opc::target_part(master, relationship);
         if (target && relationship.type == schema::rel::slide_layout)
             layouts.push_back(*target);
     }
@@ -61,8 +61,7 @@ void index_document(Document& document) {
     for (const auto& master : xml.masters()) {
         document.master_ids.use(master.id);
         const auto* relationship = relationships.find(master.relationship_id);
-        auto part =
-            relationship ? document.presentation.resolve(relationship->target) : std::nullopt;
+        auto part = opc::target_part(document.presentation, relationship);
         if (!part || !model.contains(*part))
             continue;
         if (auto mended = sound_layout_list(model.read(*part), model.relationships(*part),

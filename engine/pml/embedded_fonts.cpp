@@ -44,7 +44,7 @@ std::set<std::string> typefaces_used(const PackageView& package,
             if (type != schema::rel::slide_layout && type != schema::rel::slide_master &&
                 type != schema::rel::theme)
                 continue;
-            if (auto target = part.resolve(relationship.target);
+            if (auto target = opc::target_part(part, relationship);
                 target && package.contains(*target))
                 pending.push_back(*target);
         }
@@ -91,8 +91,7 @@ void merge_embedded_fonts(Document& destination, const SourceDeck& source,
                 continue;
             auto id = style.attribute((source_prefix + "id").c_str());
             const auto* relationship = id ? source_relationships.find(id.value()) : nullptr;
-            auto part =
-                relationship ? source_presentation.resolve(relationship->target) : std::nullopt;
+            auto part = opc::target_part(source_presentation, relationship);
             if (!part || !source.contains(*part)) {
                 copy.remove_child(style);
                 continue;

@@ -54,7 +54,7 @@ public:
         std::vector<std::string> edges;
         for (const auto& relationship : relationships.items()) {
             std::string token;
-            auto target = relationship.external ? std::nullopt : part.resolve(relationship.target);
+            auto target = opc::target_part(part, relationship);
             if (relationship.external || !target)
                 token = "external:" + relationship.target;
             else if (!package_.contains(*target))

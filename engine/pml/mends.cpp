@@ -75,10 +75,10 @@ opc::PartName copy_of_a_theme(Document& document) {
     std::optional<opc::PartName> theme;
     if (!xml.masters().empty()) {
         const auto* to_master = listed.find(xml.masters().front().relationship_id);
-        auto master = to_master ? document.presentation.resolve(to_master->target) : std::nullopt;
+        auto master = opc::target_part(document.presentation, to_master);
         const auto relationships = master ? model.relationships(*master) : opc::Relationships{};
         const auto* to_theme = relationships.find_type(schema::rel::theme);
-        theme = to_theme ? master->resolve(to_theme->target) : std::nullopt;
+        theme = master ? opc::target_part(*master, to_theme) : std::nullopt;
     }
     if (!theme || !model.contains(*theme))
         throw opc::Error(opc::ErrorKind::damaged, model.file_of(document.presentation),

@@ -35,7 +35,7 @@ void merge_modern_comment_authors(Document& destination, const SourceDeck& sourc
     std::set<std::string> wanted;
     for (const auto& slide : slides) {
         for (const auto& relationship : model.relationships(slide).items()) {
-            auto part = relationship.external ? std::nullopt : slide.resolve(relationship.target);
+            auto part = opc::target_part(slide, relationship);
             if (relationship.type != comments_rel || !part || !model.contains(*part))
                 continue;
             pugi::xml_document comments;

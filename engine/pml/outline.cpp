@@ -11,9 +11,7 @@ opc::PartName listed_part(const opc::Relationships& relationships, const ListedP
                           const opc::PartName& presentation, std::string_view type,
                           const PackageView& package, const std::filesystem::path& file) {
     const auto* relationship = relationships.find(listed.relationship_id);
-    auto target = relationship && !relationship->external
-                      ? presentation.resolve(relationship->target)
-                      : std::nullopt;
+    auto target = opc::target_part(presentation, relationship);
     if (!target || relationship->type != type || !package.contains(*target))
         throw Error(file, "damaged presentation package (the presentation lists a part under \"" +
                               listed.relationship_id + "\" that is missing)");
@@ -42,8 +40,7 @@ Outline read_outline(const PackageView& package, const std::filesystem::path& fi
         throw Error(file, "is saved as Strict Open XML, which is not supported; save it as a "
                           "regular PowerPoint presentation");
     const auto* main = root.find_type(schema::rel::office_document);
-    auto part =
-        main && !main->external ? opc::PartName::root().resolve(main->target) : std::nullopt;
+    auto part = opc::target_part(opc::PartName::root(), main);
     if (!part || !package.contains(*part) ||
         !is_presentation_content_type(package.content_type(*part).value_or("")))
         throw Error(file, translate("not a presentation package (it holds no presentation)"));

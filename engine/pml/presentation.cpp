@@ -54,7 +54,7 @@ bool remove_macros(Document& document) {
     for (const auto& relationship : relationships.items()) {
         if (relationship.type != schema::rel::vba_project || relationship.external)
             continue;
-        if (auto part = document.presentation.resolve(relationship.target))
+        if (auto part = opc::target_part(document.presentation, relationship))
             doomed.push_back(*part);
         relationships.remove(relationship.id);
         break;
@@ -63,8 +63,7 @@ bool remove_macros(Document& document) {
         if (!model.contains(doomed[i]))
             continue;
         for (const auto& relationship : model.relationships(doomed[i]).items()) {
-            auto target =
-                relationship.external ? std::nullopt : doomed[i].resolve(relationship.target);
+            auto target = opc::target_part(doomed[i], relationship);
             if (target)
                 doomed.push_back(*target);
         }

@@ -13,7 +13,7 @@ std::optional<opc::PartName> first_present(const PackageView& package, const opc
     for (const auto& relationship : relationships.items()) {
         if (relationship.type != type || relationship.external)
             continue;
-        auto target = from.resolve(relationship.target);
+        auto target = opc::target_part(from, relationship);
         if (target && package.contains(*target))
             return target;
     }

@@ -44,7 +44,7 @@ std::vector<Section> incoming_sections(const SourceDeck& source, const opc::Part
     for (auto slide : opc::child_element(root, "sldIdLst").children()) {
         const auto* relationship =
             relationships.find(slide.attribute(id_attribute.c_str()).value());
-        auto part = relationship ? presentation.resolve(relationship->target) : std::nullopt;
+        auto part = opc::target_part(presentation, relationship);
         if (!part)
             continue;
         if (auto found = new_id_of_part.find(part->key()); found != new_id_of_part.end())

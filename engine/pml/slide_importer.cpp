@@ -92,7 +92,7 @@ opc::PartName SlideImporter::copy(const opc::PartName& part, const opc::PartName
             relationships.add_with_id(relationship);
             continue;
         }
-        auto target = part.resolve(relationship.target);
+        auto target = opc::target_part(part, relationship);
         if (!target || !source_.contains(*target)) {
             switch (missing_target(relationship.type)) {
             case MissingTarget::refuse:
@@ -141,7 +141,7 @@ opc::PartName SlideImporter::copy(const opc::PartName& part, const opc::PartName
 opc::PartName SlideImporter::layout(const opc::PartName& part) {
     auto relationships = source_.relationships(part);
     const auto* to_master = relationships.find_type(schema::rel::slide_master);
-    auto master_part = to_master ? part.resolve(to_master->target) : std::nullopt;
+    auto master_part = opc::target_part(part, to_master);
     if (master_part && source_.contains(*master_part))
         master(*master_part);
     if (auto found = copied_.find(part.key()); found != copied_.end())

@@ -43,7 +43,7 @@ std::vector<DanglingRelationship> SourceDeck::dangling_relationships() const {
         for (const auto& relationship : relationships(*owner).items()) {
             if (relationship.external || relationship.target.starts_with("#"))
                 continue;
-            auto target = owner->resolve(relationship.target);
+            auto target = opc::target_part(*owner, relationship);
             if (target && contains(*target))
                 continue;
             if (missing_target(relationship.type) == MissingTarget::refuse)
@@ -94,7 +94,7 @@ std::optional<opc::PartName> SourceDeck::master_listing(const opc::PartName& lay
             continue;
         for (const auto& relationship : relationships(entry.name).items())
             if (relationship.type == schema::rel::slide_layout &&
-                entry.name.resolve(relationship.target) == layout)
+                opc::target_part(entry.name, relationship) == layout)
                 return entry.name;
     }
     return std::nullopt;

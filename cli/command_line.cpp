@@ -1,3 +1,6 @@
+// Read by hand rather than with getopt_long: it works on a global state and on argv itself, and
+// it takes any unambiguous abbreviation of a long option. The grammar here is five options, and
+// a pure function of the arguments is what the tests and the window's own arguments need.
 #include "cli/command_line.h"
 
 #include <utility>

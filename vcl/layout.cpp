@@ -1,3 +1,5 @@
+// No library reads the text form a form designer writes; it is a small grammar of objects,
+// properties and values, read here.
 #include "vcl/layout.h"
 
 #include <QFile>

@@ -1,3 +1,7 @@
+// Part names are resolved here rather than by a URI library: a part name is a narrow kind of
+// URI path (absolute, no authority or query, compared without regard to ASCII case, escapes
+// decoded once), and relative targets are resolved against the part's folder with ".."
+// never leaving the package, which a general library would have to be wrapped to enforce.
 #include "engine/opc/part_name.h"
 
 #include <stdexcept>

@@ -1,3 +1,6 @@
+// libzip opens and checks the archive and lists its entries, but keeps where each entry's data
+// starts to itself; the central directory is read here for that alone, so that entries can be
+// read and copied straight from the file.
 #include "engine/opc/source_package.h"
 
 #include "engine/opc/error.h"

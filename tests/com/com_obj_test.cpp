@@ -5,6 +5,7 @@
 #include "calculator.h"
 #include "com/bstr.h"
 #include "com/registry.h"
+#include "tests/support/thrown.h"
 #include "vcl/ComObj.h"
 
 namespace {
@@ -123,12 +124,10 @@ TEST_F(LateBinding, creation_failures_throw_with_the_status_code) {
                                "CoInitialize has not been called"}}) {
         if (!c.initialised)
             CoUninitialize();
-        try {
-            CreateOleObject(c.prog_id);
-            ADD_FAILURE() << c.prog_id;
-        } catch (const EOleSysError& error) {
-            EXPECT_EQ(error.ErrorCode, c.code);
-            EXPECT_EQ(error.Message, UnicodeString(c.message));
+        if (auto error = hapchigi::testing::thrown<EOleSysError>(
+                [&] { CreateOleObject(c.prog_id); }, c.prog_id)) {
+            EXPECT_EQ(error->ErrorCode, c.code);
+            EXPECT_EQ(error->Message, UnicodeString(c.message));
         }
     }
 }

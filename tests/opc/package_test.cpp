@@ -2,6 +2,7 @@
 #include "engine/opc/package_writer.h"
 #include "engine/opc/source_package.h"
 #include "tests/support/deck_builder.h"
+#include "tests/support/thrown.h"
 #include "tests/support/tools.h"
 
 #include <gtest/gtest.h>
@@ -163,12 +164,11 @@ TEST(SourcePackage, refuses_what_a_package_must_not_hold) {
     for (const auto& test : cases) {
         ScratchDir dir;
         testing::write_zip(dir / "p.zip", test.entries);
-        try {
-            SourcePackage package(dir / "p.zip", test.limits);
-            ADD_FAILURE() << test.entries.begin()->first << " accepted";
-        } catch (const Error& error) {
-            EXPECT_EQ(error.kind(), test.kind) << error.what();
-            EXPECT_EQ(error.archive(), dir / "p.zip");
+        if (auto error = hapchigi::testing::thrown<Error>(
+                [&] { SourcePackage package(dir / "p.zip", test.limits); },
+                test.entries.begin()->first, " accepted")) {
+            EXPECT_EQ(error->kind(), test.kind) << error->what();
+            EXPECT_EQ(error->archive(), dir / "p.zip");
         }
     }
 }

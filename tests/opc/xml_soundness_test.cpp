@@ -4,6 +4,7 @@
 #include "engine/opc/source_package.h"
 #include "engine/opc/xml_soundness.h"
 #include "tests/support/deck_builder.h"
+#include "tests/support/thrown.h"
 #include "tests/support/tools.h"
 
 #include <gtest/gtest.h>
@@ -117,14 +118,13 @@ TEST(PackageWriter, refuses_to_copy_a_damaged_entry_naming_its_package_and_part)
         SourcePackage source(dir / "in.zip");
         PackageWriter writer(dir / "out.zip");
         const auto& entry = source.entries().front();
-        try {
-            writer.add_copy(entry.name, source, entry, test.xml);
-            ADD_FAILURE() << test.name << " copied";
-        } catch (const Error& error) {
-            EXPECT_EQ(error.archive(), dir / "in.zip");
-            EXPECT_NE(error.detail().find("/" + test.name + ": "), std::string::npos)
-                << error.what();
-            EXPECT_NE(error.detail().find(test.fault), std::string::npos) << error.what();
+        if (auto error = hapchigi::testing::thrown<Error>(
+                [&] { writer.add_copy(entry.name, source, entry, test.xml); }, test.name,
+                " copied")) {
+            EXPECT_EQ(error->archive(), dir / "in.zip");
+            EXPECT_NE(error->detail().find("/" + test.name + ": "), std::string::npos)
+                << error->what();
+            EXPECT_NE(error->detail().find(test.fault), std::string::npos) << error->what();
         }
     }
 }

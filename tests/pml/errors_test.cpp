@@ -1,5 +1,6 @@
 #include "engine/pml/presentation.h"
 #include "tests/support/deck_builder.h"
+#include "tests/support/thrown.h"
 #include "tests/support/tools.h"
 
 #include <gtest/gtest.h>
@@ -89,22 +90,18 @@ TEST(BadInput, opening_or_inserting_fails_naming_the_file_and_writes_nothing) {
         write_deck(good, {.slides = {{.text = "good"}}});
         input.make(bad);
         auto before = dir.files();
-        try {
-            pml::Presentation::open(bad);
-            ADD_FAILURE() << input.name << " opened";
-        } catch (const pml::Error& error) {
-            EXPECT_NE(std::string(error.what()).find(bad.string() + ": "), std::string::npos)
-                << error.what();
-            EXPECT_NE(std::string(error.what()).find(input.expected), std::string::npos)
-                << input.name << ": " << error.what();
+        if (auto error = hapchigi::testing::thrown<pml::Error>(
+                [&] { pml::Presentation::open(bad); }, input.name, " opened")) {
+            EXPECT_NE(std::string(error->what()).find(bad.string() + ": "), std::string::npos)
+                << error->what();
+            EXPECT_NE(std::string(error->what()).find(input.expected), std::string::npos)
+                << input.name << ": " << error->what();
         }
         auto presentation = pml::Presentation::open(good);
-        try {
-            presentation.insert_from_file(bad, 1);
-            ADD_FAILURE() << input.name << " inserted";
-        } catch (const pml::Error& error) {
-            EXPECT_NE(std::string(error.what()).find(input.expected), std::string::npos)
-                << input.name << ": " << error.what();
+        if (auto error = hapchigi::testing::thrown<pml::Error>(
+                [&] { presentation.insert_from_file(bad, 1); }, input.name, " inserted")) {
+            EXPECT_NE(std::string(error->what()).find(input.expected), std::string::npos)
+                << input.name << ": " << error->what();
         }
         EXPECT_EQ(presentation.slide_count(), 1u) << input.name;
         EXPECT_EQ(dir.files(), before) << input.name;
@@ -148,13 +145,11 @@ TEST(BadInput, a_damaged_part_of_the_first_file_is_blamed_on_the_first_file) {
             "</a:tc></a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>");
     write_zip(dir / "later.pptx", later);
     auto presentation = pml::Presentation::open(dir / "first.pptx");
-    try {
-        presentation.insert_from_file(dir / "later.pptx", 1);
-        ADD_FAILURE() << "inserted";
-    } catch (const pml::Error& error) {
-        EXPECT_EQ(error.file(), dir / "first.pptx") << error.what();
-        EXPECT_NE(std::string(error.what()).find("/ppt/tableStyles.xml"), std::string::npos)
-            << error.what();
+    if (auto error = hapchigi::testing::thrown<pml::Error>(
+            [&] { presentation.insert_from_file(dir / "later.pptx", 1); }, "inserted")) {
+        EXPECT_EQ(error->file(), dir / "first.pptx") << error->what();
+        EXPECT_NE(std::string(error->what()).find("/ppt/tableStyles.xml"), std::string::npos)
+            << error->what();
     }
 }
 
@@ -175,12 +170,10 @@ TEST(BadOutput, saving_fails_with_a_clear_message_and_leaves_no_file) {
         auto before = dir.files();
         auto presentation = pml::Presentation::open(dir / "a.pptx");
         auto output = test.output.empty() ? std::filesystem::path() : dir / test.output;
-        try {
-            presentation.save_as(output);
-            ADD_FAILURE() << test.output << " saved";
-        } catch (const pml::Error& error) {
-            EXPECT_NE(std::string(error.what()).find(test.expected), std::string::npos)
-                << error.what();
+        if (auto error = hapchigi::testing::thrown<pml::Error>(
+                [&] { presentation.save_as(output); }, test.output, " saved")) {
+            EXPECT_NE(std::string(error->what()).find(test.expected), std::string::npos)
+                << error->what();
         }
         EXPECT_EQ(dir.files(), before);
         EXPECT_EQ(presentation.file(), std::filesystem::absolute(dir / "a.pptx"));

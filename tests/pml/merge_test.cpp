@@ -4,6 +4,7 @@
 #include "tests/support/deck_builder.h"
 #include "tests/support/package_probe.h"
 #include "tests/support/package_soundness.h"
+#include "tests/support/thrown.h"
 #include "tests/support/tools.h"
 
 #include <gtest/gtest.h>
@@ -302,13 +303,11 @@ TEST(Save, an_output_named_for_no_known_format_is_refused_and_nothing_written) {
     write_deck(dir / "in.pptx", {.slides = {{.text = "A"}}});
     auto presentation = pml::Presentation::open(dir / "in.pptx");
     for (const std::string name : {"merged", "out.txt", "out.pptx.bak", "out.key", "out."}) {
-        try {
-            presentation.save_as(dir / name);
-            ADD_FAILURE() << name << " was written";
-        } catch (const pml::Error& error) {
-            EXPECT_NE(std::string(error.what()).find("the output must end in .pptx, .pptm"),
+        if (auto error = hapchigi::testing::thrown<pml::Error>(
+                [&] { presentation.save_as(dir / name); }, name, " was written")) {
+            EXPECT_NE(std::string(error->what()).find("the output must end in .pptx, .pptm"),
                       std::string::npos)
-                << error.what();
+                << error->what();
         }
         EXPECT_EQ(dir.files(), (std::vector<std::string>{"in.pptx"})) << name;
     }

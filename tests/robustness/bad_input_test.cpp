@@ -4,6 +4,7 @@
 #include "tests/support/file_snapshot.h"
 #include "tests/support/package_probe.h"
 #include "tests/support/package_soundness.h"
+#include "tests/support/thrown.h"
 #include "tests/support/tools.h"
 
 #include <gtest/gtest.h>
@@ -66,18 +67,14 @@ protected:
 };
 
 TEST_P(HostileFile, is_refused_by_open_and_by_insert_with_a_message_naming_it) {
-    try {
-        pml::Presentation::open(bad_);
-        ADD_FAILURE() << "opened";
-    } catch (const pml::Error& error) {
-        expect_clear_message(error.what(), bad_, GetParam().expected);
+    if (auto error = hapchigi::testing::thrown<pml::Error>([&] { pml::Presentation::open(bad_); },
+                                                           "opened")) {
+        expect_clear_message(error->what(), bad_, GetParam().expected);
     }
     auto presentation = pml::Presentation::open(good_);
-    try {
-        presentation.insert_from_file(bad_, 1);
-        ADD_FAILURE() << "inserted";
-    } catch (const pml::Error& error) {
-        expect_clear_message(error.what(), bad_, GetParam().expected);
+    if (auto error = hapchigi::testing::thrown<pml::Error>(
+            [&] { presentation.insert_from_file(bad_, 1); }, "inserted")) {
+        expect_clear_message(error->what(), bad_, GetParam().expected);
     }
     expect_nothing_written();
     // The failed insertion left the presentation as it was.
@@ -120,11 +117,9 @@ TEST_P(DamagedPartFile, fails_the_save_naming_the_file_and_the_part) {
     auto later = pml::Presentation::open(good_);
     later.insert_from_file(bad_, 1);
     for (auto* presentation : {&first, &later}) {
-        try {
-            presentation->save_as(dir_ / "out.pptx");
-            ADD_FAILURE() << "saved";
-        } catch (const pml::Error& error) {
-            expect_clear_message(error.what(), bad_, GetParam().expected);
+        if (auto error = hapchigi::testing::thrown<pml::Error>(
+                [&] { presentation->save_as(dir_ / "out.pptx"); }, "saved")) {
+            expect_clear_message(error->what(), bad_, GetParam().expected);
         }
         expect_nothing_written();
     }
@@ -165,11 +160,9 @@ TEST(CorpusDamagedDecks, are_refused_naming_the_file) {
         ++seen;
         const auto& file = item.path();
         SCOPED_TRACE(file.string());
-        try {
-            pml::Presentation::open(file);
-            ADD_FAILURE() << "opened";
-        } catch (const pml::Error& error) {
-            expect_clear_message(error.what(), file, "presentation package");
+        if (auto error = hapchigi::testing::thrown<pml::Error>(
+                [&] { pml::Presentation::open(file); }, "opened")) {
+            expect_clear_message(error->what(), file, "presentation package");
         }
         expect_one_line_about(merge_command(dir / "out.pptx", {file}), file,
                               "presentation package");

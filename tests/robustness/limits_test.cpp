@@ -4,6 +4,7 @@
 #include "tests/robustness/raw_zip.h"
 #include "tests/support/deck_builder.h"
 #include "tests/support/package_probe.h"
+#include "tests/support/thrown.h"
 #include "tests/support/tools.h"
 
 #include <gtest/gtest.h>
@@ -53,13 +54,12 @@ TEST(ZipBombCaps, each_refuses_the_archive_with_its_own_message) {
     for (const auto& test : cases) {
         ScratchDir dir;
         std::ofstream(dir / "bomb.zip", std::ios::binary) << raw_zip(test.entries);
-        try {
-            opc::SourcePackage package(dir / "bomb.zip", test.limits);
-            ADD_FAILURE() << test.name << ": opened";
-        } catch (const opc::Error& error) {
-            EXPECT_EQ(error.kind(), ErrorKind::too_large) << test.name;
-            EXPECT_NE(error.detail().find(test.expected), std::string::npos)
-                << test.name << ": " << error.what();
+        if (auto error = hapchigi::testing::thrown<opc::Error>(
+                [&] { opc::SourcePackage package(dir / "bomb.zip", test.limits); }, test.name,
+                ": opened")) {
+            EXPECT_EQ(error->kind(), ErrorKind::too_large) << test.name;
+            EXPECT_NE(error->detail().find(test.expected), std::string::npos)
+                << test.name << ": " << error->what();
         }
     }
 }
@@ -85,13 +85,11 @@ TEST(ZipBombCaps, bound_parts_read_into_memory_but_not_parts_copied_raw) {
     limits.max_read_size = 10'000;
     opc::SourcePackage source(dir / "in.zip", limits);
     const auto& entry = source.entries().front();
-    try {
-        source.read(entry);
-        ADD_FAILURE() << "read above the cap";
-    } catch (const opc::Error& error) {
-        EXPECT_EQ(error.kind(), ErrorKind::too_large);
-        EXPECT_NE(error.detail().find("/media/video.mp4 is too large"), std::string::npos)
-            << error.what();
+    if (auto error = hapchigi::testing::thrown<opc::Error>([&] { source.read(entry); },
+                                                           "read above the cap")) {
+        EXPECT_EQ(error->kind(), ErrorKind::too_large);
+        EXPECT_NE(error->detail().find("/media/video.mp4 is too large"), std::string::npos)
+            << error->what();
     }
     {
         opc::PackageWriter writer(dir / "out.zip");
@@ -108,11 +106,9 @@ TEST(ZipBombCaps, an_entry_larger_than_claimed_is_refused_when_read) {
     std::ofstream(dir / "liar.zip", std::ios::binary)
         << raw_zip({{"part.xml", std::string(100'000, 'x'), true, 100}});
     opc::SourcePackage source(dir / "liar.zip");
-    try {
-        source.read(source.entries().front());
-        ADD_FAILURE() << "read";
-    } catch (const opc::Error& error) {
-        EXPECT_EQ(error.kind(), ErrorKind::damaged) << error.what();
+    if (auto error = hapchigi::testing::thrown<opc::Error>(
+            [&] { source.read(source.entries().front()); }, "read")) {
+        EXPECT_EQ(error->kind(), ErrorKind::damaged) << error->what();
     }
 }
 

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "test_form.h"
+#include "tests/support/thrown.h"
 #include "vcl/Dialogs.h"
 #include "vcl/message_box.h"
 
@@ -95,11 +96,9 @@ TEST(Form, layout_faults_fail_construction) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(c.layout);
         file.close();
-        try {
-            make_form(path);
-            ADD_FAILURE() << "accepted: " << c.layout;
-        } catch (const Exception& error) {
-            EXPECT_EQ(error.Message, c.message);
+        if (auto error = hapchigi::testing::thrown<Exception>([&] { make_form(path); },
+                                                              "accepted: ", c.layout)) {
+            EXPECT_EQ(error->Message, c.message);
         }
     }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/thrown.h"
 #include "vcl/SysUtils.h"
 #include "vcl/layout.h"
 
@@ -51,11 +52,9 @@ TEST(Layout, malformed_text_is_reported_with_its_line) {
         {"object A: TForm\n  S = [a b]\nend\n", u"layout line 2: ',' or ']' expected in a set"},
     };
     for (const auto& c : cases) {
-        try {
-            parse(c.text);
-            ADD_FAILURE() << "accepted: " << c.text;
-        } catch (const Exception& error) {
-            EXPECT_EQ(error.Message, c.message) << c.text;
+        if (auto error = hapchigi::testing::thrown<Exception>([&] { parse(c.text); },
+                                                              "accepted: ", c.text)) {
+            EXPECT_EQ(error->Message, c.message) << c.text;
         }
     }
 }

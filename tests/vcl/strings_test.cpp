@@ -1,6 +1,7 @@
 #include <QString>
 #include <gtest/gtest.h>
 
+#include "tests/support/thrown.h"
 #include "vcl/Classes.h"
 #include "vcl/SysUtils.h"
 
@@ -95,11 +96,9 @@ TEST(TStringList, a_bad_index_raises_the_list_error_and_changes_nothing) {
         {[&] { list.Insert(-1, u"x"); }, u"List index out of bounds (-1)"},
     };
     for (const auto& c : cases) {
-        try {
-            c.action();
-            ADD_FAILURE() << "no error for " << UnicodeString(c.message);
-        } catch (const EListError& error) {
-            EXPECT_EQ(error.Message, c.message);
+        if (auto error = hapchigi::testing::thrown<EListError>([&] { c.action(); }, "no error for ",
+                                                               UnicodeString(c.message))) {
+            EXPECT_EQ(error->Message, c.message);
         }
     }
     EXPECT_EQ(entries(list), std::vector<UnicodeString>{u"A"});

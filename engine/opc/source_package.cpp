@@ -24,10 +24,10 @@
 namespace hapchigi::opc {
 namespace {
 
-struct FileCloser {
-    void operator()(zip_file_t* file) const noexcept { zip_fclose(file); }
+struct ArchiveDiscard {
+    void operator()(zip_t* archive) const noexcept { zip_discard(archive); }
 };
-using ZipFile = std::unique_ptr<zip_file_t, FileCloser>;
+using Archive = std::unique_ptr<zip_t, ArchiveDiscard>;
 
 ErrorKind kind_of_open_failure(int code) {
     switch (code) {
@@ -49,7 +49,7 @@ std::string cannot_read() {
 
 // zip_open() keeps only libzip's own error code; opening through a file source keeps the
 // system's reason too (a missing permission, no file handle left), which the user needs.
-zip_t* open_archive(const std::filesystem::path& path) {
+Archive open_archive(const std::filesystem::path& path) {
     zip_error_t error;
     zip_error_init(&error);
     zip_t* archive = nullptr;
@@ -65,10 +65,11 @@ zip_t* open_archive(const std::filesystem::path& path) {
         throw failure;
     }
     zip_error_fini(&error);
-    return archive;
+    return Archive(archive);
 }
 
 constexpr auto little_endian = read_little_endian;
+constexpr std::uint64_t same_bytes_limit = 16 << 20;
 
 bool read_at(int fd, std::uint64_t offset, void* into, std::size_t size) {
     return ::pread(fd, into, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
@@ -162,7 +163,8 @@ void raise_open_file_limit() {
 SourcePackage::SourcePackage(std::filesystem::path file, const Limits& limits)
     : path_(std::move(file)), limits_(limits) {
     raise_open_file_limit();
-    archive_ = open_archive(path_);
+    // Only for listing the entries: parts are then read and copied straight from the file.
+    auto archive = open_archive(path_);
     try {
         descriptor_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
         if (descriptor_ < 0)
@@ -172,7 +174,7 @@ SourcePackage::SourcePackage(std::filesystem::path file, const Limits& limits)
             throw Error(ErrorKind::io, path_, cannot_read());
         auto file_size = static_cast<std::uint64_t>(status.st_size);
         auto offsets = local_header_offsets(descriptor_, file_size, path_);
-        auto count = zip_get_num_entries(archive_, 0);
+        auto count = zip_get_num_entries(archive.get(), 0);
         if (count < 0 || static_cast<std::uint64_t>(count) != offsets.size())
             throw Error(ErrorKind::damaged, path_, "inconsistent central directory");
         if (count < 0 || static_cast<std::uint64_t>(count) > limits_.max_entries)
@@ -181,7 +183,7 @@ SourcePackage::SourcePackage(std::filesystem::path file, const Limits& limits)
         entries_.reserve(static_cast<std::size_t>(count));
         for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
             zip_stat_t stat;
-            if (zip_stat_index(archive_, i, ZIP_FL_ENC_GUESS, &stat) != 0 || !stat.name)
+            if (zip_stat_index(archive.get(), i, ZIP_FL_ENC_GUESS, &stat) != 0 || !stat.name)
                 throw Error(ErrorKind::damaged, path_, "unreadable entry in the archive");
             std::string_view entry_name = stat.name;
             if (!entry_name.empty() && entry_name.back() == '/')
@@ -207,20 +209,18 @@ SourcePackage::SourcePackage(std::filesystem::path file, const Limits& limits)
             if (!data || *data > file_size || stat.comp_size > file_size - *data)
                 throw Error(ErrorKind::damaged, path_,
                             "entry \"" + std::string(entry_name) + "\" lies outside the archive");
-            entries_.push_back({*name, i, stat.size, stat.comp_size, stat.crc,
+            entries_.push_back({*name, stat.size, stat.comp_size, stat.crc,
                                 static_cast<std::int32_t>(stat.comp_method), *data});
         }
     } catch (...) {
         if (descriptor_ >= 0)
             ::close(descriptor_);
-        zip_discard(archive_);
         throw;
     }
 }
 
 SourcePackage::~SourcePackage() {
     ::close(descriptor_);
-    zip_discard(archive_);
 }
 
 const Entry* SourcePackage::find(const PartName& name) const {
@@ -262,20 +262,31 @@ bool SourcePackage::same_bytes(const Entry& entry, const SourcePackage& other,
                                const Entry& other_entry) const {
     if (entry.size != other_entry.size || entry.crc != other_entry.crc)
         return false;
-    ZipFile mine(zip_fopen_index(archive_, entry.index, 0));
-    ZipFile theirs(zip_fopen_index(other.archive_, other_entry.index, 0));
-    if (!mine || !theirs)
-        return false;
-    std::array<char, 65536> left, right;
-    while (true) {
-        auto got_left = zip_fread(mine.get(), left.data(), left.size());
-        auto got_right = zip_fread(theirs.get(), right.data(), right.size());
-        if (got_left != got_right || got_left < 0)
-            return false;
-        if (got_left == 0)
+    // The same compressed bytes are the same part, whatever its size; compared block by block.
+    if (entry.method == other_entry.method &&
+        entry.compressed_size == other_entry.compressed_size) {
+        std::array<char, 65536> left, right;
+        bool same = true;
+        for (std::uint64_t done = 0; same && done < entry.compressed_size;) {
+            auto chunk = static_cast<std::size_t>(
+                std::min<std::uint64_t>(left.size(), entry.compressed_size - done));
+            same =
+                read_at(descriptor_, entry.data_offset + done, left.data(), chunk) &&
+                read_at(other.descriptor_, other_entry.data_offset + done, right.data(), chunk) &&
+                std::memcmp(left.data(), right.data(), chunk) == 0;
+            done += chunk;
+        }
+        if (same)
             return true;
-        if (std::string_view(left.data(), got_left) != std::string_view(right.data(), got_right))
-            return false;
+    }
+    // Compressed otherwise: compared inflated, up to a size worth holding twice in memory; a
+    // larger one is then kept twice, which costs room but nothing else.
+    if (entry.size > same_bytes_limit)
+        return false;
+    try {
+        return read(entry) == other.read(other_entry);
+    } catch (const Error&) {
+        return false;
     }
 }
 

@@ -9,13 +9,10 @@
 #include <unordered_map>
 #include <vector>
 
-struct zip;
-
 namespace hapchigi::opc {
 
 struct Entry {
     PartName name;
-    std::uint64_t index = 0;
     std::uint64_t size = 0;
     std::uint64_t compressed_size = 0;
     std::uint32_t crc = 0;
@@ -23,7 +20,7 @@ struct Entry {
     std::uint64_t data_offset = 0; // of the entry's compressed bytes in the archive file
 };
 
-// A package opened for reading only. The archive stays open so that its entries can later be
+// A package opened for reading only. The file stays open so that its entries can later be
 // copied to an output as their compressed bytes.
 class SourcePackage {
 public:
@@ -38,17 +35,16 @@ public:
 
     // The whole uncompressed entry; refuses entries above the read limit.
     std::string read(const Entry& entry) const;
-    // Streams both entries and compares their bytes.
+    // Whether both entries hold the same bytes. Entries compressed differently are compared
+    // only up to 16 MB; larger ones count as different.
     bool same_bytes(const Entry& entry, const SourcePackage& other, const Entry& other_entry) const;
 
-    zip* handle() const noexcept { return archive_; }
-    // The archive file, open for reading, for copying compressed bytes without libzip.
+    // The archive file, open for reading, for copying compressed bytes.
     int descriptor() const noexcept { return descriptor_; }
 
 private:
     std::filesystem::path path_;
     Limits limits_;
-    zip* archive_ = nullptr;
     int descriptor_ = -1;
     std::vector<Entry> entries_;
     std::unordered_map<std::string, std::size_t> by_key_;

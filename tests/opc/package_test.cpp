@@ -144,6 +144,24 @@ TEST(PackageWriter, another_save_of_the_same_target_leaves_a_save_in_progress_al
     EXPECT_EQ(output.read(output.entries().front()), "<a/>");
 }
 
+TEST(SourcePackage, tells_the_same_bytes_however_they_are_compressed) {
+    ScratchDir dir;
+    const auto picture = testing::picture_bytes(3, 20000);
+    auto other = picture;
+    other[other.size() / 2] ^= 0x01;
+    // The zip writer of the tests stores .png entries and deflates the rest.
+    testing::write_zip(dir / "a.zip", {{"stored.png", picture}, {"deflated.bin", picture}});
+    testing::write_zip(dir / "b.zip", {{"stored.png", picture}, {"other.bin", other}});
+    SourcePackage a(dir / "a.zip"), b(dir / "b.zip");
+    auto entry = [](const SourcePackage& package, const char* name) {
+        return *package.find(PartName(std::string("/") + name));
+    };
+    EXPECT_TRUE(a.same_bytes(entry(a, "stored.png"), b, entry(b, "stored.png")));
+    EXPECT_TRUE(a.same_bytes(entry(a, "deflated.bin"), b, entry(b, "stored.png")));
+    EXPECT_FALSE(a.same_bytes(entry(a, "deflated.bin"), b, entry(b, "other.bin")));
+    EXPECT_FALSE(a.same_bytes(entry(a, "stored.png"), b, entry(b, "other.bin")));
+}
+
 TEST(SourcePackage, refuses_what_a_package_must_not_hold) {
     struct Case {
         std::map<std::string, std::string> entries;

@@ -143,8 +143,8 @@ std::optional<std::uint64_t> data_start(int fd, std::uint64_t header) {
     return header + 30 + little_endian(fields + 26, 2) + little_endian(fields + 28, 2);
 }
 
-// Every open package holds two descriptors until the save, so the soft limit a desktop starts
-// programs with (often 1024) would stop a merge at about 500 inputs; the hard limit is the one
+// Every open package holds a descriptor until the save, so the soft limit a desktop starts
+// programs with (often 1024) would stop a merge at about 1,000 inputs; the hard limit is the one
 // the system means to enforce. Failing to raise it leaves the merge to fail on the input that
 // meets the limit, naming it.
 void raise_open_file_limit() {

@@ -138,8 +138,9 @@ TEST(OpenFileLimit, reached_fails_naming_the_input_and_the_systems_reason) {
 #endif
     ScratchDir dir;
     write_deck(dir / "in.pptx", {.slides = {{.text = "deck"}}});
+    // More inputs than handles at every limit tried: each input holds one until the save.
     std::string inputs;
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < 24; ++i)
         inputs += " " + quoted((dir / "in.pptx").string());
     for (int limit = 6; limit <= 20; ++limit) {
         // prlimit rather than the shell's ulimit: the shell would need spare handles for its

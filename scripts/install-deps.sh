@@ -8,7 +8,7 @@ build=(cmake g++ make pkg-config qt6-base-dev libzip-dev libpugixml-dev zlib1g-d
 # libreoffice-impress converts legacy .ppt inputs and writes .ppt, .odp and .pdf outputs
 run=(fonts-nanum libreoffice-impress)
 test=(libgtest-dev python3 time xvfb x11-utils libx11-dev xdotool clang clang-format libclang-rt-14-dev
-    libreoffice-impress poppler-utils lintian appstream desktop-file-utils)
+    libreoffice-impress poppler-utils python3-pil python3-numpy lintian appstream desktop-file-utils)
 package=(dpkg-dev file)
 
 wanted=()

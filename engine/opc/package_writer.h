@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/opc/output_file.h"
-#include "engine/opc/part_name.h"
+#include "engine/opc/package_name.h"
 
 #include <cstdint>
 #include <cstdio>

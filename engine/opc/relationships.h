@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/opc/part_name.h"
+#include "engine/opc/package_name.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/opc/limits.h"
-#include "engine/opc/part_name.h"
+#include "engine/opc/package_name.h"
 
 #include <cstdint>
 #include <filesystem>

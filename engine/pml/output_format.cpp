@@ -1,6 +1,6 @@
 #include "engine/pml/output_format.h"
 
-#include "engine/opc/part_name.h"
+#include "engine/opc/package_name.h"
 #include "engine/pml/presentation.h"
 #include "engine/pml/schema.h"
 

@@ -1,5 +1,5 @@
 #include "engine/opc/content_types.h"
-#include "engine/opc/part_name.h"
+#include "engine/opc/package_name.h"
 #include "engine/opc/relationships.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // URI path (absolute, no authority or query, compared without regard to ASCII case, escapes
 // decoded once), and relative targets are resolved against the part's folder with ".."
 // never leaving the package, which a general library would have to be wrapped to enforce.
-#include "engine/opc/part_name.h"
+#include "engine/opc/package_name.h"
 
 #include <stdexcept>
 #include <vector>

@@ -62,7 +62,7 @@ void PresentationObject::close() noexcept {
     presentation_.reset();
 }
 
-pml::Progress PresentationObject::progress_of(Activity activity,
+opc::Progress PresentationObject::progress_of(Activity activity,
                                               const std::filesystem::path& file) const {
     if (!display_->visible())
         return {};

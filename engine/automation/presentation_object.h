@@ -26,7 +26,7 @@ public:
     void close() noexcept;
     pml::Presentation& presentation();
     // Reports the progress of one step on `file` to the server's window.
-    pml::Progress progress_of(Activity activity, const std::filesystem::path& file) const;
+    opc::Progress progress_of(Activity activity, const std::filesystem::path& file) const;
 
 private:
     void save_to(const std::filesystem::path& file);

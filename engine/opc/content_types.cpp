@@ -1,15 +1,9 @@
 #include "engine/opc/content_types.h"
 
+#include "engine/opc/schema.h"
 #include "engine/opc/xml_text.h"
 
 namespace hapchigi::opc {
-namespace {
-
-constexpr const char* types_namespace =
-    "http://schemas.openxmlformats.org/package/2006/content-types";
-
-} // namespace
-
 std::optional<ContentTypes> ContentTypes::parse(std::string_view xml) {
     pugi::xml_document document;
     if (!parse_xml(document, xml))
@@ -39,7 +33,7 @@ std::optional<ContentTypes> ContentTypes::parse(std::string_view xml) {
 
 std::string ContentTypes::to_xml() const {
     pugi::xml_document document;
-    auto root = start_document(document, "Types", types_namespace);
+    auto root = start_document(document, "Types", schema::content_types_ns.data());
     for (const auto& [key, entry] : defaults_) {
         auto node = root.append_child("Default");
         node.append_attribute("Extension") = entry.first.c_str();
@@ -67,7 +61,7 @@ namespace {
 // The usual types of the extensions a package holds; the rest are opaque bytes.
 std::string type_by_extension(std::string_view extension) {
     static const std::map<std::string_view, std::string_view> known{
-        {"rels", "application/vnd.openxmlformats-package.relationships+xml"},
+        {"rels", schema::content_type::relationships},
         {"xml", "application/xml"},
         {"png", "image/png"},
         {"jpg", "image/jpeg"},

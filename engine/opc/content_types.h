@@ -13,9 +13,6 @@ namespace hapchigi::opc {
 // [Content_Types].xml: defaults by extension, overrides by part name.
 class ContentTypes {
 public:
-    // The part that holds them, in every package.
-    static constexpr std::string_view part = "/[Content_Types].xml";
-
     static std::optional<ContentTypes> parse(std::string_view xml);
     std::string to_xml() const;
 

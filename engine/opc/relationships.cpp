@@ -1,5 +1,6 @@
 #include "engine/opc/relationships.h"
 
+#include "engine/opc/schema.h"
 #include "engine/opc/xml_text.h"
 
 #include <algorithm>
@@ -8,9 +9,6 @@
 
 namespace hapchigi::opc {
 namespace {
-
-constexpr const char* rels_namespace =
-    "http://schemas.openxmlformats.org/package/2006/relationships";
 
 // N of an id "rIdN"; 0 for any other id.
 unsigned long long id_number(std::string_view id) {
@@ -50,7 +48,7 @@ std::optional<Relationships> Relationships::parse(std::string_view xml) {
 
 std::string Relationships::to_xml() const {
     pugi::xml_document document;
-    auto root = start_document(document, "Relationships", rels_namespace);
+    auto root = start_document(document, "Relationships", schema::package_relationships_ns.data());
     for (const auto& item : items_) {
         auto node = root.append_child("Relationship");
         node.append_attribute("Id") = item.id.c_str();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <limits>
 #include <new>
+#include <unordered_set>
 
 namespace hapchigi::opc {
 namespace {
@@ -114,6 +115,38 @@ std::optional<std::string> xml_fault(std::string_view bytes, const References* r
     XmlSoundness check(references);
     check.feed(bytes);
     return check.finish();
+}
+
+namespace {
+
+void clear_unknown_references(pugi::xml_node element, const References& references,
+                              std::unordered_set<std::string> prefixes) {
+    for (auto attribute : element.attributes()) {
+        std::string_view name = attribute.name();
+        if (!name.starts_with("xmlns:"))
+            continue;
+        if (attribute.value() == references.namespace_uri)
+            prefixes.emplace(name.substr(6));
+        else
+            prefixes.erase(std::string(name.substr(6)));
+    }
+    for (auto attribute : element.attributes()) {
+        std::string_view name = attribute.name();
+        auto colon = name.find(':');
+        if (colon != std::string_view::npos &&
+            prefixes.contains(std::string(name.substr(0, colon))) && *attribute.value() &&
+            !references.relationships.find(attribute.value()))
+            attribute.set_value("");
+    }
+    for (auto child : element.children())
+        if (child.type() == pugi::node_element)
+            clear_unknown_references(child, references, prefixes);
+}
+
+} // namespace
+
+void clear_unknown_references(pugi::xml_node root, const References& references) {
+    clear_unknown_references(root, references, {});
 }
 
 } // namespace hapchigi::opc

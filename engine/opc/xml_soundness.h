@@ -1,5 +1,7 @@
 #pragma once
 
+#include <pugixml.hpp>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,5 +42,9 @@ private:
 // The whole check over a part held in memory.
 std::optional<std::string> xml_fault(std::string_view bytes,
                                      const References* references = nullptr);
+
+// Empties the attributes under `root` that name a relationship the part does not hold: a
+// reference an office suite would repair.
+void clear_unknown_references(pugi::xml_node root, const References& references);
 
 } // namespace hapchigi::opc

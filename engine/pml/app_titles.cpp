@@ -44,7 +44,7 @@ bool is_title_placeholder(pugi::xml_node shape) {
     return title;
 }
 
-std::string slide_title(const PackageView& package, const opc::PartName& slide) {
+std::string slide_title(const opc::PackageView& package, const opc::PartName& slide) {
     pugi::xml_document xml;
     if (!opc::parse_xml(xml, package.read(slide)))
         return untitled;
@@ -64,8 +64,8 @@ std::string slide_title(const PackageView& package, const opc::PartName& slide) 
     return found.empty() ? untitled : found;
 }
 
-std::string theme_name(const PackageView& package, const opc::PartName& master) {
-    auto theme = linked_part(package, master, schema::rel::theme);
+std::string theme_name(const opc::PackageView& package, const opc::PartName& master) {
+    auto theme = opc::linked_part(package, master, schema::rel::theme);
     pugi::xml_document xml;
     if (!theme || !opc::parse_xml(xml, package.read(*theme)))
         return {};

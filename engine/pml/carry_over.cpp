@@ -8,14 +8,14 @@
 
 namespace hapchigi::pml {
 
-void carry_over_references(Document& destination, const SourceDeck& source,
-                           const opc::PartName& source_presentation,
+void carry_over_references(Document& destination, const opc::PendingChanges& insertion,
+                           const SourceDeck& source, const opc::PartName& source_presentation,
                            const std::vector<opc::PartName>& slides) {
     merge_modern_comment_authors(destination, source, source_presentation, slides);
     merge_table_styles(destination, source, source_presentation, slides);
     merge_embedded_fonts(destination, source, source_presentation, slides);
     drop_custom_show_actions(destination, slides);
-    fit_imported_parts(destination, source, source_presentation);
+    fit_imported_parts(destination, insertion, source, source_presentation);
 }
 
 } // namespace hapchigi::pml

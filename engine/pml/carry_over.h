@@ -7,13 +7,12 @@
 
 namespace hapchigi::pml {
 
-// Once the `slides` of `source` are imported into `destination` (whose model records the
-// import's changes): what they
-// name outside their own parts (table styles, embedded fonts, comment authors) joins the
-// destination's presentation-wide lists, links to what stays behind (custom shows) are
-// dropped, and the new parts are fitted to the destination's slide size.
-void carry_over_references(Document& destination, const SourceDeck& source,
-                           const opc::PartName& source_presentation,
+// Once the `slides` of `source` are imported into `destination` (`insertion` tells what the
+// import added): what they name outside their own parts (table styles, embedded fonts, comment
+// authors) joins the destination's presentation-wide lists, links to what stays behind (custom
+// shows) are dropped, and the new parts are fitted to the destination's slide size.
+void carry_over_references(Document& destination, const opc::PendingChanges& insertion,
+                           const SourceDeck& source, const opc::PartName& source_presentation,
                            const std::vector<opc::PartName>& slides);
 
 } // namespace hapchigi::pml

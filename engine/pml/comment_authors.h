@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/pml/package_view.h"
+#include "engine/opc/package_view.h"
 
 #include <optional>
 #include <string>

@@ -20,7 +20,7 @@ struct Layout {
     std::string type;
 };
 
-Layout describe(const PackageView& package, const opc::PartName& part) {
+Layout describe(const opc::PackageView& package, const opc::PartName& part) {
     pugi::xml_document xml;
     // A layout that is not well-formed is described as a custom one without a name: its copy
     // then fails the save's check of every part, which names its file.
@@ -31,10 +31,10 @@ Layout describe(const PackageView& package, const opc::PartName& part) {
     return {part, name, type};
 }
 
-std::optional<opc::PartName> master_of_slide(const PackageView& package,
+std::optional<opc::PartName> master_of_slide(const opc::PackageView& package,
                                              const opc::PartName& slide) {
-    auto layout = linked_part(package, slide, schema::rel::slide_layout);
-    return layout ? linked_part(package, *layout, schema::rel::slide_master) : std::nullopt;
+    auto layout = opc::linked_part(package, slide, schema::rel::slide_layout);
+    return layout ? opc::linked_part(package, *layout, schema::rel::slide_master) : std::nullopt;
 }
 
 class Rethemer {
@@ -57,7 +57,7 @@ public:
             auto layout = opc::target_part(slide, relationship);
             if (!layout || !model().contains(*layout))
                 continue;
-            if (linked_part(model(), *layout, schema::rel::slide_master) == master_)
+            if (opc::linked_part(model(), *layout, schema::rel::slide_master) == master_)
                 return;
             relationships.remove(relationship.id);
             relationships.add_with_id({relationship.id, relationship.type,
@@ -68,7 +68,7 @@ public:
     }
 
 private:
-    PackageModel& model() { return destination_.model; }
+    opc::Package& model() { return destination_.model; }
 
     opc::PartName counterpart(const opc::PartName& layout) {
         if (auto adopted = adopted_.find(layout.key()); adopted != adopted_.end())
@@ -135,7 +135,8 @@ private:
 
 // Unlists the masters the import added that none of its slides uses any more (the slides
 // that were there before use masters that were there before).
-void unlist_unused_masters(Document& destination, const std::vector<opc::PartName>& slides) {
+void unlist_unused_masters(Document& destination, const opc::PendingChanges& insertion,
+                           const std::vector<opc::PartName>& slides) {
     auto& model = destination.model;
     std::set<opc::PartName> used;
     for (const auto& slide : slides) {
@@ -152,7 +153,7 @@ void unlist_unused_masters(Document& destination, const std::vector<opc::PartNam
         std::string id = entry.attribute(id_name.c_str()).value();
         const auto* relationship = relationships.find(id);
         auto master = opc::target_part(destination.presentation, relationship);
-        if (!master || used.contains(*master) || model.existed_before(*master))
+        if (!master || used.contains(*master) || insertion.existed_before(*master))
             continue;
         editor.remove(entry);
         model.remove_relationship(destination.presentation, id);
@@ -164,21 +165,21 @@ void unlist_unused_masters(Document& destination, const std::vector<opc::PartNam
 // Removes the parts the import added that nothing reaches any more. Only the relationships the
 // import added or changed can lead to a new part, so the walk starts there and goes no further
 // than new parts.
-void remove_unreachable_new_parts(Document& destination) {
+void remove_unreachable_new_parts(Document& destination, const opc::PendingChanges& insertion) {
     auto& model = destination.model;
     std::set<opc::PartName> reached;
     std::vector<opc::PartName> pending;
     auto follow = [&](const opc::PartName& part, const opc::Relationship& relationship) {
         auto target = opc::target_part(part, relationship);
-        if (target && model.contains(*target) && !model.existed_before(*target) &&
+        if (target && model.contains(*target) && !insertion.existed_before(*target) &&
             reached.insert(*target).second)
             pending.push_back(*target);
     };
-    for (const auto& [part, id] : model.added_relationships()) {
+    for (const auto& [part, id] : insertion.added_relationships()) {
         if (const auto* relationship = model.live_relationships(part).find(id))
             follow(part, *relationship);
     }
-    for (const auto& part : model.changed_names()) {
+    for (const auto& part : insertion.changed_names()) {
         if (auto source = part.rels_source(); source && model.contains(*source))
             pending.push_back(*source);
     }
@@ -189,7 +190,7 @@ void remove_unreachable_new_parts(Document& destination) {
             follow(part, relationship);
     }
     std::vector<opc::PartName> doomed;
-    for (const auto& part : model.added_names()) {
+    for (const auto& part : insertion.added_names()) {
         if (part.rels_source() || reached.contains(part))
             continue;
         doomed.push_back(part);
@@ -200,8 +201,8 @@ void remove_unreachable_new_parts(Document& destination) {
 
 } // namespace
 
-void apply_destination_theme(Document& destination, std::size_t index,
-                             const std::vector<opc::PartName>& slides) {
+void apply_destination_theme(Document& destination, const opc::PendingChanges& insertion,
+                             std::size_t index, const std::vector<opc::PartName>& slides) {
     auto followed = presentation_xml(destination).slide(index > 0 ? index - 1 : slides.size());
     const auto* relationship = followed
                                    ? destination.model.live_relationships(destination.presentation)
@@ -214,8 +215,8 @@ void apply_destination_theme(Document& destination, std::size_t index,
     Rethemer rethemer(destination, *master);
     for (const auto& imported : slides)
         rethemer.retheme(imported);
-    unlist_unused_masters(destination, slides);
-    remove_unreachable_new_parts(destination);
+    unlist_unused_masters(destination, insertion, slides);
+    remove_unreachable_new_parts(destination, insertion);
 }
 
 } // namespace hapchigi::pml

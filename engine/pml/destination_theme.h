@@ -10,9 +10,9 @@ namespace hapchigi::pml {
 // take the master of the slide they follow (of the slide after them when they come first).
 // Each takes that master's layout of the same name as its own, else one of the same type;
 // a layout without a match comes along into that master. Masters, layouts and themes that
-// the import brought and no slide uses any more are dropped again (the model of `destination`
-// records what the import added).
-void apply_destination_theme(Document& destination, std::size_t index,
-                             const std::vector<opc::PartName>& slides);
+// the import brought and no slide uses any more are dropped again (`insertion` tells what the
+// import added).
+void apply_destination_theme(Document& destination, const opc::PendingChanges& insertion,
+                             std::size_t index, const std::vector<opc::PartName>& slides);
 
 } // namespace hapchigi::pml

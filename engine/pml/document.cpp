@@ -8,7 +8,7 @@
 namespace hapchigi::pml {
 namespace {
 
-std::vector<opc::PartName> layouts_of(const PackageModel& model, const opc::PartName& master) {
+std::vector<opc::PartName> layouts_of(const opc::Package& model, const opc::PartName& master) {
     std::vector<opc::PartName> layouts;
     for (const auto& relationship : model.relationships(master).items()) {
         auto target = opc::target_part(master, relationship);
@@ -30,7 +30,7 @@ bool is_media_type(std::string_view content_type) {
            content_type.starts_with("video/");
 }
 
-void link_layouts_to_master(PackageModel& model, const opc::PartName& master) {
+void link_layouts_to_master(opc::Package& model, const opc::PartName& master) {
     for (const auto& layout : layouts_of(model, master)) {
         if (!model.contains(layout))
             continue;

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "engine/opc/package.h"
 #include "engine/pml/id_pool.h"
-#include "engine/pml/package_model.h"
 #include "engine/pml/presentation_xml.h"
 #include "engine/pml/schema.h"
 
@@ -17,10 +17,10 @@ struct Family {
 };
 
 // Everything a presentation is made of. An insertion changes it in place; when it fails, its
-// model takes the changes back (see PackageModel::undo_changes) and the look-up tables, which
+// package takes the changes back (see opc::PendingChanges) and the look-up tables, which
 // only ever grow, are dropped to be built again from the restored parts.
 struct Document {
-    PackageModel model;
+    opc::Package model;
     opc::PartName presentation;
     std::size_t slide_count = 0;
     std::optional<opc::PartName> notes_master;
@@ -36,9 +36,9 @@ struct Document {
 
 // Gives each layout of `master` the relationship back to it, which some writers leave out and
 // office suites then offer to repair.
-void link_layouts_to_master(PackageModel& model, const opc::PartName& master);
+void link_layouts_to_master(opc::Package& model, const opc::PartName& master);
 
-// The presentation part, parsed once and changed in place (see PackageModel::edit_xml).
+// The presentation part, parsed once and changed in place (see opc::Package::edit_xml).
 PresentationXml presentation_xml(Document& document);
 
 // Builds the look-up tables of `document` from its current parts, once.

@@ -28,7 +28,7 @@ void collect_typefaces(std::string_view xml, std::set<std::string>& faces) {
 }
 
 // Typefaces named by the slides and by the layouts, masters and themes behind them.
-std::set<std::string> typefaces_used(const PackageView& package,
+std::set<std::string> typefaces_used(const opc::PackageView& package,
                                      const std::vector<opc::PartName>& slides) {
     std::set<std::string> faces;
     std::set<opc::PartName> seen;
@@ -58,7 +58,7 @@ void merge_embedded_fonts(Document& destination, const SourceDeck& source,
                           const opc::PartName& source_presentation,
                           const std::vector<opc::PartName>& slides) {
     pugi::xml_document source_xml;
-    parse_part(source_xml, source, source_presentation, source.path());
+    opc::parse_part(source_xml, source, source_presentation, source.path());
     auto offered = opc::child_element(source_xml.document_element(), "embeddedFontLst");
     if (!offered)
         return;

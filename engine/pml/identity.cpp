@@ -35,7 +35,7 @@ std::string substitute_ids(std::string_view bytes,
 
 class IdentityWalk {
 public:
-    explicit IdentityWalk(const PackageView& package) : package_(package) {}
+    explicit IdentityWalk(const opc::PackageView& package) : package_(package) {}
 
     std::string identity(const opc::PartName& part, FamilyIdentity* family = nullptr) {
         auto on_path = std::find(path_.begin(), path_.end(), part);
@@ -76,14 +76,14 @@ public:
     }
 
 private:
-    const PackageView& package_;
+    const opc::PackageView& package_;
     std::vector<opc::PartName> path_;
     std::unordered_map<std::string, std::string> leaves_;
 };
 
 } // namespace
 
-FamilyIdentity family_identity(const PackageView& package, const opc::PartName& master) {
+FamilyIdentity family_identity(const opc::PackageView& package, const opc::PartName& master) {
     FamilyIdentity family;
     family.master = IdentityWalk(package).identity(master, &family);
     return family;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/pml/package_view.h"
+#include "engine/opc/package_view.h"
 
 #include <string>
 #include <unordered_map>
@@ -17,6 +17,6 @@ struct FamilyIdentity {
     std::unordered_map<std::string, std::string> layouts; // by layout part key
 };
 
-FamilyIdentity family_identity(const PackageView& package, const opc::PartName& master);
+FamilyIdentity family_identity(const opc::PackageView& package, const opc::PartName& master);
 
 } // namespace hapchigi::pml

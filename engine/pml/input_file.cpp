@@ -1,7 +1,7 @@
 #include "engine/pml/input_file.h"
 
-#include "engine/opc/content_types.h"
 #include "engine/opc/error.h"
+#include "engine/opc/schema.h"
 #include "engine/opc/spooled_input.h"
 #include "engine/pml/converted_inputs.h"
 #include "engine/pml/messages.h"
@@ -133,7 +133,7 @@ std::unique_ptr<opc::SourcePackage> open_package(const std::filesystem::path& fi
     }
     // Every package declares its content types: a zip without them is some other kind of
     // archive (a folder of photos, a renamed .zip), not a damaged presentation.
-    if (!package->find(opc::PartName(opc::ContentTypes::part)))
+    if (!package->find(opc::PartName(opc::schema::content_types_part)))
         throw Error(file, translate("not a presentation package (a zip archive of other files)"));
     return package;
 }

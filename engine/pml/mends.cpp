@@ -36,38 +36,6 @@ void clear_references(pugi::xml_node node, const std::unordered_set<std::string>
         clear_references(child, dropped);
 }
 
-namespace {
-
-void clear_unknown_references(pugi::xml_node element, const opc::Relationships& relationships,
-                              std::unordered_set<std::string> prefixes) {
-    for (auto attribute : element.attributes()) {
-        std::string_view name = attribute.name();
-        if (!name.starts_with("xmlns:"))
-            continue;
-        if (attribute.value() == schema::rel_ns)
-            prefixes.emplace(name.substr(6));
-        else
-            prefixes.erase(std::string(name.substr(6)));
-    }
-    for (auto attribute : element.attributes()) {
-        std::string_view name = attribute.name();
-        auto colon = name.find(':');
-        if (colon != std::string_view::npos &&
-            prefixes.contains(std::string(name.substr(0, colon))) && *attribute.value() &&
-            !relationships.find(attribute.value()))
-            attribute.set_value("");
-    }
-    for (auto child : element.children())
-        if (child.type() == pugi::node_element)
-            clear_unknown_references(child, relationships, prefixes);
-}
-
-} // namespace
-
-void clear_unknown_references(pugi::xml_node root, const opc::Relationships& relationships) {
-    clear_unknown_references(root, relationships, {});
-}
-
 opc::PartName copy_of_a_theme(Document& document) {
     auto& model = document.model;
     auto xml = presentation_xml(document);

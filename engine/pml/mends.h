@@ -31,10 +31,6 @@ struct DanglingRelationship {
 // action too, so its text stays as plain text.
 void clear_references(pugi::xml_node node, const std::unordered_set<std::string>& dropped);
 
-// Empties the attributes in the relationships namespace that name none of `relationships`: a
-// reference the part's own relationships do not hold, which an office suite would repair.
-void clear_unknown_references(pugi::xml_node root, const opc::Relationships& relationships);
-
 // A copy of the theme of the document's first master, for a part that lacks its own; throws
 // opc::Error when that master lacks one too.
 opc::PartName copy_of_a_theme(Document& document);

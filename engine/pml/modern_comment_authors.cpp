@@ -39,19 +39,19 @@ void merge_modern_comment_authors(Document& destination, const SourceDeck& sourc
             if (relationship.type != comments_rel || !part || !model.contains(*part))
                 continue;
             pugi::xml_document comments;
-            parse_part(comments, model, *part, model.file_of(*part));
+            opc::parse_part(comments, model, *part, model.file_of(*part));
             collect_author_ids(comments, wanted);
         }
     }
-    auto source_part = linked_part(source, source_presentation, authors_rel);
+    auto source_part = opc::linked_part(source, source_presentation, authors_rel);
     if (wanted.empty() || !source_part)
         return;
     pugi::xml_document offered;
-    parse_part(offered, source, *source_part, source.path());
+    opc::parse_part(offered, source, *source_part, source.path());
     auto part = presentation_part(destination, authors_rel, opc::PartName("/ppt/authors.xml"),
                                   "application/vnd.ms-powerpoint.authors+xml", empty_authors);
     pugi::xml_document list;
-    parse_part(list, model, part, model.file_of(part));
+    opc::parse_part(list, model, part, model.file_of(part));
     std::set<std::string> present;
     for (auto author : list.document_element().children())
         present.emplace(author.attribute("id").value());

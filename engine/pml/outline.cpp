@@ -9,7 +9,7 @@ namespace {
 
 opc::PartName listed_part(const opc::Relationships& relationships, const ListedPart& listed,
                           const opc::PartName& presentation, std::string_view type,
-                          const PackageView& package, const std::filesystem::path& file) {
+                          const opc::PackageView& package, const std::filesystem::path& file) {
     const auto* relationship = relationships.find(listed.relationship_id);
     auto target = opc::target_part(presentation, relationship);
     if (!target || relationship->type != type || !package.contains(*target))
@@ -26,7 +26,7 @@ bool is_presentation_content_type(std::string_view type) {
            type == potx_main || type == potm_main;
 }
 
-PresentationXml read_presentation_xml(const PackageView& package, const opc::PartName& part,
+PresentationXml read_presentation_xml(const opc::PackageView& package, const opc::PartName& part,
                                       const std::filesystem::path& file) {
     auto parsed = PresentationXml::parse(package.read(part));
     if (!parsed)
@@ -34,7 +34,7 @@ PresentationXml read_presentation_xml(const PackageView& package, const opc::Par
     return std::move(*parsed);
 }
 
-Outline read_outline(const PackageView& package, const std::filesystem::path& file) {
+Outline read_outline(const opc::PackageView& package, const std::filesystem::path& file) {
     auto root = package.relationships(opc::PartName::root());
     if (root.find_type(schema::rel::strict_office_document))
         throw Error(file, "is saved as Strict Open XML, which is not supported; save it as a "

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/pml/package_view.h"
+#include "engine/opc/package_view.h"
 #include "engine/pml/presentation_xml.h"
 
 #include <filesystem>
@@ -17,10 +17,10 @@ struct Outline {
 };
 
 // Throws pml::Error naming `file` when the package holds no readable presentation.
-Outline read_outline(const PackageView& package, const std::filesystem::path& file);
+Outline read_outline(const opc::PackageView& package, const std::filesystem::path& file);
 
 // The presentation part's XML; throws pml::Error naming `file` when it is not well-formed.
-PresentationXml read_presentation_xml(const PackageView& package, const opc::PartName& part,
+PresentationXml read_presentation_xml(const opc::PackageView& package, const opc::PartName& part,
                                       const std::filesystem::path& file);
 
 bool is_presentation_content_type(std::string_view type);

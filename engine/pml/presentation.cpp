@@ -77,9 +77,9 @@ bool remove_macros(Document& document) {
 }
 
 // own_file: what the presentation's last save wrote; returns what this one wrote.
-opc::FileStamp write_package(PackageModel& model, const std::filesystem::path& file,
+opc::FileStamp write_package(opc::Package& model, const std::filesystem::path& file,
                              std::optional<opc::FileStamp> own_file = std::nullopt,
-                             const Progress& progress = {}) {
+                             const opc::Progress& progress = {}) {
     opc::PackageWriter writer(file, own_file);
     model.write(writer, progress);
     return writer.commit();
@@ -87,7 +87,7 @@ opc::FileStamp write_package(PackageModel& model, const std::filesystem::path& f
 
 // LibreOffice writes the other formats from the finished package, in a private folder; the
 // result then replaces `file` as a package would.
-void write_converted(PackageModel& model, const OutputFormat& format,
+void write_converted(opc::Package& model, const OutputFormat& format,
                      const std::filesystem::path& file) {
     opc::TemporaryFolder folder;
     auto package = folder.path() / "presentation.pptx";
@@ -101,32 +101,32 @@ void write_converted(PackageModel& model, const OutputFormat& format,
     opc::save_finished_file(converted.front(), file);
 }
 
-// Takes back what an insertion changed unless it is kept.
+// Takes back what an insertion changed unless it is kept, and tells what it has added so far.
 class PendingInsertion {
 public:
     explicit PendingInsertion(Document& document)
-        : document_(document), slide_count_(document.slide_count),
-          notes_master_(document.notes_master), comment_authors_(document.comment_authors) {
-        document.model.begin_changes();
-    }
+        : document_(document), changes_(document.model), slide_count_(document.slide_count),
+          notes_master_(document.notes_master), comment_authors_(document.comment_authors) {}
     PendingInsertion(const PendingInsertion&) = delete;
     PendingInsertion& operator=(const PendingInsertion&) = delete;
+    // The package's changes are taken back after this, by changes_ going.
     ~PendingInsertion() {
         if (kept_)
             return;
-        document_.model.undo_changes();
         document_.slide_count = slide_count_;
         document_.notes_master = notes_master_;
         document_.comment_authors = comment_authors_;
         forget_index(document_);
     }
+    const opc::PendingChanges& changes() const noexcept { return changes_; }
     void keep() noexcept {
-        document_.model.keep_changes();
+        changes_.keep();
         kept_ = true;
     }
 
 private:
     Document& document_;
+    opc::PendingChanges changes_;
     std::size_t slide_count_;
     std::optional<opc::PartName> notes_master_;
     std::optional<opc::PartName> comment_authors_;
@@ -165,7 +165,7 @@ Presentation Presentation::open(const std::filesystem::path& file,
     auto deck = open_deck(file, converted);
     try {
         auto outline = read_outline(*deck, file);
-        Document document{.model = PackageModel(deck->package()),
+        Document document{.model = opc::Package(*deck),
                           .presentation = outline.presentation,
                           .slide_count = outline.slides.size(),
                           .notes_master = outline.notes_master};
@@ -193,7 +193,7 @@ const std::filesystem::path& Presentation::file() const {
 }
 
 void Presentation::insert_from_file(const std::filesystem::path& file, std::size_t index,
-                                    const InsertOptions& options, const Progress& progress) {
+                                    const InsertOptions& options, const opc::Progress& progress) {
     auto& current = impl_->document;
     if (index > current.slide_count)
         throw Error(file, "cannot be inserted after slide " + std::to_string(index) +
@@ -206,7 +206,8 @@ void Presentation::insert_from_file(const std::filesystem::path& file, std::size
         PendingInsertion pending(current);
         index_document(current);
         auto imported = SlideImporter(current, *deck).import(slides, progress);
-        carry_over_references(current, *deck, outline.presentation, imported.slides);
+        carry_over_references(current, pending.changes(), *deck, outline.presentation,
+                              imported.slides);
 
         auto xml = presentation_xml(current);
         auto& model = current.model;
@@ -230,7 +231,7 @@ void Presentation::insert_from_file(const std::filesystem::path& file, std::size
         xml.insert_slides(index, listed);
         carry_over_sections(current, *deck, outline.presentation, slides, ids);
         if (options.destination_theme)
-            apply_destination_theme(current, index, imported.slides);
+            apply_destination_theme(current, pending.changes(), index, imported.slides);
         current.slide_count += imported.slides.size();
         impl_->inputs.push_back(std::move(*deck).release_package());
         impl_->input_files.push_back(file);
@@ -243,7 +244,7 @@ void Presentation::insert_from_file(const std::filesystem::path& file, std::size
     }
 }
 
-SaveReport Presentation::save_as(const std::filesystem::path& file, const Progress& progress) {
+SaveReport Presentation::save_as(const std::filesystem::path& file, const opc::Progress& progress) {
     if (file.empty())
         throw Error({}, translate("the output path is empty"));
     auto format = output_format(file);
@@ -278,7 +279,7 @@ SaveReport Presentation::save_as(const std::filesystem::path& file, const Progre
     return report;
 }
 
-SaveReport Presentation::save(const Progress& progress) {
+SaveReport Presentation::save(const opc::Progress& progress) {
     return save_as(impl_->file, progress);
 }
 

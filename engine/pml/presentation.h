@@ -6,7 +6,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "engine/pml/progress.h"
+#include "engine/opc/progress.h"
 
 namespace hapchigi::pml {
 
@@ -55,12 +55,12 @@ public:
 
     // Inserts the slides of `file` after slide number `index` (0: before the first).
     void insert_from_file(const std::filesystem::path& file, std::size_t index,
-                          const InsertOptions& options = {}, const Progress& progress = {});
+                          const InsertOptions& options = {}, const opc::Progress& progress = {});
 
     // Writes the presentation to `file`, which from then on is the file save() writes, in the
     // format its extension names: .ppt, .odp and .pdf through LibreOffice.
-    SaveReport save_as(const std::filesystem::path& file, const Progress& progress = {});
-    SaveReport save(const Progress& progress = {});
+    SaveReport save_as(const std::filesystem::path& file, const opc::Progress& progress = {});
+    SaveReport save(const opc::Progress& progress = {});
 
     // The file save() writes: the opened one until save_as() names another.
     const std::filesystem::path& file() const;

@@ -26,20 +26,20 @@ pugi::xml_node find_descendant(pugi::xml_node root, std::string_view local) {
 
 } // namespace
 
-PresentationXml::PresentationXml(XmlEditor editor, std::unique_ptr<pugi::xml_document> owned)
+PresentationXml::PresentationXml(opc::XmlEditor editor, std::unique_ptr<pugi::xml_document> owned)
     : owned_(std::move(owned)), editor_(editor) {}
 
 std::optional<PresentationXml> PresentationXml::parse(std::string_view bytes) {
     auto document = std::make_unique<pugi::xml_document>();
     if (!opc::parse_xml(*document, bytes))
         return std::nullopt;
-    auto xml = over(XmlEditor(*document));
+    auto xml = over(opc::XmlEditor(*document));
     if (xml)
         xml->owned_ = std::move(document);
     return xml;
 }
 
-std::optional<PresentationXml> PresentationXml::over(XmlEditor editor) {
+std::optional<PresentationXml> PresentationXml::over(opc::XmlEditor editor) {
     auto root = editor.root();
     if (local_name(root.name()) != "presentation")
         return std::nullopt;

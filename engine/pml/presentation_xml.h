@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/pml/xml_editor.h"
+#include "engine/opc/xml_editor.h"
 
 #include <pugixml.hpp>
 
@@ -26,7 +26,7 @@ public:
     // Empty when the bytes are not a p:presentation document.
     static std::optional<PresentationXml> parse(std::string_view bytes);
     // The tree `editor` changes, kept elsewhere; empty when it is not a p:presentation document.
-    static std::optional<PresentationXml> over(XmlEditor editor);
+    static std::optional<PresentationXml> over(opc::XmlEditor editor);
 
     std::vector<ListedPart> slides() const;
     // The slide at 0-based `position`, without listing the others.
@@ -43,14 +43,14 @@ public:
     void add_to_sections(std::size_t position, const std::vector<unsigned long long>& ids);
 
 private:
-    PresentationXml(XmlEditor editor, std::unique_ptr<pugi::xml_document> owned);
+    PresentationXml(opc::XmlEditor editor, std::unique_ptr<pugi::xml_document> owned);
     pugi::xml_node list(std::string_view local_name);
     std::string qualified(std::string_view local_name) const;
     std::vector<ListedPart> entries(std::string_view list_name) const;
     ListedPart listed(pugi::xml_node entry) const;
 
     std::unique_ptr<pugi::xml_document> owned_;
-    XmlEditor editor_;
+    opc::XmlEditor editor_;
     std::string prefix_;          // of the PresentationML namespace, with its colon
     std::string relation_prefix_; // of the relationships namespace, with its colon
 };

@@ -30,7 +30,7 @@ std::vector<Section> incoming_sections(const SourceDeck& source, const opc::Part
                                        const std::vector<opc::PartName>& slides,
                                        const std::vector<unsigned long long>& new_ids) {
     pugi::xml_document xml;
-    parse_part(xml, source, presentation, source.path());
+    opc::parse_part(xml, source, presentation, source.path());
     auto root = xml.document_element();
     auto list = section_list(root);
     if (!list)
@@ -78,7 +78,7 @@ std::string section_guid(const Section& section) {
 }
 
 // A new section before `before` (at the end when null), with an empty slide list.
-pugi::xml_node make_section(XmlEditor& editor, pugi::xml_node list, pugi::xml_node before,
+pugi::xml_node make_section(opc::XmlEditor& editor, pugi::xml_node list, pugi::xml_node before,
                             const Section& section) {
     auto element = opc::sibling_name(list, "section");
     auto node = before ? editor.insert_child_before(list, element, before)

@@ -24,7 +24,7 @@ SlideImporter::SlideImporter(Document& destination, const SourceDeck& source)
     : destination_(destination), source_(source) {}
 
 ImportResult SlideImporter::import(const std::vector<opc::PartName>& slides,
-                                   const Progress& progress) {
+                                   const opc::Progress& progress) {
     // Names first, so that jumps between the imported slides find each other.
     for (const auto& slide : slides) {
         if (!copied_.contains(slide.key()))
@@ -182,14 +182,15 @@ opc::PartName SlideImporter::master(const opc::PartName& part) {
 opc::PartName SlideImporter::comments(const opc::PartName& part) {
     auto name = copy(part);
     auto& model = destination_.model;
-    auto source_main = linked_part(source_, opc::PartName::root(), schema::rel::office_document);
-    auto source_authors = source_main
-                              ? linked_part(source_, *source_main, schema::rel::comment_authors)
-                              : std::nullopt;
+    auto source_main =
+        opc::linked_part(source_, opc::PartName::root(), schema::rel::office_document);
+    auto source_authors =
+        source_main ? opc::linked_part(source_, *source_main, schema::rel::comment_authors)
+                    : std::nullopt;
     CommentAuthors theirs(source_authors ? source_.read(*source_authors) : "");
     if (!destination_.comment_authors)
         destination_.comment_authors =
-            linked_part(model, destination_.presentation, schema::rel::comment_authors);
+            opc::linked_part(model, destination_.presentation, schema::rel::comment_authors);
     CommentAuthors ours(destination_.comment_authors ? model.read(*destination_.comment_authors)
                                                      : "");
     model.put(name, ours.adopt(model.read(name), theirs));
@@ -212,8 +213,8 @@ void SlideImporter::link_notes_master(const opc::PartName& name,
         return;
     if (!destination_.notes_master) {
         auto source_main =
-            linked_part(source_, opc::PartName::root(), schema::rel::office_document);
-        auto own = source_main ? linked_part(source_, *source_main, schema::rel::notes_master)
+            opc::linked_part(source_, opc::PartName::root(), schema::rel::office_document);
+        auto own = source_main ? opc::linked_part(source_, *source_main, schema::rel::notes_master)
                                : std::nullopt;
         if (own && source_.contains(*own))
             notes_master(*own);

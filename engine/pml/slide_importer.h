@@ -1,7 +1,7 @@
 #pragma once
 
+#include "engine/opc/progress.h"
 #include "engine/pml/document.h"
-#include "engine/pml/progress.h"
 #include "engine/pml/source_deck.h"
 
 #include <unordered_map>
@@ -25,7 +25,8 @@ struct ImportResult {
 class SlideImporter {
 public:
     SlideImporter(Document& destination, const SourceDeck& source);
-    ImportResult import(const std::vector<opc::PartName>& slides, const Progress& progress = {});
+    ImportResult import(const std::vector<opc::PartName>& slides,
+                        const opc::Progress& progress = {});
 
 private:
     std::optional<opc::PartName> follow(const opc::Relationship& relationship,

@@ -158,8 +158,8 @@ std::optional<std::string> scale_part_xml(std::string_view xml, const Fit& fit, 
     return opc::write_xml(document);
 }
 
-void fit_imported_parts(Document& destination, const SourceDeck& source,
-                        const opc::PartName& source_presentation) {
+void fit_imported_parts(Document& destination, const opc::PendingChanges& insertion,
+                        const SourceDeck& source, const opc::PartName& source_presentation) {
     pugi::xml_document theirs;
     if (!opc::parse_xml(theirs, source.read(source_presentation)))
         return;
@@ -174,7 +174,7 @@ void fit_imported_parts(Document& destination, const SourceDeck& source,
         return;
     auto how = scaled ? fit(*from, *to) : Fit{};
     auto& model = destination.model;
-    for (const auto& part : model.added_names()) {
+    for (const auto& part : insertion.added_names()) {
         auto type = model.content_type(part).value_or("");
         bool centre = type == slide_type || type == layout_type || type == master_type;
         bool framed =

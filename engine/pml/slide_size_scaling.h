@@ -33,10 +33,11 @@ std::optional<std::string> scale_part_xml(std::string_view xml, const Fit& fit, 
 
 // Slides of a size other than the destination's are scaled to fit it, keeping proportions
 // and centred; so are the layouts, masters, diagram drawings and charts that came with them
-// (the parts the import added to `destination`). Text of the added slides, layouts and masters
-// that inherits from the source presentation's default text style gets those defaults written
-// out (see write_text_defaults) when they differ from the destination's or the slides scale.
-void fit_imported_parts(Document& destination, const SourceDeck& source,
-                        const opc::PartName& source_presentation);
+// (the parts the import added to `destination`, as `insertion` tells). Text of the added slides,
+// layouts and masters that inherits from the source presentation's default text style gets those
+// defaults written out (see write_text_defaults) when they differ from the destination's or the
+// slides scale.
+void fit_imported_parts(Document& destination, const opc::PendingChanges& insertion,
+                        const SourceDeck& source, const opc::PartName& source_presentation);
 
 } // namespace hapchigi::pml

@@ -41,14 +41,14 @@ void merge_table_styles(Document& destination, const SourceDeck& source,
     std::set<std::string> used;
     for (const auto& slide : slides)
         collect_style_ids(destination.model.read(slide), used);
-    auto source_part = linked_part(source, source_presentation, table_styles_rel);
+    auto source_part = opc::linked_part(source, source_presentation, table_styles_rel);
     if (used.empty() || !source_part)
         return;
     pugi::xml_document source_list;
-    parse_part(source_list, source, *source_part, source.path());
+    opc::parse_part(source_list, source, *source_part, source.path());
     pugi::xml_document present;
-    if (auto part = linked_part(destination.model, destination.presentation, table_styles_rel))
-        parse_part(present, destination.model, *part, destination.model.file_of(*part));
+    if (auto part = opc::linked_part(destination.model, destination.presentation, table_styles_rel))
+        opc::parse_part(present, destination.model, *part, destination.model.file_of(*part));
     auto listed = listed_ids(present);
     auto offered = listed_ids(source_list);
     std::set<std::string> missing;
@@ -64,7 +64,7 @@ void merge_table_styles(Document& destination, const SourceDeck& source,
                           "tableStyles+xml",
                           empty_table_styles);
     pugi::xml_document list;
-    parse_part(list, destination.model, part, destination.model.file_of(part));
+    opc::parse_part(list, destination.model, part, destination.model.file_of(part));
     for (auto style : source_list.document_element().children()) {
         if (missing.contains(style.attribute("styleId").value()))
             list.document_element().append_copy(style);

@@ -1,20 +1,19 @@
-#include "engine/pml/package_model.h"
+#include "engine/opc/package.h"
 
 #include "engine/opc/error.h"
+#include "engine/opc/input_package.h"
 #include "engine/opc/package_writer.h"
+#include "engine/opc/schema.h"
 #include "engine/opc/xml_soundness.h"
 #include "engine/opc/xml_text.h"
-#include "engine/pml/mends.h"
-#include "engine/pml/schema.h"
-#include "engine/pml/source_deck.h"
 
 #include <algorithm>
 #include <charconv>
 
-namespace hapchigi::pml {
+namespace hapchigi::opc {
 namespace {
 
-const opc::PartName content_types_part(opc::ContentTypes::part);
+const PartName content_types_part(schema::content_types_part);
 
 struct NumberedName {
     std::string stem;      // folder and name up to the number
@@ -22,7 +21,7 @@ struct NumberedName {
     unsigned long number = 0;
 };
 
-NumberedName split_number(const opc::PartName& part) {
+NumberedName split_number(const PartName& part) {
     auto file = part.filename();
     auto dot = file.rfind('.');
     std::string base = dot == std::string::npos ? file : file.substr(0, dot);
@@ -36,27 +35,21 @@ NumberedName split_number(const opc::PartName& part) {
 }
 
 // Office suites read these as XML; VML, which old writers made HTML-like, they read leniently.
-bool is_xml(const opc::PartName& part, std::string_view content_type) {
-    auto name = opc::lower_ascii(part.str());
+bool is_xml(const PartName& part, std::string_view content_type) {
+    auto name = lower_ascii(part.str());
     return content_type.ends_with("+xml") || content_type == "application/xml" ||
            content_type == "text/xml" || name.ends_with(".xml") || name.ends_with(".rels");
 }
 
 std::string number_key(const NumberedName& name) {
-    return opc::lower_ascii(name.stem) + "|" + opc::lower_ascii(name.extension);
+    return lower_ascii(name.stem) + "|" + lower_ascii(name.extension);
 }
 
 } // namespace
 
-PackageModel::PackageModel(const opc::SourcePackage& source)
-    : first_source_(&source), content_types_([&] {
-          const auto* entry = source.find(content_types_part);
-          auto types = entry ? opc::ContentTypes::parse(source.read(*entry)) : std::nullopt;
-          if (!types)
-              throw opc::Error(opc::ErrorKind::damaged, source.path(),
-                               "missing or malformed [Content_Types].xml");
-          return std::move(*types);
-      }()) {
+Package::Package(const InputPackage& input)
+    : first_source_(&input.package()), content_types_(input.content_types()) {
+    const auto& source = input.package();
     for (const auto& entry : source.entries()) {
         if (entry.name == content_types_part)
             continue;
@@ -64,12 +57,12 @@ PackageModel::PackageModel(const opc::SourcePackage& source)
     }
 }
 
-PackageModel::PackageModel(const PackageModel& other)
+Package::Package(const Package& other)
     : first_source_(other.first_source_), content_types_(other.content_types_),
       order_(other.order_), parts_(other.parts_), highest_number_(other.highest_number_) {
     for (auto& [key, part] : parts_) {
         if (part.relationships)
-            part.relationships = std::make_shared<opc::Relationships>(*part.relationships);
+            part.relationships = std::make_shared<Relationships>(*part.relationships);
         if (part.xml) {
             auto copy = std::make_shared<pugi::xml_document>();
             copy->reset(*part.xml);
@@ -78,106 +71,66 @@ PackageModel::PackageModel(const PackageModel& other)
     }
 }
 
-PackageModel& PackageModel::operator=(const PackageModel& other) {
+Package& Package::operator=(const Package& other) {
     if (this != &other)
-        *this = PackageModel(other);
+        *this = Package(other);
     return *this;
 }
 
-bool PackageModel::contains(const opc::PartName& part) const {
+bool Package::contains(const PartName& part) const {
     return parts_.contains(part.key());
 }
 
-std::string PackageModel::read(const opc::PartName& part) const {
+std::string Package::read(const PartName& part) const {
     auto found = parts_.find(part.key());
     if (found == parts_.end())
-        throw opc::Error(opc::ErrorKind::damaged, first_source_->path(),
-                         "part " + part.str() + " is missing");
+        throw Error(ErrorKind::damaged, first_source_->path(),
+                    "part " + part.str() + " is missing");
     const auto& stored = found->second;
     if (stored.bytes)
         return *stored.bytes;
     if (stored.relationships)
         return stored.relationships->to_xml();
     if (stored.xml)
-        return opc::write_xml(*stored.xml);
+        return write_xml(*stored.xml);
     return stored.origin->package->read(*stored.origin->entry);
 }
 
-std::optional<std::string> PackageModel::content_type(const opc::PartName& part) const {
+std::optional<std::string> Package::content_type(const PartName& part) const {
     return content_types_.of(part);
 }
 
-opc::Relationships PackageModel::relationships(const opc::PartName& part) const {
+Relationships Package::relationships(const PartName& part) const {
     auto found = parts_.find(part.rels_name().key());
     if (found != parts_.end() && found->second.relationships)
         return *found->second.relationships;
     return read_relationships(*this, part, file_of(part.rels_name()));
 }
 
-const std::filesystem::path& PackageModel::file_of(const opc::PartName& part) const {
+const std::filesystem::path& Package::file_of(const PartName& part) const {
     auto found = parts_.find(part.key());
     if (found != parts_.end() && found->second.origin)
         return found->second.origin->package->path();
     return first_source_->path();
 }
 
-std::optional<RawOrigin> PackageModel::origin(const opc::PartName& part) const {
+std::optional<RawOrigin> Package::origin(const PartName& part) const {
     auto found = parts_.find(part.key());
     if (found == parts_.end())
         return std::nullopt;
     return found->second.origin;
 }
 
-void PackageModel::begin_changes() {
-    undo_.clear();
-    existed_.clear();
-    added_.clear();
-    changed_.clear();
-    added_relationships_.clear();
-    recording_ = true;
-}
-
-void PackageModel::keep_changes() noexcept {
-    recording_ = false;
-    undo_.clear();
-    existed_.clear();
-    added_.clear();
-    changed_.clear();
-    added_relationships_.clear();
-    new_nodes_.clear();
-}
-
-void PackageModel::undo_changes() noexcept {
-    recording_ = false;
-    for (auto step = undo_.rbegin(); step != undo_.rend(); ++step)
-        (*step)();
-    keep_changes();
-}
-
-bool PackageModel::existed_before(const opc::PartName& part) const {
-    auto found = existed_.find(part.key());
-    return found != existed_.end() ? found->second : contains(part);
-}
-
-std::vector<opc::PartName> PackageModel::added_names() const {
-    std::vector<opc::PartName> names;
-    for (const auto& name : added_)
-        if (contains(name))
-            names.push_back(name);
-    return names;
-}
-
 // Remembers how to put the part back as it is now, before it changes.
-void PackageModel::record(const opc::PartName& part) {
-    if (!recording_)
+void Package::record(const PartName& part) {
+    if (!journal_.recording())
         return;
     auto key = part.key();
     auto found = parts_.find(key);
     bool present = found != parts_.end();
-    if (existed_.try_emplace(key, present).second)
-        (present ? changed_ : added_).push_back(part);
+    journal_.note_part(part, present);
     std::optional<Part> old = present ? std::optional(found->second) : std::nullopt;
-    undo_.push_back([this, key = std::move(key), old = std::move(old)] {
+    journal_.add_step([this, key = std::move(key), old = std::move(old)] {
         if (old)
             parts_.insert_or_assign(key, *old);
         else
@@ -185,24 +138,20 @@ void PackageModel::record(const opc::PartName& part) {
     });
 }
 
-void PackageModel::record_content_type(const opc::PartName& part) {
-    if (recording_)
-        undo_.push_back(
-            [this, old = content_types_.snapshot(part)] { content_types_.restore(old); });
+void Package::record_content_type(const PartName& part) {
+    journal_.add_step([this, old = content_types_.snapshot(part)] { content_types_.restore(old); });
 }
 
-void PackageModel::record_number(const std::string& key) {
-    if (recording_)
-        undo_.push_back([this, key, old = highest_number_[key]] { highest_number_[key] = old; });
+void Package::record_number(const std::string& key) {
+    journal_.add_step([this, key, old = highest_number_[key]] { highest_number_[key] = old; });
 }
 
-void PackageModel::note_name(const opc::PartName& part) {
+void Package::note_name(const PartName& part) {
     record(part);
     auto [it, added] = parts_.try_emplace(part.key());
     if (added) {
         order_.push_back(part);
-        if (recording_)
-            undo_.push_back([this] { order_.pop_back(); });
+        journal_.add_step([this] { order_.pop_back(); });
     }
     auto numbered = split_number(part);
     auto key = number_key(numbered);
@@ -212,28 +161,27 @@ void PackageModel::note_name(const opc::PartName& part) {
     highest = std::max(highest, numbered.number);
 }
 
-void PackageModel::put(const opc::PartName& part, std::string bytes) {
+void Package::put(const PartName& part, std::string bytes) {
     note_name(part);
     parts_[part.key()] = Part{std::nullopt, std::make_shared<const std::string>(std::move(bytes))};
 }
 
-void PackageModel::put_copy(const opc::PartName& part, RawOrigin origin) {
+void Package::put_copy(const PartName& part, RawOrigin origin) {
     note_name(part);
     parts_[part.key()] = Part{origin, nullptr};
 }
 
-void PackageModel::set_content_type(const opc::PartName& part, const std::string& type) {
+void Package::set_content_type(const PartName& part, const std::string& type) {
     record_content_type(part);
     content_types_.assign(part, type);
 }
 
-void PackageModel::set_main_content_type(const opc::PartName& part, std::string type) {
+void Package::set_main_content_type(const PartName& part, std::string type) {
     record_content_type(part);
     content_types_.set_override(part, std::move(type));
 }
 
-void PackageModel::set_relationships(const opc::PartName& part,
-                                     const opc::Relationships& relationships) {
+void Package::set_relationships(const PartName& part, const Relationships& relationships) {
     auto rels = part.rels_name();
     if (relationships.empty()) {
         remove(rels);
@@ -241,89 +189,80 @@ void PackageModel::set_relationships(const opc::PartName& part,
     }
     note_name(rels);
     parts_[rels.key()] =
-        Part{std::nullopt, nullptr, std::make_shared<opc::Relationships>(relationships)};
+        Part{std::nullopt, nullptr, std::make_shared<Relationships>(relationships)};
     if (content_type(rels) != schema::content_type::relationships)
         set_content_type(rels, std::string(schema::content_type::relationships));
 }
 
 // Turning a part into its parsed form changes nothing in it, so it is not recorded.
-opc::Relationships* PackageModel::parsed_relationships(const opc::PartName& part) {
+Relationships* Package::parsed_relationships(const PartName& part) {
     auto found = parts_.find(part.rels_name().key());
     if (found == parts_.end())
         return nullptr;
     if (!found->second.relationships) {
         auto parsed = read_relationships(*this, part, file_of(part.rels_name()));
         found->second =
-            Part{std::nullopt, nullptr, std::make_shared<opc::Relationships>(std::move(parsed))};
+            Part{std::nullopt, nullptr, std::make_shared<Relationships>(std::move(parsed))};
     }
     return found->second.relationships.get();
 }
 
-const opc::Relationships& PackageModel::live_relationships(const opc::PartName& part) {
-    static const opc::Relationships none;
+const Relationships& Package::live_relationships(const PartName& part) {
+    static const Relationships none;
     const auto* parsed = parsed_relationships(part);
     return parsed ? *parsed : none;
 }
 
-std::string PackageModel::add_relationship(const opc::PartName& part, std::string type,
-                                           std::string target) {
+std::string Package::add_relationship(const PartName& part, std::string type, std::string target) {
     auto* relationships = parsed_relationships(part);
     if (!relationships) {
         auto rels = part.rels_name();
         note_name(rels);
-        parts_[rels.key()] = Part{std::nullopt, nullptr, std::make_shared<opc::Relationships>()};
+        parts_[rels.key()] = Part{std::nullopt, nullptr, std::make_shared<Relationships>()};
         if (content_type(rels) != schema::content_type::relationships)
             set_content_type(rels, std::string(schema::content_type::relationships));
         relationships = parsed_relationships(part);
     }
     auto id = relationships->add(std::move(type), std::move(target));
-    if (recording_) {
-        added_relationships_.emplace_back(part, id);
-        undo_.push_back(
+    if (journal_.recording()) {
+        journal_.note_relationship(part, id);
+        journal_.add_step(
             [this, key = part.rels_name().key(), id] { parts_.at(key).relationships->remove(id); });
     }
     return id;
 }
 
-void PackageModel::remove_relationship(const opc::PartName& part, const std::string& id) {
+void Package::remove_relationship(const PartName& part, const std::string& id) {
     auto* relationships = parsed_relationships(part);
     if (!relationships || !relationships->find(id))
         return;
-    if (recording_)
-        undo_.push_back([this, key = part.rels_name().key(), old = *relationships] {
+    if (journal_.recording())
+        journal_.add_step([this, key = part.rels_name().key(), old = *relationships] {
             *parts_.at(key).relationships = old;
         });
     relationships->remove(id);
 }
 
-XmlEditor PackageModel::edit_xml(const opc::PartName& part) {
+XmlEditor Package::edit_xml(const PartName& part) {
     auto found = parts_.find(part.key());
     if (found == parts_.end() || !found->second.xml) {
         auto document = std::make_shared<pugi::xml_document>();
-        if (!opc::parse_xml(*document, read(part)))
-            throw opc::Error(opc::ErrorKind::damaged, file_of(part),
-                             part.str() + " is not well-formed");
+        if (!parse_xml(*document, read(part)))
+            throw Error(ErrorKind::damaged, file_of(part), part.str() + " is not well-formed");
         found = parts_.find(part.key());
         found->second = Part{std::nullopt, nullptr, nullptr, std::move(document)};
     }
-    return XmlEditor(*found->second.xml, *this);
+    return XmlEditor(*found->second.xml, journal_);
 }
 
-bool PackageModel::inside_new_node(pugi::xml_node node) const {
-    for (; node; node = node.parent())
-        if (new_nodes_.contains(node.internal_object()))
-            return true;
-    return false;
-}
-
-void PackageModel::remove(const opc::PartName& part) {
+void Package::remove(const PartName& part) {
     if (!contains(part))
         return;
     record(part);
     parts_.erase(part.key());
     auto place = std::find(order_.begin(), order_.end(), part);
-    if (recording_)
-        undo_.push_back([this, part, at = place - order_.begin()] {
+    if (journal_.recording())
+        journal_.add_step([this, part, at = place - order_.begin()] {
             order_.insert(order_.begin() + at, part);
         });
     order_.erase(place);
@@ -332,13 +271,13 @@ void PackageModel::remove(const opc::PartName& part) {
     remove(part.rels_name());
 }
 
-opc::PartName PackageModel::free_name(const opc::PartName& like) {
+PartName Package::free_name(const PartName& like) {
     auto numbered = split_number(like);
     auto key = number_key(numbered);
     auto& highest = highest_number_[key];
     record_number(key);
     while (true) {
-        opc::PartName candidate(numbered.stem + std::to_string(++highest) + numbered.extension);
+        PartName candidate(numbered.stem + std::to_string(++highest) + numbered.extension);
         if (!contains(candidate))
             return candidate;
     }
@@ -347,24 +286,22 @@ opc::PartName PackageModel::free_name(const opc::PartName& like) {
 // A part the engine rewrote may still name a relationship its input lacked: such references
 // are emptied, as an office suite would, since the part is in memory anyway. Nothing when the
 // part is sound as it is.
-std::optional<std::string> PackageModel::mended_xml(const opc::PartName& part,
-                                                    std::string_view bytes,
-                                                    const opc::References& references) const {
-    if (!opc::xml_fault(bytes, &references))
+std::optional<std::string> Package::mended_xml(const PartName& part, std::string_view bytes,
+                                               const References& references) const {
+    if (!xml_fault(bytes, &references))
         return std::nullopt;
     pugi::xml_document xml;
     std::string mended(bytes);
-    if (opc::parse_xml(xml, mended)) {
-        clear_unknown_references(xml.document_element(), references.relationships);
-        mended = opc::write_xml(xml);
+    if (parse_xml(xml, mended)) {
+        clear_unknown_references(xml.document_element(), references);
+        mended = write_xml(xml);
     }
-    if (auto fault = opc::xml_fault(mended, &references))
-        throw opc::Error(opc::ErrorKind::damaged, file_of(part),
-                         "part " + part.str() + ": " + *fault);
+    if (auto fault = xml_fault(mended, &references))
+        throw Error(ErrorKind::damaged, file_of(part), "part " + part.str() + ": " + *fault);
     return mended;
 }
 
-void PackageModel::write(opc::PackageWriter& writer, const Progress& progress) const {
+void Package::write(PackageWriter& writer, const Progress& progress) const {
     const auto completed = content_types_.completed_for(order_);
     const auto& types = completed ? *completed : content_types_;
     writer.add_bytes(content_types_part, types.to_xml());
@@ -379,16 +316,16 @@ void PackageModel::write(opc::PackageWriter& writer, const Progress& progress) c
             continue;
         }
         bool xml = is_xml(name, types.of(name).value_or(""));
-        std::optional<opc::Relationships> relationships;
-        std::optional<opc::References> references;
+        std::optional<Relationships> relationships;
+        std::optional<References> references;
         if (xml && !name.rels_source())
             references.emplace(
-                opc::References{schema::rel_ns, relationships.emplace(this->relationships(name))});
+                References{schema::rel_ns, relationships.emplace(this->relationships(name))});
         const auto* checked = references ? &*references : nullptr;
         if (part.origin) {
             writer.add_copy(name, *part.origin->package, *part.origin->entry, xml, checked);
         } else {
-            std::string written = part.xml ? opc::write_xml(*part.xml) : std::string();
+            std::string written = part.xml ? write_xml(*part.xml) : std::string();
             std::string_view bytes = part.xml ? std::string_view(written) : *part.bytes;
             auto mended = checked ? mended_xml(name, bytes, *checked) : std::nullopt;
             writer.add_bytes(name, mended ? *mended : bytes);
@@ -398,4 +335,43 @@ void PackageModel::write(opc::PackageWriter& writer, const Progress& progress) c
     }
 }
 
-} // namespace hapchigi::pml
+PendingChanges::PendingChanges(Package& package) : package_(package) {
+    package_.journal_.begin();
+}
+
+PendingChanges::~PendingChanges() {
+    if (!kept_)
+        package_.journal_.undo();
+}
+
+void PendingChanges::keep() noexcept {
+    package_.journal_.forget();
+    kept_ = true;
+}
+
+bool PendingChanges::existed_before(const PartName& part) const {
+    return package_.journal_.existed(part).value_or(package_.contains(part));
+}
+
+std::vector<PartName> PendingChanges::added_names() const {
+    std::vector<PartName> names;
+    for (const auto& name : package_.journal_.added())
+        if (package_.contains(name))
+            names.push_back(name);
+    return names;
+}
+
+const std::vector<PartName>& PendingChanges::changed_names() const noexcept {
+    return package_.journal_.changed();
+}
+
+const std::vector<std::pair<PartName, std::string>>&
+PendingChanges::added_relationships() const noexcept {
+    return package_.journal_.added_relationships();
+}
+
+std::optional<PartName> linked_part(Package& package, const PartName& from, std::string_view type) {
+    return first_linked(package, from, package.live_relationships(from), type);
+}
+
+} // namespace hapchigi::opc

@@ -1,22 +1,20 @@
-#include "engine/pml/xml_editor.h"
-
-#include "engine/pml/package_model.h"
+#include "engine/opc/xml_editor.h"
 
 #include <optional>
 #include <stdexcept>
 
-namespace hapchigi::pml {
+namespace hapchigi::opc {
 
 bool XmlEditor::recording() const {
-    return model_ && model_->recording_;
+    return journal_ && journal_->recording();
 }
 
 pugi::xml_node XmlEditor::added(pugi::xml_node node) {
-    if (node && recording() && !model_->inside_new_node(node.parent())) {
-        model_->new_nodes_.insert(node.internal_object());
-        model_->undo_.push_back([model = model_, node]() mutable {
+    if (node && recording() && !journal_->inside_new_node(node.parent())) {
+        journal_->note_new_node(node);
+        journal_->add_step([journal = journal_, node]() mutable {
             // Gone already when a later change removed it again.
-            if (model->new_nodes_.erase(node.internal_object()))
+            if (journal->forget_new_node(node))
                 node.parent().remove_child(node);
         });
     }
@@ -47,7 +45,7 @@ pugi::xml_node XmlEditor::append_copy(pugi::xml_node parent, pugi::xml_node prot
 
 void XmlEditor::append_move(pugi::xml_node parent, pugi::xml_node node) {
     if (recording()) {
-        model_->undo_.push_back(
+        journal_->add_step(
             [from = node.parent(), previous = node.previous_sibling(), node]() mutable {
                 if (previous)
                     from.insert_move_after(node, previous);
@@ -60,9 +58,9 @@ void XmlEditor::append_move(pugi::xml_node parent, pugi::xml_node node) {
 
 void XmlEditor::remove(pugi::xml_node node) {
     if (recording()) {
-        if (!model_->inside_new_node(node))
+        if (!journal_->inside_new_node(node))
             throw std::logic_error("only nodes added by the current change can be removed");
-        model_->new_nodes_.erase(node.internal_object());
+        journal_->forget_new_node(node);
     }
     node.parent().remove_child(node);
 }
@@ -70,9 +68,9 @@ void XmlEditor::remove(pugi::xml_node node) {
 void XmlEditor::set_attribute(pugi::xml_node node, const std::string& name,
                               const std::string& value) {
     auto attribute = node.attribute(name.c_str());
-    if (recording() && !model_->inside_new_node(node)) {
+    if (recording() && !journal_->inside_new_node(node)) {
         auto old = attribute ? std::optional<std::string>(attribute.value()) : std::nullopt;
-        model_->undo_.push_back([node, name, old]() mutable {
+        journal_->add_step([node, name, old]() mutable {
             if (old)
                 node.attribute(name.c_str()).set_value(old->c_str());
             else
@@ -84,4 +82,4 @@ void XmlEditor::set_attribute(pugi::xml_node node, const std::string& name,
     attribute.set_value(value.c_str());
 }
 
-} // namespace hapchigi::pml
+} // namespace hapchigi::opc

@@ -1,23 +1,23 @@
 #pragma once
 
+#include "engine/opc/change_journal.h"
+
 #include <pugixml.hpp>
 
 #include <string>
 
-namespace hapchigi::pml {
+namespace hapchigi::opc {
 
-class PackageModel;
-
-// Changes one XML tree, and while its package model records changes, remembers how to take
-// each one back. Nodes added during the recorded changes are the editor's own: they and
-// everything under them may be changed directly through pugixml; nodes that were there
+// Changes one XML tree, and while its package records a run of changes, notes in the run's
+// journal how to take each one back. Nodes added during the recorded changes are the editor's own:
+// they and everything under them may be changed directly through pugixml; nodes that were there
 // before are changed only through the editor.
 class XmlEditor {
 public:
     // Changes go straight to `document`, with nothing to take back.
     explicit XmlEditor(pugi::xml_document& document) noexcept : document_(&document) {}
-    XmlEditor(pugi::xml_document& document, PackageModel& model) noexcept
-        : document_(&document), model_(&model) {}
+    XmlEditor(pugi::xml_document& document, ChangeJournal& journal) noexcept
+        : document_(&document), journal_(&journal) {}
 
     pugi::xml_node root() const { return document_->document_element(); }
 
@@ -41,7 +41,7 @@ private:
     bool recording() const;
 
     pugi::xml_document* document_;
-    PackageModel* model_ = nullptr;
+    ChangeJournal* journal_ = nullptr;
 };
 
-} // namespace hapchigi::pml
+} // namespace hapchigi::opc

@@ -1,10 +1,12 @@
-#include "engine/opc/source_package.h"
-#include "engine/pml/package_model.h"
+#include "engine/opc/input_package.h"
+#include "engine/opc/package.h"
 #include "tests/support/deck_builder.h"
 #include "tests/support/tools.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace hapchigi::testing {
@@ -27,14 +29,14 @@ std::vector<std::string> listed(const opc::Relationships& relationships) {
 TEST(LiveParts, undo_takes_back_every_change_to_a_parsed_part) {
     ScratchDir dir;
     write_deck(dir / "a.pptx", {.slides = {{.text = "A1"}, {.text = "A2"}}, .sections = true});
-    opc::SourcePackage source(dir / "a.pptx");
-    pml::PackageModel model(source);
+    opc::InputPackage input(std::make_unique<opc::SourcePackage>(dir / "a.pptx"));
+    opc::Package model(input);
     model.edit_xml(presentation);
     auto xml_before = model.read(presentation);
     auto relationships_before = listed(model.live_relationships(presentation));
     const opc::PartName fresh("/ppt/fresh.xml");
 
-    model.begin_changes();
+    auto changes = std::make_optional<opc::PendingChanges>(model);
     auto editor = model.edit_xml(presentation);
     auto root = editor.root();
     auto slides = child(root, "p:sldIdLst");
@@ -50,7 +52,11 @@ TEST(LiveParts, undo_takes_back_every_change_to_a_parsed_part) {
     model.add_relationship(presentation, "t/slide", "slides/slide9.xml");
     model.add_relationship(fresh, "t/image", "media/x.png");
     ASSERT_NE(model.read(presentation), xml_before);
-    model.undo_changes();
+    EXPECT_EQ(changes->added_names(), std::vector{fresh.rels_name()});
+    EXPECT_TRUE(changes->existed_before(presentation.rels_name()));
+    EXPECT_FALSE(changes->existed_before(fresh.rels_name()));
+    EXPECT_EQ(changes->added_relationships().size(), 2u);
+    changes.reset();
 
     EXPECT_EQ(model.read(presentation), xml_before);
     EXPECT_EQ(listed(model.live_relationships(presentation)), relationships_before);
@@ -60,13 +66,13 @@ TEST(LiveParts, undo_takes_back_every_change_to_a_parsed_part) {
 TEST(LiveParts, a_copy_of_the_model_changes_apart_from_the_original) {
     ScratchDir dir;
     write_deck(dir / "a.pptx", {.slides = {{.text = "A1"}}});
-    opc::SourcePackage source(dir / "a.pptx");
-    pml::PackageModel model(source);
+    opc::InputPackage input(std::make_unique<opc::SourcePackage>(dir / "a.pptx"));
+    opc::Package model(input);
     model.edit_xml(presentation);
     auto xml_before = model.read(presentation);
     auto relationships_before = listed(model.live_relationships(presentation));
 
-    pml::PackageModel copy = model;
+    opc::Package copy = model;
     auto copied = copy.edit_xml(presentation);
     copied.append_child(copied.root(), "p:extra");
     copy.add_relationship(presentation, "t/slide", "slides/slide9.xml");

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "engine/opc/package_view.h"
+
+#include <filesystem>
+#include <memory>
+#include <unordered_map>
+
+namespace hapchigi::opc {
+
+// An input file opened for reading, with its content types and its relationships parsed once.
+class InputPackage : public PackageView {
+public:
+    explicit InputPackage(std::unique_ptr<SourcePackage> package);
+
+    const SourcePackage& package() const noexcept { return *package_; }
+    // The package alone, for what is copied from it at save time; the parsed relationships and
+    // content types go with this object.
+    std::unique_ptr<SourcePackage> release_package() && noexcept { return std::move(package_); }
+    const std::filesystem::path& path() const noexcept { return package_->path(); }
+    const ContentTypes& content_types() const noexcept { return content_types_; }
+
+    bool contains(const PartName& part) const override;
+    std::string read(const PartName& part) const override;
+    std::optional<std::string> content_type(const PartName& part) const override;
+    Relationships relationships(const PartName& part) const final;
+    std::optional<RawOrigin> origin(const PartName& part) const override;
+
+protected:
+    // Reads the relationships of `part` for relationships() to keep; a format's rules may mend
+    // what it reads here.
+    virtual Relationships read_relationships_of(const PartName& part) const;
+
+private:
+    std::unique_ptr<SourcePackage> package_;
+    ContentTypes content_types_;
+    mutable std::unordered_map<std::string, Relationships> relationships_;
+};
+
+} // namespace hapchigi::opc

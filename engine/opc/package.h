@@ -1,0 +1,126 @@
+#pragma once
+
+#include "engine/opc/change_journal.h"
+#include "engine/opc/package_view.h"
+#include "engine/opc/progress.h"
+#include "engine/opc/xml_editor.h"
+
+#include <pugixml.hpp>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace hapchigi::opc {
+
+class InputPackage;
+class PackageWriter;
+struct References;
+
+// The package being built: each part is an entry of an open input, to be copied as its
+// compressed bytes, fresh bytes, or a parsed form changed in place. A run of changes (see
+// PendingChanges) records how to take each change back, so that a failed insertion leaves the
+// package untouched without copying it whole.
+class Package : public PackageView {
+public:
+    // Takes every part of `input` as it is; the input must stay open while the package lives.
+    explicit Package(const InputPackage& input);
+    // A copy has parsed parts of its own: changing one package leaves the other as it was. It
+    // starts with no run of changes under way.
+    Package(const Package& other);
+    Package& operator=(const Package& other);
+    Package(Package&&) noexcept = default;
+    Package& operator=(Package&&) noexcept = default;
+
+    bool contains(const PartName& part) const override;
+    std::string read(const PartName& part) const override;
+    std::optional<std::string> content_type(const PartName& part) const override;
+    Relationships relationships(const PartName& part) const override;
+    std::optional<RawOrigin> origin(const PartName& part) const override;
+    // The input a part still held as an entry comes from, else the first input: the file an
+    // error about the part names.
+    const std::filesystem::path& file_of(const PartName& part) const;
+
+    void put(const PartName& part, std::string bytes);
+    void put_copy(const PartName& part, RawOrigin origin);
+    void set_content_type(const PartName& part, const std::string& type);
+    void set_main_content_type(const PartName& part, std::string type);
+    // Writes the part's relationships part, or removes it when there are none.
+    void set_relationships(const PartName& part, const Relationships& relationships);
+
+    // Parts that grow with every insertion (the presentation and its relationships) stay parsed
+    // and are changed in place, each change recorded as a step to take back, so that an
+    // insertion costs the same however many came before it.
+    //
+    // The part's relationships, parsed once; none when it has no relationships part.
+    const Relationships& live_relationships(const PartName& part);
+    // Adds a relationship under a fresh id and returns that id.
+    std::string add_relationship(const PartName& part, std::string type, std::string target);
+    void remove_relationship(const PartName& part, const std::string& id);
+    // The part's XML, parsed once; throws Error when it is not well-formed.
+    XmlEditor edit_xml(const PartName& part);
+    // Removes the part, its relationships and its content type override.
+    void remove(const PartName& part);
+
+    // A name like `like` (same folder, same stem, same extension) with a number not in use.
+    PartName free_name(const PartName& like);
+
+    const std::vector<PartName>& names() const noexcept { return order_; }
+    void write(PackageWriter& writer, const Progress& progress = {}) const;
+
+private:
+    friend class PendingChanges;
+
+    // One of the four: an entry of an input, fresh bytes, parsed relationships, parsed XML.
+    struct Part {
+        std::optional<RawOrigin> origin;
+        std::shared_ptr<const std::string> bytes;
+        std::shared_ptr<Relationships> relationships{};
+        std::shared_ptr<pugi::xml_document> xml{};
+    };
+    Relationships* parsed_relationships(const PartName& part);
+    std::optional<std::string> mended_xml(const PartName& part, std::string_view bytes,
+                                          const References& references) const;
+    void note_name(const PartName& part);
+    void record(const PartName& part);
+    void record_content_type(const PartName& part);
+    void record_number(const std::string& key);
+
+    const SourcePackage* first_source_;
+    ContentTypes content_types_;
+    std::vector<PartName> order_;
+    std::unordered_map<std::string, Part> parts_;
+    std::unordered_map<std::string, unsigned long> highest_number_;
+    ChangeJournal journal_;
+};
+
+// A run of changes to a package, taken back when it ends unless it was kept. What the run has
+// done so far is asked of it: the code making the changes (an insertion) sees what it added.
+class PendingChanges {
+public:
+    explicit PendingChanges(Package& package);
+    PendingChanges(const PendingChanges&) = delete;
+    PendingChanges& operator=(const PendingChanges&) = delete;
+    ~PendingChanges();
+    void keep() noexcept;
+
+    // Whether `part` was in the package when the run began.
+    bool existed_before(const PartName& part) const;
+    // The parts added since, in order.
+    std::vector<PartName> added_names() const;
+    // The parts that were there before and have been replaced or removed since, in order. Parts
+    // changed in place (see Package::edit_xml, Package::add_relationship) are not among them.
+    const std::vector<PartName>& changed_names() const noexcept;
+    // The relationships Package::add_relationship() has added since: source part and id.
+    const std::vector<std::pair<PartName, std::string>>& added_relationships() const noexcept;
+
+private:
+    Package& package_;
+    bool kept_ = false;
+};
+
+// The internal part `from` points at with a relationship of `type`, reading the package's
+// relationships without copying them.
+std::optional<PartName> linked_part(Package& package, const PartName& from, std::string_view type);
+
+} // namespace hapchigi::opc

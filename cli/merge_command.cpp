@@ -41,14 +41,15 @@ std::filesystem::path readable(const std::filesystem::path& input) {
 // points back into it), so it is saved to a private temporary file first.
 pml::SaveReport send_to_standard_output(pml::Presentation& presentation) {
     if (::isatty(STDOUT_FILENO))
-        throw pml::Error(standard_stream,
+        throw pml::Error(pml::ErrorKind::request, standard_stream,
                          "standard output is a terminal; redirect it to a file or a pipe");
     auto pattern =
         (std::filesystem::temp_directory_path() / "hapchigi-output-XXXXXX.pptx").string();
     std::optional<opc::SignalsHeld> held(std::in_place);
     int fd = ::mkostemps(pattern.data(), 5, O_CLOEXEC);
     if (fd < 0)
-        throw pml::Error(pattern, std::string("cannot be created: ") + std::strerror(errno));
+        throw pml::Error(pml::ErrorKind::unwritable, pattern,
+                         std::string("cannot be created: ") + std::strerror(errno));
     ::close(fd);
     auto remove = opc::SignalCleanup::remove(pattern);
     held.reset();
@@ -60,7 +61,7 @@ pml::SaveReport send_to_standard_output(pml::Presentation& presentation) {
     try {
         opc::copy_file_to(pattern, STDOUT_FILENO, "standard output");
     } catch (const std::exception& error) {
-        throw pml::Error(standard_stream, error.what());
+        throw pml::Error(pml::ErrorKind::unwritable, standard_stream, error.what());
     }
     return report;
 }
@@ -69,11 +70,12 @@ pml::SaveReport send_to_standard_output(pml::Presentation& presentation) {
 
 pml::SaveReport run_merge(const MergeRequest& request) {
     if (std::ranges::count(request.inputs, standard_stream) > 1)
-        throw pml::Error(standard_stream, "standard input can be read only once");
+        throw pml::Error(pml::ErrorKind::request, standard_stream,
+                         "standard input can be read only once");
     bool to_standard_output = request.output == standard_stream;
     for (const auto& input : request.inputs) {
         if (!to_standard_output && input != standard_stream && same_file(request.output, input))
-            throw pml::Error(request.output,
+            throw pml::Error(pml::ErrorKind::request, request.output,
                              pml::translate("is one of the input files; choose another output"));
     }
     // An output it may not replace or cannot write is refused before any work: converting
@@ -82,7 +84,7 @@ pml::SaveReport run_merge(const MergeRequest& request) {
         try {
             opc::resolve_output_target(request.output);
         } catch (const opc::Error& error) {
-            throw pml::Error(request.output, error.detail());
+            throw pml::package_error(error, request.output, pml::Activity::writing);
         }
         pml::output_format(request.output);
     }

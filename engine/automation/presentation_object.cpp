@@ -74,7 +74,8 @@ opc::Progress PresentationObject::progress_of(Activity activity,
 
 pml::Presentation& PresentationObject::presentation() {
     if (!presentation_)
-        throw pml::Error(closed_file_, pml::translate("the presentation has been closed"));
+        throw pml::Error(pml::ErrorKind::request, closed_file_,
+                         pml::translate("the presentation has been closed"));
     return *presentation_;
 }
 

@@ -20,8 +20,9 @@ std::optional<pml::SlideRange> slide_range(const com::Arguments& args,
     const std::size_t end = has_end ? static_cast<std::size_t>(std::max<LONG>(args.integer(3), 0))
                                     : pml::Presentation::open(file).slide_count();
     if (start < 1 || static_cast<std::size_t>(start) > end)
-        throw pml::Error(file, "slides " + std::to_string(start) + " to " + std::to_string(end) +
-                                   " are not a valid range");
+        throw pml::Error(pml::ErrorKind::request, file,
+                         "slides " + std::to_string(start) + " to " + std::to_string(end) +
+                             " are not a valid range");
     return pml::SlideRange{static_cast<std::size_t>(start), end};
 }
 
@@ -39,9 +40,9 @@ Slides::Slides(com::ComPtr<PresentationObject> owner)
         const LONG index = args.integer(1);
         const std::size_t before = target.slide_count();
         if (index < 0 || static_cast<std::size_t>(index) > before)
-            throw pml::Error(target.file(), "cannot insert after slide " + std::to_string(index) +
-                                                ": the presentation has " + std::to_string(before) +
-                                                " slides");
+            throw pml::Error(pml::ErrorKind::request, target.file(),
+                             "cannot insert after slide " + std::to_string(index) +
+                                 ": the presentation has " + std::to_string(before) + " slides");
         pml::InsertOptions options;
         options.slides = slide_range(args, file);
         target.insert_from_file(file, static_cast<std::size_t>(index), options,

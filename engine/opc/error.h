@@ -1,6 +1,9 @@
 #pragma once
 
+#include "engine/opc/package_name.h"
+
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -15,12 +18,15 @@ enum class ErrorKind {
     converter, // LibreOffice, which converts other formats, is missing, failed or ran too long
 };
 
-// Every failure of the package layer: it names the archive and says what happened.
+// Every failure of the package layer: it names the archive, and the part when one is at fault,
+// and says what happened.
 class Error : public std::runtime_error {
 public:
-    Error(ErrorKind kind, std::filesystem::path archive, const std::string& what);
+    Error(ErrorKind kind, std::filesystem::path archive, const std::string& what,
+          std::optional<PartName> part = std::nullopt);
     ErrorKind kind() const noexcept { return kind_; }
     const std::filesystem::path& archive() const noexcept { return archive_; }
+    const std::optional<PartName>& part() const noexcept { return part_; }
     // The description without the archive name in front.
     const std::string& detail() const noexcept { return detail_; }
 
@@ -28,6 +34,7 @@ private:
     ErrorKind kind_;
     std::filesystem::path archive_;
     std::string detail_;
+    std::optional<PartName> part_;
 };
 
 } // namespace hapchigi::opc

@@ -2,6 +2,7 @@
 
 #include "engine/opc/error.h"
 #include "engine/opc/schema.h"
+#include "engine/opc/xml_text.h"
 
 namespace hapchigi::opc {
 namespace {
@@ -9,10 +10,12 @@ namespace {
 ContentTypes read_content_types(const SourcePackage& package) {
     const auto* entry = package.find(PartName(schema::content_types_part));
     if (!entry)
-        throw Error(ErrorKind::damaged, package.path(), "no [Content_Types].xml");
-    auto types = ContentTypes::parse(package.read(*entry));
+        throw Error(ErrorKind::damaged, package.display_name(), "no [Content_Types].xml");
+    auto bytes = package.read(*entry);
+    auto types = ContentTypes::parse(bytes);
     if (!types)
-        throw Error(ErrorKind::damaged, package.path(), "[Content_Types].xml is not well-formed");
+        throw Error(ErrorKind::damaged, package.display_name(),
+                    not_well_formed("[Content_Types].xml", bytes), entry->name);
     return std::move(*types);
 }
 
@@ -28,7 +31,7 @@ bool InputPackage::contains(const PartName& part) const {
 std::string InputPackage::read(const PartName& part) const {
     const auto* entry = package_->find(part);
     if (!entry)
-        throw Error(ErrorKind::damaged, path(), "part " + part.str() + " is missing");
+        throw Error(ErrorKind::damaged, display_name(), "part " + part.str() + " is missing", part);
     return package_->read(*entry);
 }
 
@@ -44,7 +47,7 @@ Relationships InputPackage::relationships(const PartName& part) const {
 }
 
 Relationships InputPackage::read_relationships_of(const PartName& part) const {
-    return read_relationships(*this, part, path());
+    return read_relationships(*this, part, display_name());
 }
 
 std::optional<RawOrigin> InputPackage::origin(const PartName& part) const {

@@ -17,7 +17,8 @@ public:
     // The package alone, for what is copied from it at save time; the parsed relationships and
     // content types go with this object.
     std::unique_ptr<SourcePackage> release_package() && noexcept { return std::move(package_); }
-    const std::filesystem::path& path() const noexcept { return package_->path(); }
+    // The file errors name (see SourcePackage::display_name).
+    const std::filesystem::path& display_name() const noexcept { return package_->display_name(); }
     const ContentTypes& content_types() const noexcept { return content_types_; }
 
     bool contains(const PartName& part) const override;

@@ -84,7 +84,7 @@ bool Package::contains(const PartName& part) const {
 std::string Package::read(const PartName& part) const {
     auto found = parts_.find(part.key());
     if (found == parts_.end())
-        throw Error(ErrorKind::damaged, first_source_->path(),
+        throw Error(ErrorKind::damaged, first_source_->display_name(),
                     "part " + part.str() + " is missing");
     const auto& stored = found->second;
     if (stored.bytes)
@@ -110,8 +110,8 @@ Relationships Package::relationships(const PartName& part) const {
 const std::filesystem::path& Package::file_of(const PartName& part) const {
     auto found = parts_.find(part.key());
     if (found != parts_.end() && found->second.origin)
-        return found->second.origin->package->path();
-    return first_source_->path();
+        return found->second.origin->package->display_name();
+    return first_source_->display_name();
 }
 
 std::optional<RawOrigin> Package::origin(const PartName& part) const {
@@ -247,8 +247,9 @@ XmlEditor Package::edit_xml(const PartName& part) {
     auto found = parts_.find(part.key());
     if (found == parts_.end() || !found->second.xml) {
         auto document = std::make_shared<pugi::xml_document>();
-        if (!parse_xml(*document, read(part)))
-            throw Error(ErrorKind::damaged, file_of(part), part.str() + " is not well-formed");
+        if (auto parsed = parse_xml(*document, read(part)); !parsed)
+            throw Error(ErrorKind::damaged, file_of(part), not_well_formed(part.str(), parsed),
+                        part);
         found = parts_.find(part.key());
         found->second = Part{std::nullopt, nullptr, nullptr, std::move(document)};
     }
@@ -297,7 +298,7 @@ std::optional<std::string> Package::mended_xml(const PartName& part, std::string
         mended = write_xml(xml);
     }
     if (auto fault = xml_fault(mended, &references))
-        throw Error(ErrorKind::damaged, file_of(part), "part " + part.str() + ": " + *fault);
+        throw Error(ErrorKind::damaged, file_of(part), "part " + part.str() + ": " + *fault, part);
     return mended;
 }
 

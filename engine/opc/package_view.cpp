@@ -10,9 +10,10 @@ Relationships read_relationships(const PackageView& package, const PartName& par
     auto rels = part.rels_name();
     if (!package.contains(rels))
         return {};
-    auto parsed = Relationships::parse(package.read(rels));
+    auto bytes = package.read(rels);
+    auto parsed = Relationships::parse(bytes);
     if (!parsed)
-        throw Error(ErrorKind::damaged, file, rels.str() + " is not well-formed");
+        throw Error(ErrorKind::damaged, file, not_well_formed(rels.str(), bytes), rels);
     return std::move(*parsed);
 }
 
@@ -35,8 +36,8 @@ std::optional<PartName> linked_part(const PackageView& package, const PartName& 
 
 void parse_part(pugi::xml_document& document, const PackageView& package, const PartName& part,
                 const std::filesystem::path& file) {
-    if (!parse_xml(document, package.read(part)))
-        throw Error(ErrorKind::damaged, file, part.str() + " is not well-formed");
+    if (auto parsed = parse_xml(document, package.read(part)); !parsed)
+        throw Error(ErrorKind::damaged, file, not_well_formed(part.str(), parsed), part);
 }
 
 } // namespace hapchigi::opc

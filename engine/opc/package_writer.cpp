@@ -119,8 +119,8 @@ void PackageWriter::add_copy(const PartName& name, const SourcePackage& source, 
         if (moved < 0)
             fail(std::strerror(errno));
         if (moved == 0)
-            throw Error(ErrorKind::damaged, source.path(),
-                        "entry " + entry.name.str() + " is cut short");
+            throw Error(ErrorKind::damaged, source.display_name(),
+                        "entry " + entry.name.str() + " is cut short", entry.name);
         check.feed({buffer_.data(), static_cast<std::size_t>(moved)});
         // A filling disk first shows as a short write; only the next one says why.
         for (ssize_t done = 0; done < moved;) {
@@ -134,7 +134,8 @@ void PackageWriter::add_copy(const PartName& name, const SourcePackage& source, 
         left -= static_cast<std::uint64_t>(moved);
     }
     if (auto fault = check.finish())
-        throw Error(ErrorKind::damaged, source.path(), "part " + entry.name.str() + ": " + *fault);
+        throw Error(ErrorKind::damaged, source.display_name(),
+                    "part " + entry.name.str() + ": " + *fault, entry.name);
     offset_ += entry.compressed_size;
     if (::fseeko(file_, static_cast<off_t>(offset_), SEEK_SET) != 0)
         fail(std::strerror(errno));

@@ -232,9 +232,11 @@ const Entry* SourcePackage::find(const PartName& name) const {
 // stream for each part: an input's parts are read by the dozen, and inputs by the hundred.
 std::string SourcePackage::read(const Entry& entry) const {
     if (entry.size > limits_.max_read_size)
-        throw Error(ErrorKind::too_large, path_, "part " + entry.name.str() + " is too large");
+        throw Error(ErrorKind::too_large, display_name(),
+                    "part " + entry.name.str() + " is too large", entry.name);
     auto damaged = [&](const char* what) {
-        return Error(ErrorKind::damaged, path_, "cannot read " + entry.name.str() + ": " + what);
+        return Error(ErrorKind::damaged, display_name(),
+                     "cannot read " + entry.name.str() + ": " + what, entry.name);
     };
     std::string stored(entry.compressed_size, '\0');
     errno = 0;

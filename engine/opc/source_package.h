@@ -30,6 +30,12 @@ public:
     ~SourcePackage();
 
     const std::filesystem::path& path() const noexcept { return path_; }
+    // The file errors about the package name: the one the user gave, when the package is a
+    // converted or translated copy of it. Its path until told otherwise.
+    const std::filesystem::path& display_name() const noexcept {
+        return display_name_.empty() ? path_ : display_name_;
+    }
+    void set_display_name(std::filesystem::path file) { display_name_ = std::move(file); }
     const std::vector<Entry>& entries() const noexcept { return entries_; }
     const Entry* find(const PartName& name) const;
 
@@ -44,6 +50,7 @@ public:
 
 private:
     std::filesystem::path path_;
+    std::filesystem::path display_name_;
     Limits limits_;
     int descriptor_ = -1;
     std::vector<Entry> entries_;

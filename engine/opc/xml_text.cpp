@@ -7,22 +7,37 @@
 
 namespace hapchigi::opc {
 
-bool parse_xml(pugi::xml_document& document, std::string_view bytes) {
+XmlParseResult parse_xml(pugi::xml_document& document, std::string_view bytes) {
     constexpr unsigned options = pugi::parse_declaration | pugi::parse_ws_pcdata |
                                  pugi::parse_escapes | pugi::parse_comments | pugi::parse_pi |
                                  pugi::parse_cdata | pugi::parse_doctype;
     auto result = document.load_buffer(bytes.data(), bytes.size(), options, pugi::encoding_auto);
     if (!result)
-        return false;
+        return {static_cast<std::size_t>(result.offset), result.description()};
     for (auto child : document.children()) {
         if (child.type() == pugi::node_doctype)
-            return false;
+            return {static_cast<std::size_t>(child.offset_debug()), "a DOCTYPE is not allowed"};
         // The tree holds UTF-8 whatever the bytes were, and is written as UTF-8 (write_xml):
         // the declaration must say so, or a part read as UTF-16 would be written unreadable.
         if (child.type() == pugi::node_declaration && child.attribute("encoding"))
             child.attribute("encoding").set_value("UTF-8");
     }
-    return document.document_element() != nullptr;
+    if (!document.document_element())
+        return {bytes.size(), "no root element"};
+    return {};
+}
+
+std::string not_well_formed(std::string_view what, const XmlParseResult& result) {
+    std::string text(what);
+    text += " is not well-formed XML";
+    if (!result.problem.empty())
+        text += " (byte " + std::to_string(result.offset) + ": " + result.problem + ")";
+    return text;
+}
+
+std::string not_well_formed(std::string_view what, std::string_view bytes) {
+    pugi::xml_document document;
+    return not_well_formed(what, parse_xml(document, bytes));
 }
 
 unsigned long long number(std::string_view text) {

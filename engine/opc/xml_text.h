@@ -12,8 +12,17 @@ namespace hapchigi::opc {
 // Parses a part's XML keeping everything that round-trips (declaration, whitespace-only text,
 // comments, processing instructions); DOCTYPEs are refused, which keeps entity expansion out.
 // Whatever their encoding, the bytes are held, and declared, as UTF-8 from then on.
-// Returns false when the bytes are not well-formed.
-bool parse_xml(pugi::xml_document& document, std::string_view bytes);
+// The result is false when the bytes are not well-formed, and then says where they broke.
+struct XmlParseResult {
+    std::size_t offset = 0; // of the byte where parsing stopped
+    std::string problem;    // empty when the bytes parsed
+    explicit operator bool() const noexcept { return problem.empty(); }
+};
+XmlParseResult parse_xml(pugi::xml_document& document, std::string_view bytes);
+// "<what> is not well-formed XML (byte N: problem)": the one wording of XML that does not parse.
+std::string not_well_formed(std::string_view what, const XmlParseResult& result);
+// The same for bytes parsed elsewhere, parsing them again to find where they broke.
+std::string not_well_formed(std::string_view what, std::string_view bytes);
 
 // The unsigned number at the start of an attribute's text ("256", "3 "); 0 when there is none
 // or it does not fit.

@@ -55,12 +55,13 @@ void ConvertedInputs::convert(const std::vector<std::filesystem::path>& legacy,
     try {
         packages = opc::convert(readable, legacy_to_package(legacy.size()), *folder_);
     } catch (const opc::Error& error) {
-        throw Error(legacy.front(), "is a legacy PowerPoint file (.ppt) and cannot be converted: " +
-                                        error.detail());
+        throw Error(ErrorKind::converter, legacy.front(),
+                    "is a legacy PowerPoint file (.ppt) and cannot be converted: " +
+                        error.detail());
     }
     for (std::size_t i = 0; i < legacy.size(); ++i) {
         if (packages[i].empty())
-            throw Error(legacy[i],
+            throw Error(ErrorKind::converter, legacy[i],
                         "is a legacy PowerPoint file (.ppt) that LibreOffice cannot read "
                         "(damaged, password-protected, or older than PowerPoint 97)");
         packages_.emplace_back(legacy[i], std::move(packages[i]));

@@ -2,6 +2,7 @@
 
 #include "engine/opc/error.h"
 #include "engine/opc/xml_text.h"
+#include "engine/pml/error.h"
 #include "engine/pml/master_xml.h"
 #include "engine/pml/related_parts.h"
 
@@ -115,9 +116,9 @@ private:
                                     master_.relative_target(layout));
         model().set_relationships(master_, relationships);
         pugi::xml_document xml;
-        if (!opc::parse_xml(xml, model().read(master_)))
-            throw opc::Error(opc::ErrorKind::damaged, model().file_of(master_),
-                             master_.str() + " is not well-formed");
+        if (auto parsed = opc::parse_xml(xml, model().read(master_)); !parsed)
+            throw damaged_input(model().file_of(master_), master_,
+                                opc::not_well_formed(master_.str(), parsed));
         auto root = xml.document_element();
         auto list = layout_list_of(root);
         auto entry = list.append_child(opc::sibling_name(root, "sldLayoutId").c_str());

@@ -1,6 +1,7 @@
 #include "engine/pml/document.h"
 
 #include "engine/opc/error.h"
+#include "engine/pml/error.h"
 #include "engine/pml/identity.h"
 #include "engine/pml/master_xml.h"
 #include "engine/pml/outline.h"
@@ -45,8 +46,8 @@ void link_layouts_to_master(opc::Package& model, const opc::PartName& master) {
 PresentationXml presentation_xml(Document& document) {
     auto xml = PresentationXml::over(document.model.edit_xml(document.presentation));
     if (!xml)
-        throw opc::Error(opc::ErrorKind::damaged, {},
-                         document.presentation.str() + " is not a presentation");
+        throw damaged_input(document.model.file_of(document.presentation), document.presentation,
+                            document.presentation.str() + " is not a presentation");
     return std::move(*xml);
 }
 

@@ -58,7 +58,7 @@ void merge_embedded_fonts(Document& destination, const SourceDeck& source,
                           const opc::PartName& source_presentation,
                           const std::vector<opc::PartName>& slides) {
     pugi::xml_document source_xml;
-    opc::parse_part(source_xml, source, source_presentation, source.path());
+    opc::parse_part(source_xml, source, source_presentation, source.display_name());
     auto offered = opc::child_element(source_xml.document_element(), "embeddedFontLst");
     if (!offered)
         return;

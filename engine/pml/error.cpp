@@ -1,9 +1,49 @@
-#include "engine/pml/presentation.h"
+#include "engine/pml/error.h"
+
+#include "engine/opc/error.h"
+#include "engine/pml/messages.h"
 
 namespace hapchigi::pml {
+namespace {
 
-Error::Error(std::filesystem::path file, const std::string& what)
-    : std::runtime_error(file.empty() ? what : file.string() + ": " + what),
-      file_(std::move(file)) {}
+Error worded(opc::ErrorKind kind, const std::filesystem::path& file, const std::string& detail,
+             std::optional<opc::PartName> part, Activity activity) {
+    const bool reading = activity == Activity::reading;
+    switch (kind) {
+    case opc::ErrorKind::not_zip:
+        return Error(ErrorKind::not_presentation, file,
+                     translate("not a presentation package (not a zip archive)"));
+    case opc::ErrorKind::damaged:
+        if (reading)
+            return Error(ErrorKind::damaged, file,
+                         translate("damaged presentation package") + " (" + detail + ")",
+                         std::move(part));
+        return Error(ErrorKind::unwritable, file, "cannot be written: " + detail, std::move(part));
+    case opc::ErrorKind::too_large:
+        return Error(ErrorKind::refused, file, "refused: " + detail + " (possible zip bomb)");
+    case opc::ErrorKind::io:
+        return Error(reading ? ErrorKind::unreadable : ErrorKind::unwritable, file, detail);
+    case opc::ErrorKind::converter:
+        return Error(ErrorKind::converter, file,
+                     (reading ? "cannot be converted: " : "cannot be written: ") + detail);
+    }
+    return Error(ErrorKind::damaged, file, detail);
+}
+
+} // namespace
+
+Error::Error(ErrorKind kind, std::filesystem::path file, const std::string& what,
+             std::optional<opc::PartName> part)
+    : std::runtime_error(file.empty() ? what : file.string() + ": " + what), kind_(kind),
+      file_(std::move(file)), part_(std::move(part)) {}
+
+Error package_error(const opc::Error& error, const std::filesystem::path& file, Activity activity) {
+    return worded(error.kind(), file, error.detail(), error.part(), activity);
+}
+
+Error damaged_input(const std::filesystem::path& file, const opc::PartName& part,
+                    const std::string& detail) {
+    return worded(opc::ErrorKind::damaged, file, detail, part, Activity::reading);
+}
 
 } // namespace hapchigi::pml

@@ -47,27 +47,32 @@ InputKind inspect(const std::filesystem::path& readable, const std::filesystem::
     // A folder on the way that may not be entered hides the file: that is not its absence.
     if (error && error != std::errc::no_such_file_or_directory &&
         error != std::errc::not_a_directory)
-        throw Error(file, translate("cannot be read") + ": " + error.message());
+        throw Error(ErrorKind::unreadable, file,
+                    translate("cannot be read") + ": " + error.message());
     if (!std::filesystem::exists(status))
-        throw Error(file, translate("file not found"));
+        throw Error(ErrorKind::unreadable, file, translate("file not found"));
     if (std::filesystem::is_directory(status))
-        throw Error(file, translate("is a folder, not a presentation file"));
+        throw Error(ErrorKind::not_presentation, file,
+                    translate("is a folder, not a presentation file"));
     // A terminal or a device would be read without end.
     if (!std::filesystem::is_regular_file(status))
-        throw Error(file, "is a device, not a presentation file");
+        throw Error(ErrorKind::not_presentation, file, "is a device, not a presentation file");
     std::ifstream in(readable, std::ios::binary);
     if (!in)
-        throw Error(file, translate("cannot be read") + ": " + std::strerror(errno));
+        throw Error(ErrorKind::unreadable, file,
+                    translate("cannot be read") + ": " + std::strerror(errno));
     std::array<unsigned char, 8> head{};
     in.read(reinterpret_cast<char*>(head.data()), head.size());
     if (in.gcount() == 0)
-        throw Error(file, translate("is empty (0 bytes), not a presentation"));
+        throw Error(ErrorKind::not_presentation, file,
+                    translate("is empty (0 bytes), not a presentation"));
     if (in.gcount() == static_cast<std::streamsize>(head.size()) &&
         head == compound_file_signature) {
         in.clear();
         if (holds_encrypted_stream(in))
-            throw Error(file, translate("is password-protected (encrypted); remove the password "
-                                        "and try again"));
+            throw Error(ErrorKind::refused, file,
+                        translate("is password-protected (encrypted); remove the password "
+                                  "and try again"));
         return InputKind::legacy;
     }
     return InputKind::package;
@@ -86,20 +91,7 @@ void rethrow_package_error(const std::filesystem::path& file) {
     try {
         throw;
     } catch (const opc::Error& error) {
-        switch (error.kind()) {
-        case opc::ErrorKind::not_zip:
-            throw Error(file, translate("not a presentation package (not a zip archive)"));
-        case opc::ErrorKind::damaged:
-            throw Error(file,
-                        translate("damaged presentation package") + " (" + error.detail() + ")");
-        case opc::ErrorKind::too_large:
-            throw Error(file, "refused: " + error.detail() + " (possible zip bomb)");
-        case opc::ErrorKind::io:
-            throw Error(file, error.detail());
-        case opc::ErrorKind::converter:
-            throw Error(file, "cannot be converted: " + error.detail());
-        }
-        throw Error(file, error.detail());
+        throw package_error(error, file, Activity::reading);
     }
 }
 
@@ -128,13 +120,15 @@ std::unique_ptr<opc::SourcePackage> open_package(const std::filesystem::path& fi
     std::unique_ptr<opc::SourcePackage> package;
     try {
         package = std::make_unique<opc::SourcePackage>(package_file);
+        package->set_display_name(file);
     } catch (const opc::Error&) {
         rethrow_package_error(file);
     }
     // Every package declares its content types: a zip without them is some other kind of
     // archive (a folder of photos, a renamed .zip), not a damaged presentation.
     if (!package->find(opc::PartName(opc::schema::content_types_part)))
-        throw Error(file, translate("not a presentation package (a zip archive of other files)"));
+        throw Error(ErrorKind::not_presentation, file,
+                    translate("not a presentation package (a zip archive of other files)"));
     return package;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/opc/error.h"
 #include "engine/opc/xml_text.h"
+#include "engine/pml/error.h"
 
 #include <map>
 
@@ -49,8 +50,8 @@ opc::PartName copy_of_a_theme(Document& document) {
         theme = master ? opc::target_part(*master, to_theme) : std::nullopt;
     }
     if (!theme || !model.contains(*theme))
-        throw opc::Error(opc::ErrorKind::damaged, model.file_of(document.presentation),
-                         "a master lacks its theme, and the first master has none to share");
+        throw damaged_input(model.file_of(document.presentation), document.presentation,
+                            "a master lacks its theme, and the first master has none to share");
     auto name = model.free_name(*theme);
     if (auto origin = model.origin(*theme))
         model.put_copy(name, *origin);
@@ -101,9 +102,9 @@ void mend_document(Document& document, const std::vector<DanglingRelationship>& 
             !model.content_type(owner).value_or("").ends_with("xml"))
             continue;
         pugi::xml_document xml;
-        if (!opc::parse_xml(xml, model.read(owner)))
-            throw opc::Error(opc::ErrorKind::damaged, model.file_of(owner),
-                             owner.str() + " is not well-formed");
+        if (auto parsed = opc::parse_xml(xml, model.read(owner)); !parsed)
+            throw damaged_input(model.file_of(owner), owner,
+                                opc::not_well_formed(owner.str(), parsed));
         clear_references(xml.document_element(), dropped);
         model.put(owner, opc::write_xml(xml));
     }

@@ -47,7 +47,7 @@ void merge_modern_comment_authors(Document& destination, const SourceDeck& sourc
     if (wanted.empty() || !source_part)
         return;
     pugi::xml_document offered;
-    opc::parse_part(offered, source, *source_part, source.path());
+    opc::parse_part(offered, source, *source_part, source.display_name());
     auto part = presentation_part(destination, authors_rel, opc::PartName("/ppt/authors.xml"),
                                   "application/vnd.ms-powerpoint.authors+xml", empty_authors);
     pugi::xml_document list;

@@ -1,5 +1,7 @@
 #include "engine/pml/outline.h"
 
+#include "engine/opc/xml_text.h"
+#include "engine/pml/error.h"
 #include "engine/pml/messages.h"
 #include "engine/pml/presentation.h"
 #include "engine/pml/schema.h"
@@ -13,8 +15,9 @@ opc::PartName listed_part(const opc::Relationships& relationships, const ListedP
     const auto* relationship = relationships.find(listed.relationship_id);
     auto target = opc::target_part(presentation, relationship);
     if (!target || relationship->type != type || !package.contains(*target))
-        throw Error(file, "damaged presentation package (the presentation lists a part under \"" +
-                              listed.relationship_id + "\" that is missing)");
+        throw damaged_input(file, presentation,
+                            "the presentation lists a part under \"" + listed.relationship_id +
+                                "\" that is missing");
     return *target;
 }
 
@@ -28,22 +31,25 @@ bool is_presentation_content_type(std::string_view type) {
 
 PresentationXml read_presentation_xml(const opc::PackageView& package, const opc::PartName& part,
                                       const std::filesystem::path& file) {
-    auto parsed = PresentationXml::parse(package.read(part));
+    auto bytes = package.read(part);
+    auto parsed = PresentationXml::parse(bytes);
     if (!parsed)
-        throw Error(file, "damaged presentation package (" + part.str() + " is not well-formed)");
+        throw damaged_input(file, part, opc::not_well_formed(part.str(), bytes));
     return std::move(*parsed);
 }
 
 Outline read_outline(const opc::PackageView& package, const std::filesystem::path& file) {
     auto root = package.relationships(opc::PartName::root());
     if (root.find_type(schema::rel::strict_office_document))
-        throw Error(file, "is saved as Strict Open XML, which is not supported; save it as a "
-                          "regular PowerPoint presentation");
+        throw Error(ErrorKind::refused, file,
+                    "is saved as Strict Open XML, which is not supported; save it as a "
+                    "regular PowerPoint presentation");
     const auto* main = root.find_type(schema::rel::office_document);
     auto part = opc::target_part(opc::PartName::root(), main);
     if (!part || !package.contains(*part) ||
         !is_presentation_content_type(package.content_type(*part).value_or("")))
-        throw Error(file, translate("not a presentation package (it holds no presentation)"));
+        throw Error(ErrorKind::not_presentation, file,
+                    translate("not a presentation package (it holds no presentation)"));
     Outline outline;
     outline.presentation = *part;
     auto xml = read_presentation_xml(package, *part, file);

@@ -36,9 +36,10 @@ OutputFormat output_format(const std::filesystem::path& file) {
                   : i + 1 == formats.size() ? " or "
                                             : ", ") +
                  std::string(formats[i].first);
-    throw Error(file, (extension.empty() ? std::string("has no extension")
-                                         : "has an unknown extension " + extension) +
-                          "; the output must end in " + names);
+    throw Error(ErrorKind::request, file,
+                (extension.empty() ? std::string("has no extension")
+                                   : "has an unknown extension " + extension) +
+                    "; the output must end in " + names);
 }
 
 } // namespace hapchigi::pml

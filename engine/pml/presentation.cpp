@@ -17,6 +17,8 @@
 #include "engine/pml/slide_importer.h"
 #include "engine/pml/strict_namespaces.h"
 
+#include <algorithm>
+
 namespace hapchigi::pml {
 namespace {
 
@@ -38,9 +40,10 @@ std::vector<opc::PartName> selected_slides(const Outline& outline, const InsertO
         return outline.slides;
     auto [first, last] = *options.slides;
     if (first < 1 || last < first || last > outline.slides.size())
-        throw Error(file, "has " + std::to_string(outline.slides.size()) + " slides; slides " +
-                              std::to_string(first) + " to " + std::to_string(last) +
-                              " cannot be inserted");
+        throw Error(ErrorKind::request, file,
+                    "has " + std::to_string(outline.slides.size()) + " slides; slides " +
+                        std::to_string(first) + " to " + std::to_string(last) +
+                        " cannot be inserted");
     return {outline.slides.begin() + static_cast<std::ptrdiff_t>(first - 1),
             outline.slides.begin() + static_cast<std::ptrdiff_t>(last)};
 }
@@ -97,7 +100,7 @@ void write_converted(opc::Package& model, const OutputFormat& format,
                                    .output_filter = std::string(format.converter_filter)},
                                   folder);
     if (converted.front().empty())
-        throw Error(file, "LibreOffice could not write it");
+        throw Error(ErrorKind::converter, file, "LibreOffice could not write it");
     opc::save_finished_file(converted.front(), file);
 }
 
@@ -142,15 +145,6 @@ struct Presentation::Impl {
     std::filesystem::path file;
     std::vector<std::filesystem::path> input_files{}; // as the user named them, by input
 
-    // The file the user named for the input a package error comes from (a Strict deck is read
-    // from a translated copy); `otherwise` when it comes from none of them.
-    std::filesystem::path input_named_in(const opc::Error& error,
-                                         const std::filesystem::path& otherwise) const {
-        for (std::size_t i = 0; i < inputs.size(); ++i)
-            if (!error.archive().empty() && inputs[i]->path() == error.archive())
-                return input_files[i];
-        return otherwise;
-    }
     // What the last save wrote: saving over it again has nothing of the user's to lose.
     std::optional<opc::FileStamp> written;
 };
@@ -196,9 +190,10 @@ void Presentation::insert_from_file(const std::filesystem::path& file, std::size
                                     const InsertOptions& options, const opc::Progress& progress) {
     auto& current = impl_->document;
     if (index > current.slide_count)
-        throw Error(file, "cannot be inserted after slide " + std::to_string(index) +
-                              ": the presentation has " + std::to_string(current.slide_count) +
-                              " slides");
+        throw Error(ErrorKind::request, file,
+                    "cannot be inserted after slide " + std::to_string(index) +
+                        ": the presentation has " + std::to_string(current.slide_count) +
+                        " slides");
     auto deck = open_deck(file, options.converted);
     try {
         auto outline = read_outline(*deck, file);
@@ -237,16 +232,19 @@ void Presentation::insert_from_file(const std::filesystem::path& file, std::size
         impl_->input_files.push_back(file);
         pending.keep();
     } catch (const opc::Error& error) {
-        rethrow_package_error(impl_->input_named_in(error, file));
+        // Inputs are named as the user named them (see SourcePackage::display_name), so the
+        // error names the input at fault, this one or an earlier one.
+        throw package_error(error, error.archive().empty() ? file : error.archive(),
+                            Activity::reading);
     } catch (const std::length_error&) {
-        throw Error(file,
+        throw Error(ErrorKind::refused, file,
                     translate("cannot be inserted: the presentation has run out of free ids"));
     }
 }
 
 SaveReport Presentation::save_as(const std::filesystem::path& file, const opc::Progress& progress) {
     if (file.empty())
-        throw Error({}, translate("the output path is empty"));
+        throw Error(ErrorKind::request, {}, translate("the output path is empty"));
     auto format = output_format(file);
     Document output = impl_->document;
     output.model.set_main_content_type(output.presentation, std::string(format.main_content_type));
@@ -263,17 +261,9 @@ SaveReport Presentation::save_as(const std::filesystem::path& file, const opc::P
         }
     } catch (const opc::Error& error) {
         // A part found damaged while it was copied is the fault of the input it came from.
-        auto input = impl_->input_named_in(error, {});
-        if (!input.empty())
-            rethrow_package_error(input);
-        switch (error.kind()) {
-        case opc::ErrorKind::io:
-            throw Error(file, error.detail());
-        case opc::ErrorKind::converter:
-            throw Error(file, "cannot be written: " + error.detail());
-        default:
-            throw Error(file, "cannot be written: " + std::string(error.what()));
-        }
+        if (std::ranges::find(impl_->input_files, error.archive()) != impl_->input_files.end())
+            throw package_error(error, error.archive(), Activity::reading);
+        throw package_error(error, file, Activity::writing);
     }
     impl_->file = std::filesystem::absolute(file);
     return report;

@@ -4,24 +4,13 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 
 #include "engine/opc/progress.h"
+#include "engine/pml/error.h"
 
 namespace hapchigi::pml {
 
-// Raised for every failure a user can meet: the message names the file and says,
-// in plain English, what is wrong with it ("deck.pptx: not a presentation package").
 class ConvertedInputs;
-
-class Error : public std::runtime_error {
-public:
-    Error(std::filesystem::path file, const std::string& what);
-    const std::filesystem::path& file() const noexcept { return file_; }
-
-private:
-    std::filesystem::path file_;
-};
 
 // 1-based, inclusive, in the inserted file's own slide order.
 struct SlideRange {

@@ -30,7 +30,7 @@ std::vector<Section> incoming_sections(const SourceDeck& source, const opc::Part
                                        const std::vector<opc::PartName>& slides,
                                        const std::vector<unsigned long long>& new_ids) {
     pugi::xml_document xml;
-    opc::parse_part(xml, source, presentation, source.path());
+    opc::parse_part(xml, source, presentation, source.display_name());
     auto root = xml.document_element();
     auto list = section_list(root);
     if (!list)

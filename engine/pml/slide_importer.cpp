@@ -3,6 +3,7 @@
 #include "engine/opc/error.h"
 #include "engine/opc/xml_text.h"
 #include "engine/pml/comment_authors.h"
+#include "engine/pml/error.h"
 #include "engine/pml/identity.h"
 #include "engine/pml/master_xml.h"
 #include "engine/pml/mends.h"
@@ -45,8 +46,8 @@ ImportResult SlideImporter::import(const std::vector<opc::PartName>& slides,
 std::string SlideImporter::content_type(const opc::PartName& part) const {
     auto type = source_.content_type(part);
     if (!type)
-        throw opc::Error(opc::ErrorKind::damaged, source_.path(),
-                         "part " + part.str() + " has no content type");
+        throw damaged_input(source_.display_name(), part,
+                            "part " + part.str() + " has no content type");
     return *type;
 }
 
@@ -96,9 +97,9 @@ opc::PartName SlideImporter::copy(const opc::PartName& part, const opc::PartName
         if (!target || !source_.contains(*target)) {
             switch (missing_target(relationship.type)) {
             case MissingTarget::refuse:
-                throw opc::Error(opc::ErrorKind::damaged, source_.path(),
-                                 part.rels_name().str() + " points at a missing part (" +
-                                     relationship.target + ")");
+                throw damaged_input(source_.display_name(), part.rels_name(),
+                                    part.rels_name().str() + " points at a missing part (" +
+                                        relationship.target + ")");
             case MissingTarget::drop:
                 dropped.insert(relationship.id);
                 break;
@@ -127,9 +128,9 @@ opc::PartName SlideImporter::copy(const opc::PartName& part, const opc::PartName
         model.put_copy(name, *source_.origin(part));
     } else {
         pugi::xml_document document;
-        if (!opc::parse_xml(document, source_.read(part)))
-            throw opc::Error(opc::ErrorKind::damaged, source_.path(),
-                             part.str() + " is not well-formed");
+        if (auto parsed = opc::parse_xml(document, source_.read(part)); !parsed)
+            throw damaged_input(source_.display_name(), part,
+                                opc::not_well_formed(part.str(), parsed));
         clear_references(document.document_element(), dropped);
         model.put(name, opc::write_xml(document));
     }

@@ -1,6 +1,7 @@
 #include "engine/pml/source_deck.h"
 
 #include "engine/opc/error.h"
+#include "engine/pml/error.h"
 
 namespace hapchigi::pml {
 
@@ -17,9 +18,9 @@ std::vector<DanglingRelationship> SourceDeck::dangling_relationships() const {
             if (target && contains(*target))
                 continue;
             if (missing_target(relationship.type) == MissingTarget::refuse)
-                throw opc::Error(opc::ErrorKind::damaged, path(),
-                                 entry.name.str() + " points at a missing part (" +
-                                     relationship.target + ")");
+                throw damaged_input(display_name(), entry.name,
+                                    entry.name.str() + " points at a missing part (" +
+                                        relationship.target + ")");
             dangling.push_back({*owner, relationship});
         }
     }

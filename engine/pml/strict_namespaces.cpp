@@ -4,9 +4,11 @@
 #include "engine/opc/package_writer.h"
 #include "engine/opc/relationships.h"
 #include "engine/opc/xml_text.h"
+#include "engine/pml/error.h"
 #include "engine/pml/schema.h"
 
 #include <array>
+#include <cstring>
 #include <unistd.h>
 #include <utility>
 
@@ -59,8 +61,9 @@ std::filesystem::path temporary_path() {
     auto pattern = (std::filesystem::temp_directory_path() / "hapchigi-strict-XXXXXX").string();
     int descriptor = ::mkstemp(pattern.data());
     if (descriptor < 0)
-        throw opc::Error(opc::ErrorKind::io, pattern,
-                         "no temporary file for the translated package");
+        throw Error(ErrorKind::unwritable, pattern,
+                    std::string("cannot be created for the translated package: ") +
+                        std::strerror(errno));
     ::close(descriptor);
     return pattern;
 }
@@ -119,7 +122,9 @@ transitional_if_strict(std::unique_ptr<opc::SourcePackage> package) {
         }
         writer.commit();
     }
-    return std::make_unique<opc::SourcePackage>(temporary.path);
+    auto translated = std::make_unique<opc::SourcePackage>(temporary.path);
+    translated->set_display_name(package->display_name());
+    return translated;
 }
 
 } // namespace hapchigi::pml

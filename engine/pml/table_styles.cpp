@@ -45,7 +45,7 @@ void merge_table_styles(Document& destination, const SourceDeck& source,
     if (used.empty() || !source_part)
         return;
     pugi::xml_document source_list;
-    opc::parse_part(source_list, source, *source_part, source.path());
+    opc::parse_part(source_list, source, *source_part, source.display_name());
     pugi::xml_document present;
     if (auto part = opc::linked_part(destination.model, destination.presentation, table_styles_rel))
         opc::parse_part(present, destination.model, *part, destination.model.file_of(*part));

@@ -8,7 +8,8 @@ unsigned long long IdPool::take() {
     auto candidate = first_;
     if (!used_.empty() && *used_.rbegin() >= first_)
         candidate = *used_.rbegin() + 1;
-    if (candidate > last_) {
+    // Past the end, or wrapped round when the largest number there is was in use.
+    if (candidate > last_ || candidate < first_ || used_.contains(candidate)) {
         candidate = first_;
         while (candidate <= last_ && used_.contains(candidate))
             ++candidate;

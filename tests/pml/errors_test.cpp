@@ -5,108 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <functional>
 #include <map>
 #include <unistd.h>
 
 namespace hapchigi::testing {
 namespace {
-
-void write_bytes(const std::filesystem::path& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary) << bytes;
-}
-
-std::string compound_file(const std::string& inside) {
-    return std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(500, '\0') + inside;
-}
-
-struct BadInput {
-    std::string name;
-    std::function<void(const std::filesystem::path&)> make;
-    std::string expected; // in the message
-};
-
-std::vector<BadInput> bad_inputs() {
-    using namespace std::string_literals;
-    auto with_entries = [](std::function<void(std::map<std::string, std::string>&)> change) {
-        return [change](const std::filesystem::path& file) {
-            auto entries = deck_entries({.slides = {{.text = "x", .picture = picture_bytes(3)}}});
-            change(entries);
-            write_zip(file, entries);
-        };
-    };
-    return {
-        {"missing", [](auto&) {}, "file not found"},
-        {"folder", [](auto& file) { std::filesystem::create_directory(file); }, "is a folder"},
-        {"empty", [](auto& file) { write_bytes(file, ""); }, "empty"},
-        {"text", [](auto& file) { write_bytes(file, "just some text\n"); },
-         "not a presentation package"},
-        {"legacy", [](auto& file) { write_bytes(file, compound_file("PowerPoint Document")); },
-         "legacy PowerPoint file"},
-        {"encrypted",
-         [](auto& file) {
-             write_bytes(file, compound_file("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0"s));
-         },
-         "password-protected"},
-        {"encrypted legacy",
-         [](auto& file) {
-             write_bytes(file, compound_file("E\0n\0c\0r\0y\0p\0t\0e\0d\0S\0u\0m\0m\0a\0r\0y\0"s));
-         },
-         "password-protected"},
-        {"truncated",
-         [](auto& file) {
-             write_deck(file, {.slides = {{.text = "x"}}});
-             std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
-         },
-         "not a presentation package"},
-        {"no presentation", with_entries([](auto& e) { e.erase("ppt/presentation.xml"); }),
-         "missing part"},
-        {"word document", with_entries([](auto& e) { e.erase("_rels/.rels"); }),
-         "not a presentation package"},
-        {"missing layout",
-         with_entries([](auto& e) { e.erase("ppt/slideLayouts/slideLayout1.xml"); }),
-         "missing part"},
-        {"unsafe name", with_entries([](auto& e) { e["../evil.xml"] = "<a/>"; }),
-         "unsafe entry name"},
-        {"backslash", with_entries([](auto& e) { e["ppt\\evil.xml"] = "<a/>"; }),
-         "unsafe entry name"},
-        {"malformed", with_entries([](auto& e) { e["ppt/presentation.xml"] = "<p:presentation"; }),
-         "damaged"},
-        {"entities", with_entries([](auto& e) {
-             e["ppt/presentation.xml"] =
-                 "<!DOCTYPE p [<!ENTITY a \"aaaa\"><!ENTITY b \"&a;&a;&a;\">]>"
-                 "<p:presentation xmlns:p=\"x\">&b;</p:presentation>";
-         }),
-         "damaged"},
-    };
-}
-
-TEST(BadInput, opening_or_inserting_fails_naming_the_file_and_writes_nothing) {
-    for (const auto& input : bad_inputs()) {
-        ScratchDir dir;
-        auto good = dir / "good.pptx";
-        auto bad = dir / (input.name + ".pptx");
-        write_deck(good, {.slides = {{.text = "good"}}});
-        input.make(bad);
-        auto before = dir.files();
-        if (auto error = hapchigi::testing::thrown<pml::Error>(
-                [&] { pml::Presentation::open(bad); }, input.name, " opened")) {
-            EXPECT_NE(std::string(error->what()).find(bad.string() + ": "), std::string::npos)
-                << error->what();
-            EXPECT_NE(std::string(error->what()).find(input.expected), std::string::npos)
-                << input.name << ": " << error->what();
-        }
-        auto presentation = pml::Presentation::open(good);
-        if (auto error = hapchigi::testing::thrown<pml::Error>(
-                [&] { presentation.insert_from_file(bad, 1); }, input.name, " inserted")) {
-            EXPECT_NE(std::string(error->what()).find(input.expected), std::string::npos)
-                << input.name << ": " << error->what();
-        }
-        EXPECT_EQ(presentation.slide_count(), 1u) << input.name;
-        EXPECT_EQ(dir.files(), before) << input.name;
-    }
-}
 
 // The error names the file the damaged part is in, not the one whose insertion read it.
 TEST(BadInput, a_damaged_part_of_the_first_file_is_blamed_on_the_first_file) {

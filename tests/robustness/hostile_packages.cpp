@@ -110,6 +110,7 @@ const std::string presentation_ns = "http://schemas.openxmlformats.org/presentat
 
 std::vector<HostileInput> make_table() {
     return {
+        {"missing-file", "file not found", [](auto&) {}},
         {"zero-bytes", "is empty", [](auto& file) { write_bytes(file, ""); }},
         {"plain-text", "not a presentation package",
          [](auto& file) { write_bytes(file, "Meeting notes, not slides.\n"); }},
@@ -150,6 +151,10 @@ std::vector<HostileInput> make_table() {
                  "Target=\"word/document.xml\"/></Relationships>";
              entries["word/document.xml"] = "<w:document xmlns:w=\"urn:w\"/>";
          })},
+        {"no-package-relationships", "not a presentation package",
+         deck_with([](auto& entries) { entries.erase("_rels/.rels"); })},
+        {"missing-layout", "missing part",
+         deck_with([](auto& entries) { entries.erase("ppt/slideLayouts/slideLayout1.xml"); })},
         {"missing-slide", "missing",
          deck_with([](auto& entries) { entries.erase("ppt/slides/slide1.xml"); })},
         {"missing-picture", "",
@@ -235,20 +240,32 @@ std::vector<HostileInput> make_table() {
              copy.name = "PPT/Slides/Slide1.xml";
              entries.push_back(copy);
          })},
+        {"leading-parent-entry", "unsafe entry name",
+         deck_with([](auto& entries) { entries["../evil.xml"] = "<evil/>"; })},
         {"parent-folder-entry", "unsafe entry name",
          deck_with([](auto& entries) { entries["ppt/../../evil.xml"] = "<evil/>"; })},
         {"absolute-entry", "unsafe entry name",
          deck_with([](auto& entries) { entries["/etc/evil.xml"] = "<evil/>"; })},
         {"backslash-entry", "unsafe entry name",
          deck_with([](auto& entries) { entries["ppt\\slides\\evil.xml"] = "<evil/>"; })},
-        {"malformed-presentation", "not well-formed", deck_with([](auto& entries) {
-             entries["ppt/presentation.xml"] = "<p:presentation xmlns:p";
-         })},
+        {"malformed-presentation",
+         "damaged presentation package (/ppt/presentation.xml is not well-formed)",
+         deck_with(
+             [](auto& entries) { entries["ppt/presentation.xml"] = "<p:presentation xmlns:p"; })},
         {"malformed-relationships", "not well-formed", deck_with([](auto& entries) {
              entries["ppt/_rels/presentation.xml.rels"] += "</extra>";
          })},
         {"malformed-content-types", "[Content_Types].xml",
          deck_with([](auto& entries) { entries["[Content_Types].xml"] = "<Types"; })},
+        // Small and harmless, but a DOCTYPE all the same: refused whatever it declares.
+        {"doctype-presentation",
+         "damaged presentation package (/ppt/presentation.xml is not well-formed)",
+         deck_with([](auto& entries) {
+             entries["ppt/presentation.xml"] =
+                 "<!DOCTYPE p [<!ENTITY a \"aaaa\"><!ENTITY b \"&a;&a;&a;\">]>"
+                 "<p:presentation xmlns:p=\"" +
+                 presentation_ns + "\">&b;</p:presentation>";
+         })},
         {"entity-bomb-presentation", "damaged presentation package", deck_with([](auto& entries) {
              entries["ppt/presentation.xml"] = entity_bomb("presentation", presentation_ns);
          })},
@@ -271,6 +288,11 @@ std::vector<HostileInput> make_table() {
         {"encrypted", "password-protected",
          [](auto& file) {
              write_bytes(file, compound_file({"Root Entry", "EncryptionInfo", "EncryptedPackage"}));
+         }},
+        {"encrypted-legacy-ppt", "password-protected",
+         [](auto& file) {
+             write_bytes(file, compound_file({"Root Entry", "EncryptedSummary",
+                                              "PowerPoint Document", "Current User"}));
          }},
         {"legacy-ppt", "legacy PowerPoint file",
          [](auto& file) {

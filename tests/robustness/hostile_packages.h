@@ -26,7 +26,8 @@ struct HostileInput {
 // Names the case in test reports.
 void PrintTo(const HostileInput& input, std::ostream* out);
 
-// Damaged, hostile and foreign files, each made from scratch; the fuzzer's seeds start here too.
+// Damaged, hostile, foreign and absent files, each made from scratch; the fuzzer's seeds start
+// here too.
 const std::vector<HostileInput>& hostile_inputs();
 // Those of the table with that outcome.
 std::vector<HostileInput> hostile_inputs(Outcome outcome);

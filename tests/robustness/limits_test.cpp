@@ -18,42 +18,56 @@ namespace {
 using opc::ErrorKind;
 using opc::Limits;
 
+// One cap's boundary: what stays at it opens, what goes one past it is refused.
 struct CapCase {
     std::string name;
     Limits limits;
-    std::vector<RawEntry> entries;
-    std::string expected; // in the error of opening
+    std::vector<RawEntry> within;
+    std::vector<RawEntry> beyond;
+    std::string expected; // in the error of opening `beyond`
 };
 
-Limits with(std::uint64_t Limits::*cap, std::uint64_t value) {
+// At all three of these at once: each row's refused archive goes past one, and only one.
+Limits tight_caps() {
     Limits limits;
-    limits.*cap = value;
+    limits.max_entries = 2;
+    limits.max_entry_size = 1000;
+    limits.max_package_size = 1500;
     return limits;
 }
 
 // Every cap is checked against what the central directory claims, before anything is inflated.
-TEST(ZipBombCaps, each_refuses_the_archive_with_its_own_message) {
+TEST(ZipBombCaps, each_refuses_one_past_it_with_its_own_message_and_allows_what_stays_at_it) {
     const std::vector<CapCase> cases{
         {"entries",
-         with(&Limits::max_entries, 2),
+         tight_caps(),
+         {{"a", "1"}, {"b", "2"}},
          {{"a", "1"}, {"b", "2"}, {"c", "3"}},
          "too many entries"},
         {"entry size",
-         with(&Limits::max_entry_size, 1000),
+         tight_caps(),
+         {{"big.xml", std::string(1000, 'x')}},
          {{"big.xml", std::string(1001, 'x')}},
          "\"big.xml\" unpacks too large"},
         {"package size",
-         with(&Limits::max_package_size, 1500),
+         tight_caps(),
+         {{"a.xml", std::string(1000, 'x')}, {"b.xml", std::string(500, 'y')}},
          {{"a.xml", std::string(1000, 'x')}, {"b.xml", std::string(1000, 'y')}},
          "the archive unpacks too large"},
+        // Stored, so that the claim is exactly the ratio cap times the stored bytes.
         {"claimed ratio",
          {},
+         {{"bomb.xml", std::string(2000, 'x'), false, 2000 * 1000}},
          {{"bomb.xml", "<tiny/>", true, 0xF0000000u}},
          "\"bomb.xml\" unpacks too large"},
     };
     for (const auto& test : cases) {
         ScratchDir dir;
-        std::ofstream(dir / "bomb.zip", std::ios::binary) << raw_zip(test.entries);
+        std::ofstream(dir / "fits.zip", std::ios::binary) << raw_zip(test.within);
+        std::ofstream(dir / "bomb.zip", std::ios::binary) << raw_zip(test.beyond);
+        EXPECT_EQ(opc::SourcePackage(dir / "fits.zip", test.limits).entries().size(),
+                  test.within.size())
+            << test.name;
         if (auto error = hapchigi::testing::thrown<opc::Error>(
                 [&] { opc::SourcePackage package(dir / "bomb.zip", test.limits); }, test.name,
                 ": opened")) {
@@ -62,17 +76,6 @@ TEST(ZipBombCaps, each_refuses_the_archive_with_its_own_message) {
                 << test.name << ": " << error->what();
         }
     }
-}
-
-TEST(ZipBombCaps, allow_what_stays_just_within_them) {
-    ScratchDir dir;
-    std::ofstream(dir / "fits.zip", std::ios::binary)
-        << raw_zip({{"a.xml", std::string(1000, 'x')}, {"b.xml", std::string(500, 'y')}});
-    Limits limits;
-    limits.max_entries = 2;
-    limits.max_entry_size = 1000;
-    limits.max_package_size = 1500;
-    EXPECT_EQ(opc::SourcePackage(dir / "fits.zip", limits).entries().size(), 2u);
 }
 
 // Only parts read into memory meet the read cap: a picture far above it is copied as it is

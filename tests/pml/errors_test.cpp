@@ -51,7 +51,11 @@ TEST(BadInput, a_damaged_part_of_the_first_file_is_blamed_on_the_first_file) {
     if (auto error = hapchigi::testing::thrown<pml::Error>(
             [&] { presentation.insert_from_file(dir / "later.pptx", 1); }, "inserted")) {
         EXPECT_EQ(error->file(), dir / "first.pptx") << error->what();
-        EXPECT_NE(std::string(error->what()).find("/ppt/tableStyles.xml"), std::string::npos)
+        EXPECT_EQ(error->kind(), pml::ErrorKind::damaged);
+        EXPECT_EQ(error->part(), opc::PartName("/ppt/tableStyles.xml"));
+        EXPECT_NE(
+            std::string(error->what()).find("/ppt/tableStyles.xml is not well-formed XML (byte "),
+            std::string::npos)
             << error->what();
     }
 }
@@ -60,11 +64,12 @@ TEST(BadOutput, saving_fails_with_a_clear_message_and_leaves_no_file) {
     struct Case {
         std::string output; // relative to the scratch folder; "" for an empty path
         std::string expected;
+        pml::ErrorKind kind;
     };
     const std::vector<Case> cases{
-        {"", "output path is empty"},
-        {"nowhere/out.pptx", "does not exist"},
-        {"folder.pptx", "is a folder"},
+        {"", "output path is empty", pml::ErrorKind::request},
+        {"nowhere/out.pptx", "does not exist", pml::ErrorKind::unwritable},
+        {"folder.pptx", "is a folder", pml::ErrorKind::unwritable},
     };
     for (const auto& test : cases) {
         ScratchDir dir;
@@ -77,6 +82,7 @@ TEST(BadOutput, saving_fails_with_a_clear_message_and_leaves_no_file) {
                 [&] { presentation.save_as(output); }, test.output, " saved")) {
             EXPECT_NE(std::string(error->what()).find(test.expected), std::string::npos)
                 << error->what();
+            EXPECT_EQ(error->kind(), test.kind) << error->what();
         }
         EXPECT_EQ(dir.files(), before);
         EXPECT_EQ(presentation.file(), std::filesystem::absolute(dir / "a.pptx"));

@@ -16,7 +16,7 @@ namespace {
 using opc::PartName;
 
 // Parts and relationships held in memory, as a package reader would give them.
-class MemoryPackage : public PackageView {
+class MemoryPackage : public opc::PackageView {
 public:
     void put(const std::string& name, const std::string& type, const std::string& bytes) {
         parts_[PartName(name).key()] = {type, bytes};
@@ -37,7 +37,7 @@ public:
         auto found = relationships_.find(part.key());
         return found == relationships_.end() ? opc::Relationships() : found->second;
     }
-    std::optional<RawOrigin> origin(const PartName&) const override { return std::nullopt; }
+    std::optional<opc::RawOrigin> origin(const PartName&) const override { return std::nullopt; }
 
 private:
     std::map<std::string, std::pair<std::string, std::string>> parts_; // type, bytes

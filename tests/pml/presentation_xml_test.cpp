@@ -104,7 +104,7 @@ TEST_P(PresentationChange, keeps_the_children_in_schema_order_and_reads_back) {
     const auto& test = GetParam();
     pugi::xml_document document;
     ASSERT_TRUE(opc::parse_xml(document, test.xml));
-    auto xml = PresentationXml::over(XmlEditor(document));
+    auto xml = PresentationXml::over(opc::XmlEditor(document));
     ASSERT_TRUE(xml);
     test.change(*xml);
     auto bytes = opc::write_xml(document);
@@ -268,7 +268,7 @@ TEST(PresentationXml, new_slides_join_the_section_of_the_slide_they_follow) {
     for (const auto& test : cases) {
         pugi::xml_document document;
         ASSERT_TRUE(opc::parse_xml(document, with_sections(test.before)));
-        auto xml = PresentationXml::over(XmlEditor(document));
+        auto xml = PresentationXml::over(opc::XmlEditor(document));
         ASSERT_TRUE(xml);
         xml->add_to_sections(test.position, test.ids);
         EXPECT_EQ(sections_of(document), test.after) << test.name;

@@ -249,7 +249,7 @@ std::vector<HostileInput> make_table() {
         {"backslash-entry", "unsafe entry name",
          deck_with([](auto& entries) { entries["ppt\\slides\\evil.xml"] = "<evil/>"; })},
         {"malformed-presentation",
-         "damaged presentation package (/ppt/presentation.xml is not well-formed)",
+         "damaged presentation package (/ppt/presentation.xml is not well-formed XML (byte 24: ",
          deck_with(
              [](auto& entries) { entries["ppt/presentation.xml"] = "<p:presentation xmlns:p"; })},
         {"malformed-relationships", "not well-formed", deck_with([](auto& entries) {
@@ -259,7 +259,8 @@ std::vector<HostileInput> make_table() {
          deck_with([](auto& entries) { entries["[Content_Types].xml"] = "<Types"; })},
         // Small and harmless, but a DOCTYPE all the same: refused whatever it declares.
         {"doctype-presentation",
-         "damaged presentation package (/ppt/presentation.xml is not well-formed)",
+         "damaged presentation package (/ppt/presentation.xml is not well-formed XML (byte 10: a "
+         "DOCTYPE is not allowed))",
          deck_with([](auto& entries) {
              entries["ppt/presentation.xml"] =
                  "<!DOCTYPE p [<!ENTITY a \"aaaa\"><!ENTITY b \"&a;&a;&a;\">]>"

@@ -4,32 +4,59 @@
 #include "engine/pml/schema.h"
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 namespace hapchigi::pml {
 namespace {
 
-// Replaces every quoted attribute value equal to a relationship id by its target's identity.
+// Where the markup at `tag` (a '<') ends: comments and CDATA sections hold text, whose quotes
+// delimit nothing, so they are passed over whole.
+std::size_t skipped_text(std::string_view bytes, std::size_t tag) {
+    for (auto [open, close] : {std::pair{"<!--", "-->"}, std::pair{"<![CDATA[", "]]>"}}) {
+        if (bytes.substr(tag).starts_with(open)) {
+            auto end = bytes.find(close, tag);
+            return end == std::string_view::npos ? bytes.size() : end + std::strlen(close);
+        }
+    }
+    return tag;
+}
+
+// Replaces every attribute value equal to a relationship id by its target's identity. Only
+// quotes inside tags delimit values: text such as "Presenter's name" must not shift them.
 std::string substitute_ids(std::string_view bytes,
                            const std::unordered_map<std::string, std::string>& tokens) {
     std::string out;
     out.reserve(bytes.size());
-    std::size_t position = 0;
-    while (position < bytes.size()) {
-        auto open = bytes.find_first_of("\"'", position);
-        if (open == std::string_view::npos)
-            break;
-        auto close = bytes.find(bytes[open], open + 1);
-        if (close == std::string_view::npos)
-            break;
-        out.append(bytes.substr(position, open + 1 - position));
-        auto value = std::string(bytes.substr(open + 1, close - open - 1));
-        auto token = tokens.find(value);
-        out += token == tokens.end() ? value : token->second;
-        out += bytes[close];
-        position = close + 1;
+    std::size_t copied = 0;
+    std::size_t at = 0;
+    while ((at = bytes.find('<', at)) != std::string_view::npos) {
+        if (auto after = skipped_text(bytes, at); after != at) {
+            at = after;
+            continue;
+        }
+        for (++at; at < bytes.size();) {
+            auto next = bytes.find_first_of("\"'>", at);
+            if (next == std::string_view::npos || bytes[next] == '>') {
+                at = next == std::string_view::npos ? bytes.size() : next + 1;
+                break;
+            }
+            auto close = bytes.find(bytes[next], next + 1);
+            if (close == std::string_view::npos) {
+                at = bytes.size();
+                break;
+            }
+            auto token = tokens.find(std::string(bytes.substr(next + 1, close - next - 1)));
+            if (token != tokens.end()) {
+                out.append(bytes.substr(copied, next + 1 - copied));
+                out += token->second;
+                copied = close;
+            }
+            at = close + 1;
+        }
     }
-    out.append(bytes.substr(position));
+    out.append(bytes.substr(copied));
     return out;
 }
 

@@ -163,15 +163,13 @@ INSTANTIATE_TEST_SUITE_P(
         IdentityCase{"relationships_written_in_another_order",
                      [](auto& t) { t.relationships_reversed = true; }, true, true, true},
         // An apostrophe or quote in text is no attribute delimiter: the ids after it are
-        // still seen as ids. Disabled while the identity still takes them for one, which
-        // keeps equal templates apart and lets swapped ones pass for equal; run them with
-        // --gtest_also_run_disabled_tests.
-        IdentityCase{"DISABLED_renumbered_after_an_apostrophe_in_text", renumbered, true, true,
-                     true, [](auto& t) { t.text = "Presenter's name"; }},
-        IdentityCase{"DISABLED_renumbered_after_a_quote_in_text", renumbered, true, true, true,
+        // still seen as ids.
+        IdentityCase{"renumbered_after_an_apostrophe_in_text", renumbered, true, true, true,
+                     [](auto& t) { t.text = "Presenter's name"; }},
+        IdentityCase{"renumbered_after_a_quote_in_text", renumbered, true, true, true,
                      [](auto& t) { t.text = "Say \"cheese"; }},
         // Misread the same way, the same ids naming other parts would go unseen.
-        IdentityCase{"DISABLED_layouts_swapped_under_the_same_ids_after_an_apostrophe",
+        IdentityCase{"layouts_swapped_under_the_same_ids_after_an_apostrophe",
                      [](auto& t) {
                          t.title_listed_first = false;
                          std::swap(t.ids[0], t.ids[1]);

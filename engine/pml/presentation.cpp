@@ -38,12 +38,13 @@ std::vector<opc::PartName> selected_slides(const Outline& outline, const InsertO
                                            const std::filesystem::path& file) {
     if (!options.slides)
         return outline.slides;
-    auto [first, last] = *options.slides;
-    if (first < 1 || last < first || last > outline.slides.size())
+    const auto count = static_cast<long long>(outline.slides.size());
+    const auto first = options.slides->first;
+    const auto last = options.slides->last.value_or(count);
+    if (first < 1 || last < first || last > count)
         throw Error(ErrorKind::request, file,
-                    "has " + std::to_string(outline.slides.size()) + " slides; slides " +
-                        std::to_string(first) + " to " + std::to_string(last) +
-                        " cannot be inserted");
+                    "has " + std::to_string(count) + " slides; slides " + std::to_string(first) +
+                        " to " + std::to_string(last) + " cannot be inserted");
     return {outline.slides.begin() + static_cast<std::ptrdiff_t>(first - 1),
             outline.slides.begin() + static_cast<std::ptrdiff_t>(last)};
 }
@@ -186,14 +187,15 @@ const std::filesystem::path& Presentation::file() const {
     return impl_->file;
 }
 
-void Presentation::insert_from_file(const std::filesystem::path& file, std::size_t index,
+void Presentation::insert_from_file(const std::filesystem::path& file, long long index,
                                     const InsertOptions& options, const opc::Progress& progress) {
     auto& current = impl_->document;
-    if (index > current.slide_count)
-        throw Error(ErrorKind::request, file,
-                    "cannot be inserted after slide " + std::to_string(index) +
+    if (index < 0 || index > static_cast<long long>(current.slide_count))
+        throw Error(ErrorKind::request, impl_->file,
+                    "cannot insert after slide " + std::to_string(index) +
                         ": the presentation has " + std::to_string(current.slide_count) +
                         " slides");
+    const auto after = static_cast<std::size_t>(index);
     auto deck = open_deck(file, options.converted);
     try {
         auto outline = read_outline(*deck, file);
@@ -222,11 +224,11 @@ void Presentation::insert_from_file(const std::filesystem::path& file, std::size
             ids.push_back(current.slide_ids.take());
             listed.push_back({ids.back(), link(schema::rel::slide, slide)});
         }
-        xml.add_to_sections(index, ids);
-        xml.insert_slides(index, listed);
+        xml.add_to_sections(after, ids);
+        xml.insert_slides(after, listed);
         carry_over_sections(current, *deck, outline.presentation, slides, ids);
         if (options.destination_theme)
-            apply_destination_theme(current, pending.changes(), index, imported.slides);
+            apply_destination_theme(current, pending.changes(), after, imported.slides);
         current.slide_count += imported.slides.size();
         impl_->inputs.push_back(std::move(*deck).release_package());
         impl_->input_files.push_back(file);

@@ -12,10 +12,11 @@ namespace hapchigi::pml {
 
 class ConvertedInputs;
 
-// 1-based, inclusive, in the inserted file's own slide order.
+// 1-based, inclusive, in the inserted file's own slide order. Signed, as callers pass on what
+// they were given: the presentation refuses what is out of range.
 struct SlideRange {
-    std::size_t first = 1;
-    std::size_t last = 1;
+    long long first = 1;
+    std::optional<long long> last; // to the last slide when empty
 };
 
 struct InsertOptions {
@@ -42,8 +43,9 @@ public:
 
     std::size_t slide_count() const;
 
-    // Inserts the slides of `file` after slide number `index` (0: before the first).
-    void insert_from_file(const std::filesystem::path& file, std::size_t index,
+    // Inserts the slides of `file` after slide number `index` (0: before the first); an index
+    // past the last slide, or below 0, is refused naming this presentation.
+    void insert_from_file(const std::filesystem::path& file, long long index,
                           const InsertOptions& options = {}, const opc::Progress& progress = {});
 
     // Writes the presentation to `file`, which from then on is the file save() writes, in the

@@ -75,41 +75,74 @@ bool read_at(int fd, std::uint64_t offset, void* into, std::size_t size) {
     return ::pread(fd, into, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
 }
 
-// The local header offsets of the central directory's entries, in its order (libzip's index
-// order), which libzip keeps to itself.
-std::vector<std::uint64_t> local_header_offsets(int fd, std::uint64_t file_size,
-                                                const std::filesystem::path& path) {
-    auto damaged = [&] { return Error(ErrorKind::damaged, path, "unreadable central directory"); };
+Error unreadable_directory(const std::filesystem::path& path) {
+    return Error(ErrorKind::damaged, path, "unreadable central directory");
+}
+
+struct DirectoryBounds {
+    std::uint64_t count = 0; // of entries
+    std::uint64_t start = 0; // of the first central header in the file
+};
+
+// From the zip64 end record that the locator at `locator` points to.
+DirectoryBounds zip64_directory(int fd, std::uint64_t locator, const std::filesystem::path& path) {
+    unsigned char buffer[56];
+    if (!read_at(fd, locator, buffer, 20) || little_endian(buffer, 4) != 0x07064b50)
+        throw unreadable_directory(path);
+    if (!read_at(fd, little_endian(buffer + 8, 8), buffer, 56) ||
+        little_endian(buffer, 4) != 0x06064b50)
+        throw unreadable_directory(path);
+    return {little_endian(buffer + 32, 8), little_endian(buffer + 48, 8)};
+}
+
+// The end of central directory record is sought back from the end of the file, as an archive
+// comment of up to 65535 bytes may follow it.
+DirectoryBounds directory_bounds(int fd, std::uint64_t file_size,
+                                 const std::filesystem::path& path) {
     auto tail_size = std::min<std::uint64_t>(file_size, 65535 + 22);
     std::vector<unsigned char> tail(tail_size);
     if (!read_at(fd, file_size - tail_size, tail.data(), tail.size()))
-        throw damaged();
+        throw unreadable_directory(path);
     std::size_t end = tail_size < 22 ? std::string::npos : tail_size - 22;
     while (end != std::string::npos && little_endian(&tail[end], 4) != 0x06054b50)
         end = end == 0 ? std::string::npos : end - 1;
     if (end == std::string::npos)
-        throw damaged();
+        throw unreadable_directory(path);
     std::uint64_t count = little_endian(&tail[end + 10], 2);
     std::uint64_t start = little_endian(&tail[end + 16], 4);
-    if (count == 0xFFFF || start == 0xFFFFFFFF) {
-        auto locator = file_size - tail_size + end - 20;
-        unsigned char buffer[56];
-        if (!read_at(fd, locator, buffer, 20) || little_endian(buffer, 4) != 0x07064b50)
-            throw damaged();
-        if (!read_at(fd, little_endian(buffer + 8, 8), buffer, 56) ||
-            little_endian(buffer, 4) != 0x06064b50)
-            throw damaged();
-        count = little_endian(buffer + 32, 8);
-        start = little_endian(buffer + 48, 8);
+    if (count == 0xFFFF || start == 0xFFFFFFFF)
+        return zip64_directory(fd, file_size - tail_size + end - 20, path);
+    return {count, start};
+}
+
+// The offset the zip64 extra field of the central header `header` gives, past the sizes the
+// header could not hold either; `offset` when the field gives none.
+std::uint64_t zip64_offset(const std::vector<unsigned char>& header,
+                           const std::vector<unsigned char>& extra, std::uint64_t offset) {
+    int skipped = (little_endian(&header[24], 4) == 0xFFFFFFFF) +
+                  (little_endian(&header[20], 4) == 0xFFFFFFFF);
+    for (std::size_t at = 0; at + 4 <= extra.size();) {
+        auto id = little_endian(&extra[at], 2);
+        auto size = little_endian(&extra[at + 2], 2);
+        if (id == 1 && at + 4 + 8 * (skipped + 1) <= extra.size())
+            offset = little_endian(&extra[at + 4 + 8 * skipped], 8);
+        at += 4 + size;
     }
+    return offset;
+}
+
+// The local header offsets of the central directory's entries, in its order (libzip's index
+// order), which libzip keeps to itself.
+std::vector<std::uint64_t> local_header_offsets(int fd, std::uint64_t file_size,
+                                                const std::filesystem::path& path) {
+    auto [count, position] = directory_bounds(fd, file_size, path);
     std::vector<std::uint64_t> offsets;
     std::vector<unsigned char> header(46);
     std::vector<unsigned char> extra;
-    auto position = start;
     for (std::uint64_t i = 0; i < count; ++i) {
         if (!read_at(fd, position, header.data(), 46) ||
             little_endian(header.data(), 4) != 0x02014b50)
-            throw damaged();
+            throw unreadable_directory(path);
         auto name_size = little_endian(&header[28], 2);
         auto extra_size = little_endian(&header[30], 2);
         auto comment_size = little_endian(&header[32], 2);
@@ -117,16 +150,8 @@ std::vector<std::uint64_t> local_header_offsets(int fd, std::uint64_t file_size,
         if (offset == 0xFFFFFFFF) {
             extra.resize(extra_size);
             if (!read_at(fd, position + 46 + name_size, extra.data(), extra.size()))
-                throw damaged();
-            int skipped = (little_endian(&header[24], 4) == 0xFFFFFFFF) +
-                          (little_endian(&header[20], 4) == 0xFFFFFFFF);
-            for (std::size_t at = 0; at + 4 <= extra.size();) {
-                auto id = little_endian(&extra[at], 2);
-                auto size = little_endian(&extra[at + 2], 2);
-                if (id == 1 && at + 4 + 8 * (skipped + 1) <= extra.size())
-                    offset = little_endian(&extra[at + 4 + 8 * skipped], 8);
-                at += 4 + size;
-            }
+                throw unreadable_directory(path);
+            offset = zip64_offset(header, extra, offset);
         }
         offsets.push_back(offset);
         position += 46 + name_size + extra_size + comment_size;

@@ -183,6 +183,84 @@ void raise_open_file_limit() {
     (void)raised;
 }
 
+// libzip's listing of one archive, checked against the central directory read here and turned
+// into Entries one at a time.
+class Listing {
+public:
+    Listing(zip_t* archive, int fd, const std::filesystem::path& path, const Limits& limits)
+        : archive_(archive), fd_(fd), path_(path), limits_(limits) {
+        struct stat status {};
+        if (::fstat(fd_, &status) != 0)
+            throw Error(ErrorKind::io, path_, cannot_read());
+        file_size_ = static_cast<std::uint64_t>(status.st_size);
+        offsets_ = local_header_offsets(fd_, file_size_, path_);
+        auto count = zip_get_num_entries(archive_, 0);
+        if (count < 0 || static_cast<std::uint64_t>(count) != offsets_.size())
+            throw Error(ErrorKind::damaged, path_, "inconsistent central directory");
+        if (count < 0 || static_cast<std::uint64_t>(count) > limits_.max_entries)
+            throw Error(ErrorKind::too_large, path_, "too many entries in the archive");
+    }
+
+    zip_uint64_t size() const noexcept { return offsets_.size(); }
+
+    // The entry at `index`, none for a folder entry. One that is unsafe, unpacks too large, has
+    // a name among `known` or lies outside the file refuses the whole archive.
+    std::optional<Entry> entry(zip_uint64_t index,
+                               const std::unordered_map<std::string, std::size_t>& known) {
+        zip_stat_t stat;
+        if (zip_stat_index(archive_, index, ZIP_FL_ENC_GUESS, &stat) != 0 || !stat.name)
+            throw Error(ErrorKind::damaged, path_, "unreadable entry in the archive");
+        std::string_view entry_name = stat.name;
+        if (!entry_name.empty() && entry_name.back() == '/')
+            return std::nullopt; // a folder entry
+        auto name = PartName::from_entry(entry_name);
+        if (!name)
+            throw Error(ErrorKind::damaged, path_,
+                        "unsafe entry name \"" + std::string(entry_name) + "\"");
+        count_size(stat);
+        if (known.contains(name->key()))
+            throw refused(ErrorKind::damaged, stat, "appears twice");
+        return Entry{*name,
+                     stat.size,
+                     stat.comp_size,
+                     stat.crc,
+                     static_cast<std::int32_t>(stat.comp_method),
+                     data_offset(index, stat)};
+    }
+
+private:
+    Error refused(ErrorKind kind, const zip_stat_t& stat, const std::string& why) const {
+        return Error(kind, path_, "entry \"" + std::string(stat.name) + "\" " + why);
+    }
+
+    void count_size(const zip_stat_t& stat) {
+        if (stat.size > limits_.max_entry_size ||
+            (stat.size > (1u << 20) &&
+             stat.size / std::max<zip_uint64_t>(stat.comp_size, 1) > limits_.max_ratio))
+            throw refused(ErrorKind::too_large, stat, "unpacks too large");
+        total_ += stat.size;
+        if (total_ > limits_.max_package_size)
+            throw Error(ErrorKind::too_large, path_, "the archive unpacks too large");
+    }
+
+    // Checked now rather than when the entry's bytes are copied at save time, which would
+    // refuse the whole merge late for an input that was taken in.
+    std::uint64_t data_offset(zip_uint64_t index, const zip_stat_t& stat) const {
+        auto data = data_start(fd_, offsets_[index]);
+        if (!data || *data > file_size_ || stat.comp_size > file_size_ - *data)
+            throw refused(ErrorKind::damaged, stat, "lies outside the archive");
+        return *data;
+    }
+
+    zip_t* archive_;
+    int fd_;
+    const std::filesystem::path& path_;
+    const Limits& limits_;
+    std::uint64_t file_size_ = 0;
+    std::vector<std::uint64_t> offsets_;
+    std::uint64_t total_ = 0; // unpacked size of the entries so far
+};
+
 } // namespace
 
 SourcePackage::SourcePackage(std::filesystem::path file, const Limits& limits)
@@ -194,48 +272,14 @@ SourcePackage::SourcePackage(std::filesystem::path file, const Limits& limits)
         descriptor_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
         if (descriptor_ < 0)
             throw Error(ErrorKind::io, path_, cannot_read());
-        struct stat status {};
-        if (::fstat(descriptor_, &status) != 0)
-            throw Error(ErrorKind::io, path_, cannot_read());
-        auto file_size = static_cast<std::uint64_t>(status.st_size);
-        auto offsets = local_header_offsets(descriptor_, file_size, path_);
-        auto count = zip_get_num_entries(archive.get(), 0);
-        if (count < 0 || static_cast<std::uint64_t>(count) != offsets.size())
-            throw Error(ErrorKind::damaged, path_, "inconsistent central directory");
-        if (count < 0 || static_cast<std::uint64_t>(count) > limits_.max_entries)
-            throw Error(ErrorKind::too_large, path_, "too many entries in the archive");
-        std::uint64_t total = 0;
-        entries_.reserve(static_cast<std::size_t>(count));
-        for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
-            zip_stat_t stat;
-            if (zip_stat_index(archive.get(), i, ZIP_FL_ENC_GUESS, &stat) != 0 || !stat.name)
-                throw Error(ErrorKind::damaged, path_, "unreadable entry in the archive");
-            std::string_view entry_name = stat.name;
-            if (!entry_name.empty() && entry_name.back() == '/')
-                continue; // a folder entry
-            auto name = PartName::from_entry(entry_name);
-            if (!name)
-                throw Error(ErrorKind::damaged, path_,
-                            "unsafe entry name \"" + std::string(entry_name) + "\"");
-            if (stat.size > limits_.max_entry_size ||
-                (stat.size > (1u << 20) &&
-                 stat.size / std::max<zip_uint64_t>(stat.comp_size, 1) > limits_.max_ratio))
-                throw Error(ErrorKind::too_large, path_,
-                            "entry \"" + std::string(entry_name) + "\" unpacks too large");
-            total += stat.size;
-            if (total > limits_.max_package_size)
-                throw Error(ErrorKind::too_large, path_, "the archive unpacks too large");
-            if (!by_key_.emplace(name->key(), entries_.size()).second)
-                throw Error(ErrorKind::damaged, path_,
-                            "entry \"" + std::string(entry_name) + "\" appears twice");
-            // Checked now rather than when the entry's bytes are copied at save time, which
-            // would refuse the whole merge late for an input that was taken in.
-            auto data = data_start(descriptor_, offsets[i]);
-            if (!data || *data > file_size || stat.comp_size > file_size - *data)
-                throw Error(ErrorKind::damaged, path_,
-                            "entry \"" + std::string(entry_name) + "\" lies outside the archive");
-            entries_.push_back({*name, stat.size, stat.comp_size, stat.crc,
-                                static_cast<std::int32_t>(stat.comp_method), *data});
+        Listing listing(archive.get(), descriptor_, path_, limits_);
+        entries_.reserve(static_cast<std::size_t>(listing.size()));
+        for (zip_uint64_t i = 0; i < listing.size(); ++i) {
+            auto entry = listing.entry(i, by_key_);
+            if (!entry)
+                continue;
+            by_key_.emplace(entry->name.key(), entries_.size());
+            entries_.push_back(std::move(*entry));
         }
     } catch (...) {
         if (descriptor_ >= 0)

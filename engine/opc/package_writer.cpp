@@ -159,28 +159,27 @@ void PackageWriter::add_bytes(const PartName& name, std::string_view bytes) {
     records_.push_back(std::move(record));
 }
 
-FileStamp PackageWriter::commit() {
-    auto directory_start = offset_;
-    for (const auto& record : records_) {
-        Fields extra;
-        if (record.size >= zip32_limit)
-            extra.u64(record.size);
-        if (record.compressed_size >= zip32_limit)
-            extra.u64(record.compressed_size);
-        if (record.offset >= zip32_limit)
-            extra.u64(record.offset);
-        bool large = !extra.bytes().empty();
-        Fields header;
-        header.u32(0x02014b50).u16((3 << 8) | 45).u16(large ? 45 : 20).u16(utf8_names);
-        header.u16(record.method).u32(dos_time_now()).u32(record.crc);
-        header.u32(clamp32(record.compressed_size)).u32(clamp32(record.size));
-        header.u16(record.name.size()).u16(large ? extra.bytes().size() + 4 : 0).u16(0);
-        header.u16(0).u16(0).u32(0100644u << 16).u32(clamp32(record.offset)).text(record.name);
-        if (large)
-            header.u16(1).u16(extra.bytes().size()).text(extra.bytes());
-        write(header.bytes());
-    }
-    auto directory_size = offset_ - directory_start;
+void PackageWriter::write_central_header(const Record& record) {
+    Fields extra;
+    if (record.size >= zip32_limit)
+        extra.u64(record.size);
+    if (record.compressed_size >= zip32_limit)
+        extra.u64(record.compressed_size);
+    if (record.offset >= zip32_limit)
+        extra.u64(record.offset);
+    bool large = !extra.bytes().empty();
+    Fields header;
+    header.u32(0x02014b50).u16((3 << 8) | 45).u16(large ? 45 : 20).u16(utf8_names);
+    header.u16(record.method).u32(dos_time_now()).u32(record.crc);
+    header.u32(clamp32(record.compressed_size)).u32(clamp32(record.size));
+    header.u16(record.name.size()).u16(large ? extra.bytes().size() + 4 : 0).u16(0);
+    header.u16(0).u16(0).u32(0100644u << 16).u32(clamp32(record.offset)).text(record.name);
+    if (large)
+        header.u16(1).u16(extra.bytes().size()).text(extra.bytes());
+    write(header.bytes());
+}
+
+void PackageWriter::write_end_records(std::uint64_t directory_start, std::uint64_t directory_size) {
     auto count = records_.size();
     if (count >= 0xFFFF || directory_start >= zip32_limit || directory_size >= zip32_limit) {
         auto record_start = offset_;
@@ -195,6 +194,13 @@ FileStamp PackageWriter::commit() {
     end.u16(std::min<std::size_t>(count, 0xFFFF)).u32(clamp32(directory_size));
     end.u32(clamp32(directory_start)).u16(0);
     write(end.bytes());
+}
+
+FileStamp PackageWriter::commit() {
+    auto directory_start = offset_;
+    for (const auto& record : records_)
+        write_central_header(record);
+    write_end_records(directory_start, offset_ - directory_start);
     return output_.commit();
 }
 

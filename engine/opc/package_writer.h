@@ -55,6 +55,10 @@ private:
     };
     struct Compressor;
     void write_local_header(const Record& record);
+    void write_central_header(const Record& record);
+    // The zip64 end record and its locator when the directory needs them, then the end of the
+    // central directory.
+    void write_end_records(std::uint64_t directory_start, std::uint64_t directory_size);
     void write(std::string_view bytes);
     [[noreturn]] void fail(const std::string& what) const;
 

@@ -75,41 +75,74 @@ bool read_at(int fd, std::uint64_t offset, void* into, std::size_t size) {
     return ::pread(fd, into, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
 }
 
-// The local header offsets of the central directory's entries, in its order (libzip's index
-// order), which libzip keeps to itself.
-std::vector<std::uint64_t> local_header_offsets(int fd, std::uint64_t file_size,
-                                                const std::filesystem::path& path) {
-    auto damaged = [&] { return Error(ErrorKind::damaged, path, "unreadable central directory"); };
+Error unreadable_directory(const std::filesystem::path& path) {
+    return Error(ErrorKind::damaged, path, "unreadable central directory");
+}
+
+struct DirectoryBounds {
+    std::uint64_t count = 0; // of entries
+    std::uint64_t start = 0; // of the first central header in the file
+};
+
+// From the zip64 end record that the locator at `locator` points to.
+DirectoryBounds zip64_directory(int fd, std::uint64_t locator, const std::filesystem::path& path) {
+    unsigned char buffer[56];
+    if (!read_at(fd, locator, buffer, 20) || little_endian(buffer, 4) != 0x07064b50)
+        throw unreadable_directory(path);
+    if (!read_at(fd, little_endian(buffer + 8, 8), buffer, 56) ||
+        little_endian(buffer, 4) != 0x06064b50)
+        throw unreadable_directory(path);
+    return {little_endian(buffer + 32, 8), little_endian(buffer + 48, 8)};
+}
+
+// The end of central directory record is sought back from the end of the file, as an archive
+// comment of up to 65535 bytes may follow it.
+DirectoryBounds directory_bounds(int fd, std::uint64_t file_size,
+                                 const std::filesystem::path& path) {
     auto tail_size = std::min<std::uint64_t>(file_size, 65535 + 22);
     std::vector<unsigned char> tail(tail_size);
     if (!read_at(fd, file_size - tail_size, tail.data(), tail.size()))
-        throw damaged();
+        throw unreadable_directory(path);
     std::size_t end = tail_size < 22 ? std::string::npos : tail_size - 22;
     while (end != std::string::npos && little_endian(&tail[end], 4) != 0x06054b50)
         end = end == 0 ? std::string::npos : end - 1;
     if (end == std::string::npos)
-        throw damaged();
+        throw unreadable_directory(path);
     std::uint64_t count = little_endian(&tail[end + 10], 2);
     std::uint64_t start = little_endian(&tail[end + 16], 4);
-    if (count == 0xFFFF || start == 0xFFFFFFFF) {
-        auto locator = file_size - tail_size + end - 20;
-        unsigned char buffer[56];
-        if (!read_at(fd, locator, buffer, 20) || little_endian(buffer, 4) != 0x07064b50)
-            throw damaged();
-        if (!read_at(fd, little_endian(buffer + 8, 8), buffer, 56) ||
-            little_endian(buffer, 4) != 0x06064b50)
-            throw damaged();
-        count = little_endian(buffer + 32, 8);
-        start = little_endian(buffer + 48, 8);
+    if (count == 0xFFFF || start == 0xFFFFFFFF)
+        return zip64_directory(fd, file_size - tail_size + end - 20, path);
+    return {count, start};
+}
+
+// The offset the zip64 extra field of the central header `header` gives, past the sizes the
+// header could not hold either; `offset` when the field gives none.
+std::uint64_t zip64_offset(const std::vector<unsigned char>& header,
+                           const std::vector<unsigned char>& extra, std::uint64_t offset) {
+    int skipped = (little_endian(&header[24], 4) == 0xFFFFFFFF) +
+                  (little_endian(&header[20], 4) == 0xFFFFFFFF);
+    for (std::size_t at = 0; at + 4 <= extra.size();) {
+        auto id = little_endian(&extra[at], 2);
+        auto size = little_endian(&extra[at + 2], 2);
+        if (id == 1 && at + 4 + 8 * (skipped + 1) <= extra.size())
+            offset = little_endian(&extra[at + 4 + 8 * skipped], 8);
+        at += 4 + size;
     }
+    return offset;
+}
+
+// The local header offsets of the central directory's entries, in its order (libzip's index
+// order), which libzip keeps to itself.
+std::vector<std::uint64_t> local_header_offsets(int fd, std::uint64_t file_size,
+                                                const std::filesystem::path& path) {
+    auto [count, position] = directory_bounds(fd, file_size, path);
     std::vector<std::uint64_t> offsets;
     std::vector<unsigned char> header(46);
     std::vector<unsigned char> extra;
-    auto position = start;
     for (std::uint64_t i = 0; i < count; ++i) {
         if (!read_at(fd, position, header.data(), 46) ||
             little_endian(header.data(), 4) != 0x02014b50)
-            throw damaged();
+            throw unreadable_directory(path);
         auto name_size = little_endian(&header[28], 2);
         auto extra_size = little_endian(&header[30], 2);
         auto comment_size = little_endian(&header[32], 2);
@@ -117,16 +150,8 @@ std::vector<std::uint64_t> local_header_offsets(int fd, std::uint64_t file_size,
         if (offset == 0xFFFFFFFF) {
             extra.resize(extra_size);
             if (!read_at(fd, position + 46 + name_size, extra.data(), extra.size()))
-                throw damaged();
-            int skipped = (little_endian(&header[24], 4) == 0xFFFFFFFF) +
-                          (little_endian(&header[20], 4) == 0xFFFFFFFF);
-            for (std::size_t at = 0; at + 4 <= extra.size();) {
-                auto id = little_endian(&extra[at], 2);
-                auto size = little_endian(&extra[at + 2], 2);
-                if (id == 1 && at + 4 + 8 * (skipped + 1) <= extra.size())
-                    offset = little_endian(&extra[at + 4 + 8 * skipped], 8);
-                at += 4 + size;
-            }
+                throw unreadable_directory(path);
+            offset = zip64_offset(header, extra, offset);
         }
         offsets.push_back(offset);
         position += 46 + name_size + extra_size + comment_size;
@@ -158,6 +183,84 @@ void raise_open_file_limit() {
     (void)raised;
 }
 
+// libzip's listing of one archive, checked against the central directory read here and turned
+// into Entries one at a time.
+class Listing {
+public:
+    Listing(zip_t* archive, int fd, const std::filesystem::path& path, const Limits& limits)
+        : archive_(archive), fd_(fd), path_(path), limits_(limits) {
+        struct stat status {};
+        if (::fstat(fd_, &status) != 0)
+            throw Error(ErrorKind::io, path_, cannot_read());
+        file_size_ = static_cast<std::uint64_t>(status.st_size);
+        offsets_ = local_header_offsets(fd_, file_size_, path_);
+        auto count = zip_get_num_entries(archive_, 0);
+        if (count < 0 || static_cast<std::uint64_t>(count) != offsets_.size())
+            throw Error(ErrorKind::damaged, path_, "inconsistent central directory");
+        if (count < 0 || static_cast<std::uint64_t>(count) > limits_.max_entries)
+            throw Error(ErrorKind::too_large, path_, "too many entries in the archive");
+    }
+
+    zip_uint64_t size() const noexcept { return offsets_.size(); }
+
+    // The entry at `index`, none for a folder entry. One that is unsafe, unpacks too large, has
+    // a name among `known` or lies outside the file refuses the whole archive.
+    std::optional<Entry> entry(zip_uint64_t index,
+                               const std::unordered_map<std::string, std::size_t>& known) {
+        zip_stat_t stat;
+        if (zip_stat_index(archive_, index, ZIP_FL_ENC_GUESS, &stat) != 0 || !stat.name)
+            throw Error(ErrorKind::damaged, path_, "unreadable entry in the archive");
+        std::string_view entry_name = stat.name;
+        if (!entry_name.empty() && entry_name.back() == '/')
+            return std::nullopt; // a folder entry
+        auto name = PartName::from_entry(entry_name);
+        if (!name)
+            throw Error(ErrorKind::damaged, path_,
+                        "unsafe entry name \"" + std::string(entry_name) + "\"");
+        count_size(stat);
+        if (known.contains(name->key()))
+            throw refused(ErrorKind::damaged, stat, "appears twice");
+        return Entry{*name,
+                     stat.size,
+                     stat.comp_size,
+                     stat.crc,
+                     static_cast<std::int32_t>(stat.comp_method),
+                     data_offset(index, stat)};
+    }
+
+private:
+    Error refused(ErrorKind kind, const zip_stat_t& stat, const std::string& why) const {
+        return Error(kind, path_, "entry \"" + std::string(stat.name) + "\" " + why);
+    }
+
+    void count_size(const zip_stat_t& stat) {
+        if (stat.size > limits_.max_entry_size ||
+            (stat.size > (1u << 20) &&
+             stat.size / std::max<zip_uint64_t>(stat.comp_size, 1) > limits_.max_ratio))
+            throw refused(ErrorKind::too_large, stat, "unpacks too large");
+        total_ += stat.size;
+        if (total_ > limits_.max_package_size)
+            throw Error(ErrorKind::too_large, path_, "the archive unpacks too large");
+    }
+
+    // Checked now rather than when the entry's bytes are copied at save time, which would
+    // refuse the whole merge late for an input that was taken in.
+    std::uint64_t data_offset(zip_uint64_t index, const zip_stat_t& stat) const {
+        auto data = data_start(fd_, offsets_[index]);
+        if (!data || *data > file_size_ || stat.comp_size > file_size_ - *data)
+            throw refused(ErrorKind::damaged, stat, "lies outside the archive");
+        return *data;
+    }
+
+    zip_t* archive_;
+    int fd_;
+    const std::filesystem::path& path_;
+    const Limits& limits_;
+    std::uint64_t file_size_ = 0;
+    std::vector<std::uint64_t> offsets_;
+    std::uint64_t total_ = 0; // unpacked size of the entries so far
+};
+
 } // namespace
 
 SourcePackage::SourcePackage(std::filesystem::path file, const Limits& limits)
@@ -169,48 +272,14 @@ SourcePackage::SourcePackage(std::filesystem::path file, const Limits& limits)
         descriptor_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
         if (descriptor_ < 0)
             throw Error(ErrorKind::io, path_, cannot_read());
-        struct stat status {};
-        if (::fstat(descriptor_, &status) != 0)
-            throw Error(ErrorKind::io, path_, cannot_read());
-        auto file_size = static_cast<std::uint64_t>(status.st_size);
-        auto offsets = local_header_offsets(descriptor_, file_size, path_);
-        auto count = zip_get_num_entries(archive.get(), 0);
-        if (count < 0 || static_cast<std::uint64_t>(count) != offsets.size())
-            throw Error(ErrorKind::damaged, path_, "inconsistent central directory");
-        if (count < 0 || static_cast<std::uint64_t>(count) > limits_.max_entries)
-            throw Error(ErrorKind::too_large, path_, "too many entries in the archive");
-        std::uint64_t total = 0;
-        entries_.reserve(static_cast<std::size_t>(count));
-        for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
-            zip_stat_t stat;
-            if (zip_stat_index(archive.get(), i, ZIP_FL_ENC_GUESS, &stat) != 0 || !stat.name)
-                throw Error(ErrorKind::damaged, path_, "unreadable entry in the archive");
-            std::string_view entry_name = stat.name;
-            if (!entry_name.empty() && entry_name.back() == '/')
-                continue; // a folder entry
-            auto name = PartName::from_entry(entry_name);
-            if (!name)
-                throw Error(ErrorKind::damaged, path_,
-                            "unsafe entry name \"" + std::string(entry_name) + "\"");
-            if (stat.size > limits_.max_entry_size ||
-                (stat.size > (1u << 20) &&
-                 stat.size / std::max<zip_uint64_t>(stat.comp_size, 1) > limits_.max_ratio))
-                throw Error(ErrorKind::too_large, path_,
-                            "entry \"" + std::string(entry_name) + "\" unpacks too large");
-            total += stat.size;
-            if (total > limits_.max_package_size)
-                throw Error(ErrorKind::too_large, path_, "the archive unpacks too large");
-            if (!by_key_.emplace(name->key(), entries_.size()).second)
-                throw Error(ErrorKind::damaged, path_,
-                            "entry \"" + std::string(entry_name) + "\" appears twice");
-            // Checked now rather than when the entry's bytes are copied at save time, which
-            // would refuse the whole merge late for an input that was taken in.
-            auto data = data_start(descriptor_, offsets[i]);
-            if (!data || *data > file_size || stat.comp_size > file_size - *data)
-                throw Error(ErrorKind::damaged, path_,
-                            "entry \"" + std::string(entry_name) + "\" lies outside the archive");
-            entries_.push_back({*name, stat.size, stat.comp_size, stat.crc,
-                                static_cast<std::int32_t>(stat.comp_method), *data});
+        Listing listing(archive.get(), descriptor_, path_, limits_);
+        entries_.reserve(static_cast<std::size_t>(listing.size()));
+        for (zip_uint64_t i = 0; i < listing.size(); ++i) {
+            auto entry = listing.entry(i, by_key_);
+            if (!entry)
+                continue;
+            by_key_.emplace(entry->name.key(), entries_.size());
+            entries_.push_back(std::move(*entry));
         }
     } catch (...) {
         if (descriptor_ >= 0)

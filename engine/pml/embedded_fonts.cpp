@@ -52,6 +52,63 @@ std::set<std::string> typefaces_used(const opc::PackageView& package,
     return faces;
 }
 
+std::string typeface_of(pugi::xml_node font) {
+    return opc::child_element(font, "font").attribute("typeface").value();
+}
+
+// Placed where the schema orders the presentation part's children.
+pugi::xml_node make_font_list(opc::XmlEditor& editor) {
+    auto root = editor.root();
+    auto before = opc::next_in_order(root, "embeddedFontLst", schema::presentation_children);
+    auto name = opc::sibling_name(root, "embeddedFontLst");
+    return before ? editor.insert_child_before(root, name, before)
+                  : editor.append_child(root, name);
+}
+
+// Where the font data parts that embedded fonts' styles name come from and go to.
+struct FontData {
+    Document& destination;
+    const SourceDeck& source;
+    const opc::PartName& source_presentation;
+    opc::Relationships source_relationships;
+    std::string source_id; // the qualified name of the r:id attribute in the source
+    std::string id;        // and in the destination
+};
+
+// Brings the font data part `style` names along, under a relationship of the destination's;
+// false when the source holds no such part.
+bool relink_style(const FontData& data, pugi::xml_node style) {
+    auto id = style.attribute(data.source_id.c_str());
+    const auto* relationship = id ? data.source_relationships.find(id.value()) : nullptr;
+    auto part = opc::target_part(data.source_presentation, relationship);
+    if (!part || !data.source.contains(*part))
+        return false;
+    auto& model = data.destination.model;
+    auto name = model.free_name(*part);
+    model.put_copy(name, *data.source.origin(*part));
+    model.set_content_type(name,
+                           data.source.content_type(*part).value_or("application/x-fontdata"));
+    style.remove_attribute(id);
+    const auto& presentation = data.destination.presentation;
+    style.append_attribute(data.id.c_str()) =
+        model
+            .add_relationship(presentation, std::string(font_rel),
+                              presentation.relative_target(name))
+            .c_str();
+    return true;
+}
+
+// A style whose font data the source lacks is left out of the copy.
+void copy_font(opc::XmlEditor& editor, pugi::xml_node list, pugi::xml_node font,
+               const FontData& data) {
+    auto copy = editor.append_copy(list, font);
+    for (auto style = copy.first_child(), next = style.next_sibling(); style;
+         style = next, next = next.next_sibling()) {
+        if (local_name(style.name()) != "font" && !relink_style(data, style))
+            copy.remove_child(style);
+    }
+}
+
 } // namespace
 
 void merge_embedded_fonts(Document& destination, const SourceDeck& source,
@@ -62,51 +119,25 @@ void merge_embedded_fonts(Document& destination, const SourceDeck& source,
     auto offered = opc::child_element(source_xml.document_element(), "embeddedFontLst");
     if (!offered)
         return;
-    auto& model = destination.model;
-    auto editor = model.edit_xml(destination.presentation);
-    auto root = editor.root();
-    auto list = opc::child_element(root, "embeddedFontLst");
+    auto editor = destination.model.edit_xml(destination.presentation);
+    auto list = opc::child_element(editor.root(), "embeddedFontLst");
     std::set<std::string> present;
     for (auto font : list.children())
-        present.emplace(opc::child_element(font, "font").attribute("typeface").value());
-    auto wanted = typefaces_used(model, slides);
-    auto source_relationships = source.relationships(source_presentation);
-    auto source_prefix = opc::namespace_prefix(source_xml.document_element(), schema::rel_ns, "r");
-    auto prefix = opc::namespace_prefix(root, schema::rel_ns, "r");
+        present.emplace(typeface_of(font));
+    auto wanted = typefaces_used(destination.model, slides);
+    FontData data{destination,
+                  source,
+                  source_presentation,
+                  source.relationships(source_presentation),
+                  opc::namespace_prefix(source_xml.document_element(), schema::rel_ns, "r") + "id",
+                  opc::namespace_prefix(editor.root(), schema::rel_ns, "r") + "id"};
     for (auto font : offered.children()) {
-        std::string face = opc::child_element(font, "font").attribute("typeface").value();
+        auto face = typeface_of(font);
         if (!wanted.contains(face) || present.contains(face))
             continue;
-        if (!list) {
-            auto before =
-                opc::next_in_order(root, "embeddedFontLst", schema::presentation_children);
-            auto name = opc::sibling_name(root, "embeddedFontLst");
-            list = before ? editor.insert_child_before(root, name, before)
-                          : editor.append_child(root, name);
-        }
-        auto copy = editor.append_copy(list, font);
-        for (auto style = copy.first_child(), next = style.next_sibling(); style;
-             style = next, next = next.next_sibling()) {
-            if (local_name(style.name()) == "font")
-                continue;
-            auto id = style.attribute((source_prefix + "id").c_str());
-            const auto* relationship = id ? source_relationships.find(id.value()) : nullptr;
-            auto part = opc::target_part(source_presentation, relationship);
-            if (!part || !source.contains(*part)) {
-                copy.remove_child(style);
-                continue;
-            }
-            auto name = model.free_name(*part);
-            model.put_copy(name, *source.origin(*part));
-            model.set_content_type(name,
-                                   source.content_type(*part).value_or("application/x-fontdata"));
-            style.remove_attribute(id);
-            style.append_attribute((prefix + "id").c_str()) =
-                model
-                    .add_relationship(destination.presentation, std::string(font_rel),
-                                      destination.presentation.relative_target(name))
-                    .c_str();
-        }
+        if (!list)
+            list = make_font_list(editor);
+        copy_font(editor, list, font, data);
         present.insert(face);
     }
 }

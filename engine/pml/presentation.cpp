@@ -137,6 +137,66 @@ private:
     bool kept_ = false;
 };
 
+// What an insertion takes from its input.
+struct Incoming {
+    const SourceDeck& deck;
+    const opc::PartName& presentation;
+    const std::vector<opc::PartName>& slides; // in the input's own slide order
+};
+
+// The slides and what they carry over, added to the package but not yet listed by its
+// presentation part.
+ImportResult import_slides(Document& document, const opc::PendingChanges& changes,
+                           const Incoming& incoming, const opc::Progress& progress) {
+    index_document(document);
+    auto imported = SlideImporter(document, incoming.deck).import(incoming.slides, progress);
+    carry_over_references(document, changes, incoming.deck, incoming.presentation, imported.slides);
+    return imported;
+}
+
+// Returns the new relationship's id.
+std::string link_from_presentation(Document& document, std::string_view type,
+                                   const opc::PartName& part) {
+    return document.model.add_relationship(document.presentation, std::string(type),
+                                           document.presentation.relative_target(part));
+}
+
+// The comment authors part has no list in the presentation part, only its relationship.
+void list_masters(Document& document, PresentationXml& xml, const ImportResult& imported) {
+    for (const auto& master : imported.masters)
+        xml.add_master({document.master_ids.take(),
+                        link_from_presentation(document, schema::rel::slide_master, master)});
+    if (imported.notes_master)
+        xml.set_notes_master(
+            link_from_presentation(document, schema::rel::notes_master, *imported.notes_master));
+    if (imported.comment_authors)
+        link_from_presentation(document, schema::rel::comment_authors, *imported.comment_authors);
+}
+
+// Returns the slides' new ids, in the order of `slides`.
+std::vector<unsigned long long> list_slides(Document& document, PresentationXml& xml,
+                                            std::size_t index,
+                                            const std::vector<opc::PartName>& slides) {
+    std::vector<ListedPart> listed;
+    std::vector<unsigned long long> ids;
+    for (const auto& slide : slides) {
+        ids.push_back(document.slide_ids.take());
+        listed.push_back({ids.back(), link_from_presentation(document, schema::rel::slide, slide)});
+    }
+    xml.add_to_sections(index, ids);
+    xml.insert_slides(index, listed);
+    return ids;
+}
+
+// Links what an import added into the presentation part, the slides after slide `index`.
+void list_imported(Document& document, const ImportResult& imported, std::size_t index,
+                   const Incoming& incoming) {
+    auto xml = presentation_xml(document);
+    list_masters(document, xml, imported);
+    auto ids = list_slides(document, xml, index, imported.slides);
+    carry_over_sections(document, incoming.deck, incoming.presentation, incoming.slides, ids);
+}
+
 } // namespace
 
 struct Presentation::Impl {
@@ -200,33 +260,10 @@ void Presentation::insert_from_file(const std::filesystem::path& file, long long
     try {
         auto outline = read_outline(*deck, file);
         auto slides = selected_slides(outline, options, file);
+        Incoming incoming{*deck, outline.presentation, slides};
         PendingInsertion pending(current);
-        index_document(current);
-        auto imported = SlideImporter(current, *deck).import(slides, progress);
-        carry_over_references(current, pending.changes(), *deck, outline.presentation,
-                              imported.slides);
-
-        auto xml = presentation_xml(current);
-        auto& model = current.model;
-        auto link = [&](std::string_view type, const opc::PartName& part) {
-            return model.add_relationship(current.presentation, std::string(type),
-                                          current.presentation.relative_target(part));
-        };
-        for (const auto& master : imported.masters)
-            xml.add_master({current.master_ids.take(), link(schema::rel::slide_master, master)});
-        if (imported.notes_master)
-            xml.set_notes_master(link(schema::rel::notes_master, *imported.notes_master));
-        if (imported.comment_authors)
-            link(schema::rel::comment_authors, *imported.comment_authors);
-        std::vector<ListedPart> listed;
-        std::vector<unsigned long long> ids;
-        for (const auto& slide : imported.slides) {
-            ids.push_back(current.slide_ids.take());
-            listed.push_back({ids.back(), link(schema::rel::slide, slide)});
-        }
-        xml.add_to_sections(after, ids);
-        xml.insert_slides(after, listed);
-        carry_over_sections(current, *deck, outline.presentation, slides, ids);
+        auto imported = import_slides(current, pending.changes(), incoming, progress);
+        list_imported(current, imported, after, incoming);
         if (options.destination_theme)
             apply_destination_theme(current, pending.changes(), after, imported.slides);
         current.slide_count += imported.slides.size();

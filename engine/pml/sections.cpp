@@ -89,6 +89,65 @@ pugi::xml_node make_section(opc::XmlEditor& editor, pugi::xml_node list, pugi::x
     return node;
 }
 
+// What a section keeps of its slides once the inserted ones are taken out of it: those listed
+// before them and those after.
+struct KeptSlides {
+    std::vector<pugi::xml_node> before;
+    std::vector<pugi::xml_node> after;
+    bool held_inserted = false;
+};
+
+KeptSlides take_out_inserted(opc::XmlEditor& editor, pugi::xml_node section,
+                             const std::set<unsigned long long>& inserted) {
+    KeptSlides kept;
+    auto slides = opc::child_element(section, "sldIdLst");
+    for (auto slide = slides.first_child(), next = slide.next_sibling(); slide;
+         slide = next, next = next.next_sibling()) {
+        if (inserted.contains(number(slide.attribute("id").value()))) {
+            editor.remove(slide);
+            kept.held_inserted = true;
+        } else {
+            (kept.held_inserted ? kept.after : kept.before).push_back(slide);
+        }
+    }
+    return kept;
+}
+
+// The slides after the insertion point go to a section of the same name right after `section`;
+// returns that section.
+pugi::xml_node split_section(opc::XmlEditor& editor, pugi::xml_node list, pugi::xml_node section,
+                             const std::vector<pugi::xml_node>& after) {
+    Section rest{section.attribute("name").value(), {}};
+    for (auto slide : after)
+        rest.ids.push_back(number(slide.attribute("id").value()));
+    auto made = make_section(editor, list, section.next_sibling(), rest);
+    auto moved = opc::child_element(made, "sldIdLst");
+    for (auto slide : after)
+        editor.append_move(moved, slide);
+    return made;
+}
+
+// The section the incoming ones go before (null: at the end), so that the slides stay in
+// slide order: `section` held the slide the inserted ones follow.
+pugi::xml_node place_for_incoming(opc::XmlEditor& editor, pugi::xml_node list,
+                                  pugi::xml_node section, const KeptSlides& kept) {
+    if (kept.after.empty())
+        return section.next_sibling();
+    if (kept.before.empty())
+        return section;
+    return split_section(editor, list, section, kept.after);
+}
+
+void add_sections(opc::XmlEditor& editor, pugi::xml_node list, pugi::xml_node before,
+                  const std::vector<Section>& sections) {
+    for (const auto& section : sections) {
+        auto made = make_section(editor, list, before, section);
+        auto ids = opc::child_element(made, "sldIdLst");
+        for (auto id : section.ids)
+            ids.append_child(opc::sibling_name(list, "sldId").c_str()).append_attribute("id") = id;
+    }
+}
+
 } // namespace
 
 void carry_over_sections(Document& destination, const SourceDeck& source,
@@ -106,40 +165,10 @@ void carry_over_sections(Document& destination, const SourceDeck& source,
         return;
     std::set<unsigned long long> inserted(new_ids.begin(), new_ids.end());
     for (auto section : list.children()) {
-        auto slides = opc::child_element(section, "sldIdLst");
-        std::vector<pugi::xml_node> before;
-        std::vector<pugi::xml_node> after;
-        bool found = false;
-        for (auto slide = slides.first_child(), next = slide.next_sibling(); slide;
-             slide = next, next = next.next_sibling()) {
-            if (inserted.contains(number(slide.attribute("id").value()))) {
-                editor.remove(slide);
-                found = true;
-            } else {
-                (found ? after : before).push_back(slide);
-            }
-        }
-        if (!found)
+        auto kept = take_out_inserted(editor, section, inserted);
+        if (!kept.held_inserted)
             continue;
-        pugi::xml_node next_section = section.next_sibling();
-        if (before.empty() && !after.empty())
-            next_section = section;
-        if (!before.empty() && !after.empty()) {
-            Section rest{section.attribute("name").value(), {}};
-            for (auto slide : after)
-                rest.ids.push_back(number(slide.attribute("id").value()));
-            next_section = make_section(editor, list, next_section, rest);
-            auto moved = opc::child_element(next_section, "sldIdLst");
-            for (auto slide : after)
-                editor.append_move(moved, slide);
-        }
-        for (const auto& section_in : incoming) {
-            auto made = make_section(editor, list, next_section, section_in);
-            auto ids = opc::child_element(made, "sldIdLst");
-            for (auto id : section_in.ids)
-                ids.append_child(opc::sibling_name(list, "sldId").c_str()).append_attribute("id") =
-                    id;
-        }
+        add_sections(editor, list, place_for_incoming(editor, list, section, kept), incoming);
         break;
     }
 }

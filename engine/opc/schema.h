@@ -9,6 +9,8 @@ inline constexpr std::string_view content_types_ns =
     "http://schemas.openxmlformats.org/package/2006/content-types";
 inline constexpr std::string_view package_relationships_ns =
     "http://schemas.openxmlformats.org/package/2006/relationships";
+inline constexpr std::string_view doc_props_vtypes_ns =
+    "http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes";
 inline constexpr std::string_view content_types_part = "/[Content_Types].xml";
 
 inline constexpr std::string_view pml_ns =
@@ -53,6 +55,14 @@ inline constexpr std::string_view vba_project =
     "http://schemas.microsoft.com/office/2006/relationships/vbaProject";
 inline constexpr std::string_view extended_properties =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties";
+inline constexpr std::string_view font =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/font";
+inline constexpr std::string_view table_styles =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/tableStyles";
+inline constexpr std::string_view modern_comment_authors =
+    "http://schemas.microsoft.com/office/2018/10/relationships/authors";
+inline constexpr std::string_view modern_comments =
+    "http://schemas.microsoft.com/office/2018/10/relationships/comments";
 } // namespace rel
 
 namespace content_type {
@@ -77,6 +87,19 @@ inline constexpr std::string_view slide_layout =
     "application/vnd.openxmlformats-officedocument.presentationml.slideLayout+xml";
 inline constexpr std::string_view slide_master =
     "application/vnd.openxmlformats-officedocument.presentationml.slideMaster+xml";
+inline constexpr std::string_view slide =
+    "application/vnd.openxmlformats-officedocument.presentationml.slide+xml";
+inline constexpr std::string_view comment_authors =
+    "application/vnd.openxmlformats-officedocument.presentationml.commentAuthors+xml";
+inline constexpr std::string_view modern_comment_authors =
+    "application/vnd.ms-powerpoint.authors+xml";
+inline constexpr std::string_view diagram_drawing =
+    "application/vnd.ms-office.drawingml.diagramDrawing+xml";
+inline constexpr std::string_view chart =
+    "application/vnd.openxmlformats-officedocument.drawingml.chart+xml";
+inline constexpr std::string_view chart_ex = "application/vnd.ms-office.chartex+xml";
+inline constexpr std::string_view chart_shapes =
+    "application/vnd.openxmlformats-officedocument.drawingml.chartshapes+xml";
 } // namespace content_type
 
 } // namespace hapchigi::opc::schema

@@ -13,8 +13,6 @@ namespace {
 
 using opc::local_name;
 
-constexpr const char* vt_ns =
-    "http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes";
 // What the office suite lists for a slide without a title.
 constexpr const char* untitled = "PowerPoint Presentation";
 
@@ -97,7 +95,7 @@ void write_title_lists(pugi::xml_node properties, const Document& document) {
         groups[0].second.push_back(theme_name(document.model, master));
     for (const auto& slide : outline.slides)
         groups[1].second.push_back(slide_title(document.model, slide));
-    auto vt = opc::namespace_prefix(properties, vt_ns, "vt");
+    auto vt = opc::namespace_prefix(properties, schema::doc_props_vtypes_ns.data(), "vt");
     auto pairs = fresh_vector(properties, vt, "HeadingPairs", "variant", groups.size() * 2);
     std::size_t total = 0;
     for (const auto& [heading, titles] : groups) {

@@ -13,9 +13,6 @@ namespace {
 
 using opc::local_name;
 
-constexpr std::string_view font_rel =
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/font";
-
 void collect_typefaces(std::string_view xml, std::set<std::string>& faces) {
     constexpr std::string_view attribute = "typeface=\"";
     for (auto at = xml.find(attribute); at != std::string_view::npos;
@@ -92,7 +89,7 @@ bool relink_style(const FontData& data, pugi::xml_node style) {
     const auto& presentation = data.destination.presentation;
     style.append_attribute(data.id.c_str()) =
         model
-            .add_relationship(presentation, std::string(font_rel),
+            .add_relationship(presentation, std::string(schema::rel::font),
                               presentation.relative_target(name))
             .c_str();
     return true;

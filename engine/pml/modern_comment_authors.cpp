@@ -8,10 +8,6 @@
 namespace hapchigi::pml {
 namespace {
 
-constexpr std::string_view authors_rel =
-    "http://schemas.microsoft.com/office/2018/10/relationships/authors";
-constexpr std::string_view comments_rel =
-    "http://schemas.microsoft.com/office/2018/10/relationships/comments";
 constexpr std::string_view empty_authors =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
     "<p188:authorLst xmlns:p188=\"http://schemas.microsoft.com/office/powerpoint/2018/8/main\"/>";
@@ -36,20 +32,23 @@ void merge_modern_comment_authors(Document& destination, const SourceDeck& sourc
     for (const auto& slide : slides) {
         for (const auto& relationship : model.relationships(slide).items()) {
             auto part = opc::target_part(slide, relationship);
-            if (relationship.type != comments_rel || !part || !model.contains(*part))
+            if (relationship.type != schema::rel::modern_comments || !part ||
+                !model.contains(*part))
                 continue;
             pugi::xml_document comments;
             opc::parse_part(comments, model, *part, model.file_of(*part));
             collect_author_ids(comments, wanted);
         }
     }
-    auto source_part = opc::linked_part(source, source_presentation, authors_rel);
+    auto source_part =
+        opc::linked_part(source, source_presentation, schema::rel::modern_comment_authors);
     if (wanted.empty() || !source_part)
         return;
     pugi::xml_document offered;
     opc::parse_part(offered, source, *source_part, source.display_name());
-    auto part = presentation_part(destination, authors_rel, opc::PartName("/ppt/authors.xml"),
-                                  "application/vnd.ms-powerpoint.authors+xml", empty_authors);
+    auto part = presentation_part(
+        destination, schema::rel::modern_comment_authors, opc::PartName("/ppt/authors.xml"),
+        std::string(schema::content_type::modern_comment_authors), empty_authors);
     pugi::xml_document list;
     opc::parse_part(list, model, part, model.file_of(part));
     std::set<std::string> present;

@@ -198,9 +198,8 @@ opc::PartName SlideImporter::comments(const opc::PartName& part) {
     if (!destination_.comment_authors) {
         opc::PartName usual("/ppt/commentAuthors.xml");
         destination_.comment_authors = model.contains(usual) ? model.free_name(usual) : usual;
-        model.set_content_type(
-            *destination_.comment_authors,
-            "application/vnd.openxmlformats-officedocument.presentationml.commentAuthors+xml");
+        model.set_content_type(*destination_.comment_authors,
+                               std::string(schema::content_type::comment_authors));
         result_.comment_authors = destination_.comment_authors;
     }
     model.put(*destination_.comment_authors, ours.bytes());

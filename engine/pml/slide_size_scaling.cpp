@@ -14,20 +14,12 @@ namespace {
 
 using opc::local_name;
 
-constexpr std::string_view slide_type =
-    "application/vnd.openxmlformats-officedocument.presentationml.slide+xml";
-constexpr std::string_view layout_type =
-    "application/vnd.openxmlformats-officedocument.presentationml.slideLayout+xml";
-constexpr std::string_view master_type =
-    "application/vnd.openxmlformats-officedocument.presentationml.slideMaster+xml";
-constexpr std::string_view diagram_drawing_type =
-    "application/vnd.ms-office.drawingml.diagramDrawing+xml";
 // Parts whose text and lines scale with the slide but that are placed relative to their frame.
 constexpr std::array<std::string_view, 4> framed_types{
-    diagram_drawing_type,
-    "application/vnd.openxmlformats-officedocument.drawingml.chart+xml",
-    "application/vnd.ms-office.chartex+xml",
-    "application/vnd.openxmlformats-officedocument.drawingml.chartshapes+xml",
+    schema::content_type::diagram_drawing,
+    schema::content_type::chart,
+    schema::content_type::chart_ex,
+    schema::content_type::chart_shapes,
 };
 
 // Attributes holding a length or a size, by the element that carries them.
@@ -176,7 +168,9 @@ void fit_imported_parts(Document& destination, const opc::PendingChanges& insert
     auto& model = destination.model;
     for (const auto& part : insertion.added_names()) {
         auto type = model.content_type(part).value_or("");
-        bool centre = type == slide_type || type == layout_type || type == master_type;
+        bool centre = type == schema::content_type::slide ||
+                      type == schema::content_type::slide_layout ||
+                      type == schema::content_type::slide_master;
         bool framed =
             std::find(framed_types.begin(), framed_types.end(), type) != framed_types.end();
         if (!centre && !(scaled && framed))

@@ -8,8 +8,6 @@
 namespace hapchigi::pml {
 namespace {
 
-constexpr std::string_view table_styles_rel =
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/tableStyles";
 constexpr std::string_view empty_table_styles =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
     "<a:tblStyleLst xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
@@ -41,13 +39,14 @@ void merge_table_styles(Document& destination, const SourceDeck& source,
     std::set<std::string> used;
     for (const auto& slide : slides)
         collect_style_ids(destination.model.read(slide), used);
-    auto source_part = opc::linked_part(source, source_presentation, table_styles_rel);
+    auto source_part = opc::linked_part(source, source_presentation, schema::rel::table_styles);
     if (used.empty() || !source_part)
         return;
     pugi::xml_document source_list;
     opc::parse_part(source_list, source, *source_part, source.display_name());
     pugi::xml_document present;
-    if (auto part = opc::linked_part(destination.model, destination.presentation, table_styles_rel))
+    if (auto part = opc::linked_part(destination.model, destination.presentation,
+                                     schema::rel::table_styles))
         opc::parse_part(present, destination.model, *part, destination.model.file_of(*part));
     auto listed = listed_ids(present);
     auto offered = listed_ids(source_list);
@@ -58,11 +57,11 @@ void merge_table_styles(Document& destination, const SourceDeck& source,
     }
     if (missing.empty())
         return;
-    auto part =
-        presentation_part(destination, table_styles_rel, opc::PartName("/ppt/tableStyles.xml"),
-                          "application/vnd.openxmlformats-officedocument.presentationml."
-                          "tableStyles+xml",
-                          empty_table_styles);
+    auto part = presentation_part(destination, schema::rel::table_styles,
+                                  opc::PartName("/ppt/tableStyles.xml"),
+                                  "application/vnd.openxmlformats-officedocument.presentationml."
+                                  "tableStyles+xml",
+                                  empty_table_styles);
     pugi::xml_document list;
     opc::parse_part(list, destination.model, part, destination.model.file_of(part));
     for (auto style : source_list.document_element().children()) {

@@ -6,6 +6,7 @@
 #include "engine/pml/converted_inputs.h"
 #include "engine/pml/messages.h"
 #include "engine/pml/output_format.h"
+#include "engine/pml/output_path.h"
 #include "engine/pml/presentation.h"
 
 #include <algorithm>
@@ -21,17 +22,6 @@ namespace {
 
 // "-" names standard input or output, as for most commands.
 const std::filesystem::path standard_stream = "-";
-
-bool same_file(const std::filesystem::path& left, const std::filesystem::path& right) {
-    std::error_code error;
-    if (std::filesystem::equivalent(left, right, error))
-        return true;
-    auto canonical_left = std::filesystem::weakly_canonical(left, error);
-    if (error)
-        return false;
-    auto canonical_right = std::filesystem::weakly_canonical(right, error);
-    return !error && canonical_left == canonical_right;
-}
 
 std::filesystem::path readable(const std::filesystem::path& input) {
     return input == standard_stream ? std::filesystem::path("/dev/stdin") : input;
@@ -73,10 +63,13 @@ pml::SaveReport run_merge(const MergeRequest& request) {
         throw pml::Error(pml::ErrorKind::request, standard_stream,
                          "standard input can be read only once");
     bool to_standard_output = request.output == standard_stream;
-    for (const auto& input : request.inputs) {
-        if (!to_standard_output && input != standard_stream && same_file(request.output, input))
-            throw pml::Error(pml::ErrorKind::request, request.output,
-                             pml::translate("is one of the input files; choose another output"));
+    // Checked before any work, though saving checks it too: converting legacy inputs alone
+    // takes seconds.
+    if (!to_standard_output) {
+        std::vector<std::filesystem::path> files;
+        std::ranges::copy_if(request.inputs, std::back_inserter(files),
+                             [](const auto& input) { return input != standard_stream; });
+        pml::refuse_input_as_output(request.output, files);
     }
     // An output it may not replace or cannot write is refused before any work: converting
     // legacy inputs alone takes seconds.

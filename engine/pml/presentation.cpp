@@ -13,6 +13,7 @@
 #include "engine/pml/messages.h"
 #include "engine/pml/outline.h"
 #include "engine/pml/output_format.h"
+#include "engine/pml/output_path.h"
 #include "engine/pml/sections.h"
 #include "engine/pml/slide_importer.h"
 #include "engine/pml/strict_namespaces.h"
@@ -256,6 +257,10 @@ void Presentation::insert_from_file(const std::filesystem::path& file, long long
                         ": the presentation has " + std::to_string(current.slide_count) +
                         " slides");
     const auto after = static_cast<std::size_t>(index);
+    // What this presentation saved is no input of its own: its bytes are about to be replaced.
+    if (impl_->written && same_file(file, impl_->file))
+        throw Error(ErrorKind::request, file,
+                    translate("is the file this presentation is saved to; choose another input"));
     auto deck = open_deck(file, options.converted);
     try {
         auto outline = read_outline(*deck, file);
@@ -285,6 +290,10 @@ SaveReport Presentation::save_as(const std::filesystem::path& file, const opc::P
     if (file.empty())
         throw Error(ErrorKind::request, {}, translate("the output path is empty"));
     auto format = output_format(file);
+    // Saving a presentation over its own file is what saving is; over another of its inputs,
+    // it would take the place of a file the user still has in mind.
+    if (!same_file(file, impl_->file))
+        refuse_input_as_output(file, impl_->input_files);
     Document output = impl_->document;
     output.model.set_main_content_type(output.presentation, std::string(format.main_content_type));
     SaveReport report;

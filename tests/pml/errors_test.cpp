@@ -89,6 +89,37 @@ TEST(BadOutput, saving_fails_with_a_clear_message_and_leaves_no_file) {
     }
 }
 
+// Saving over another input would replace a file the user still has; inserting what the
+// presentation was saved to would read bytes about to be replaced. Saving over its own file is
+// what saving is.
+TEST(BadOutput, an_input_is_no_output_and_the_output_no_input) {
+    ScratchDir dir;
+    write_deck(dir / "a.pptx", {.slides = {{.text = "A"}}});
+    write_deck(dir / "b.pptx", {.slides = {{.text = "B"}}});
+    auto presentation = pml::Presentation::open(dir / "a.pptx");
+    presentation.insert_from_file(dir / "b.pptx", 1);
+    auto before = dir.files();
+    if (auto error = hapchigi::testing::thrown<pml::Error>(
+            [&] { presentation.save_as(dir / "./b.pptx"); }, "saved over an input")) {
+        EXPECT_EQ(error->kind(), pml::ErrorKind::request);
+        EXPECT_NE(std::string(error->what()).find("is one of the input files"), std::string::npos);
+    }
+    EXPECT_EQ(dir.files(), before);
+
+    presentation.save_as(dir / "out.pptx");
+    if (auto error = hapchigi::testing::thrown<pml::Error>(
+            [&] { presentation.insert_from_file(dir / "out.pptx", 2); }, "inserted its output")) {
+        EXPECT_EQ(error->kind(), pml::ErrorKind::request);
+        EXPECT_EQ(error->file(), dir / "out.pptx");
+    }
+    EXPECT_EQ(presentation.slide_count(), 2u);
+
+    auto own = pml::Presentation::open(dir / "a.pptx");
+    own.insert_from_file(dir / "b.pptx", 1);
+    own.save();
+    EXPECT_EQ(pml::Presentation::open(dir / "a.pptx").slide_count(), 2u);
+}
+
 TEST(BadOutput, a_read_only_folder_keeps_the_previous_output_whole) {
     if (::geteuid() == 0)
         GTEST_SKIP() << "permissions do not bind the super-user";

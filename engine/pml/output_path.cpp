@@ -1,0 +1,27 @@
+#include "engine/pml/output_path.h"
+
+#include "engine/pml/error.h"
+#include "engine/pml/messages.h"
+
+namespace hapchigi::pml {
+
+bool same_file(const std::filesystem::path& left, const std::filesystem::path& right) {
+    std::error_code error;
+    if (std::filesystem::equivalent(left, right, error))
+        return true;
+    auto canonical_left = std::filesystem::weakly_canonical(left, error);
+    if (error)
+        return false;
+    auto canonical_right = std::filesystem::weakly_canonical(right, error);
+    return !error && canonical_left == canonical_right;
+}
+
+void refuse_input_as_output(const std::filesystem::path& output,
+                            const std::vector<std::filesystem::path>& inputs) {
+    for (const auto& input : inputs)
+        if (same_file(output, input))
+            throw Error(ErrorKind::request, output,
+                        translate("is one of the input files; choose another output"));
+}
+
+} // namespace hapchigi::pml

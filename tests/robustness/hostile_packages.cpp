@@ -201,6 +201,10 @@ std::vector<HostileInput> make_table() {
              entries.insert(std::move(rels));
          }),
          Outcome::mended},
+        // Read as code page 437, as a name without the UTF-8 flag is: "p" and two U+00A0,
+        // which its content type override names as "/p%C2%A0%C2%A0".
+        {"non-ascii-name-without-content-type", "",
+         deck_with([](auto& entries) { entries["p\xFF\xFF"] = "opaque"; }), Outcome::mended},
         {"picture-names-no-relationship", "/ppt/slides/slide1.xml: its reference embed=\"rId77\"",
          deck_with([](auto& entries) {
              auto& slide = entries["ppt/slides/slide1.xml"];

@@ -2,6 +2,7 @@
 
 #include "engine/opc/little_endian.h"
 
+#include <utf8.h>
 #include <zlib.h>
 
 #include <stdexcept>
@@ -37,7 +38,8 @@ std::string raw_deflate(const std::string& data) {
 // The fields local and central headers share, from "version needed" to the extra field length.
 void put_common(std::string& out, const RawEntry& entry, const std::string& packed) {
     put16(out, 20);
-    put16(out, 0x0800); // names are UTF-8
+    // As writers do: the flag says the name is UTF-8; other names are read as code page 437.
+    put16(out, utf8::is_valid(entry.name.begin(), entry.name.end()) ? 0x0800 : 0);
     put16(out, entry.deflate ? 8 : 0);
     put16(out, 0);
     put16(out, 0x21); // 1980-01-01

@@ -108,9 +108,14 @@ private:
                 if (!defaults_.emplace(extension, item.attribute("ContentType").value()).second)
                     breach(part, "two defaults for ." + extension);
             } else if (kind == "Override") {
-                auto name = opc::PartName(item.attribute("PartName").value());
-                if (!overrides_.emplace(name.key(), item.attribute("ContentType").value()).second)
-                    breach(part, "two overrides for " + name.str());
+                // A part name is a URI: "/p%C2%A0" names the entry "p" + U+00A0.
+                auto name = opc::PartName::root().resolve(item.attribute("PartName").value());
+                if (!name)
+                    breach(part, std::string("an override names no part: ") +
+                                     item.attribute("PartName").value());
+                else if (!overrides_.emplace(name->key(), item.attribute("ContentType").value())
+                              .second)
+                    breach(part, "two overrides for " + name->str());
             }
         }
     }

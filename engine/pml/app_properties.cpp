@@ -14,23 +14,13 @@ struct SlideCounts {
     std::size_t hidden = 0;
 };
 
-bool is_hidden(std::string_view slide_xml) {
-    pugi::xml_document document;
-    if (!opc::parse_xml(document, slide_xml))
-        return false;
-    std::string_view show = document.document_element().attribute("show").value();
-    return show == "0" || show == "false";
-}
-
-SlideCounts count_slides(const Document& document) {
-    SlideCounts counts;
-    auto outline = read_outline(document.model, {});
-    for (const auto& slide : outline.slides) {
-        ++counts.slides;
-        if (document.model.relationships(slide).has_type(schema::rel::notes_slide))
+SlideCounts count_slides(const Document& document, const Outline& outline,
+                         const std::vector<SlideSummary>& summaries) {
+    SlideCounts counts{.slides = outline.slides.size()};
+    for (std::size_t i = 0; i < outline.slides.size(); ++i) {
+        if (document.model.relationships(outline.slides[i]).has_type(schema::rel::notes_slide))
             ++counts.notes;
-        if (is_hidden(document.model.read(slide)))
-            ++counts.hidden;
+        counts.hidden += summaries[i].hidden ? 1 : 0;
     }
     return counts;
 }
@@ -52,12 +42,18 @@ void update_app_properties(Document& document) {
     pugi::xml_document xml;
     if (!opc::parse_xml(xml, model.read(*part)))
         return;
-    auto counts = count_slides(document);
+    // Each slide is read once for its title and whether it is hidden.
+    auto outline = read_outline(model, {});
+    std::vector<SlideSummary> summaries;
+    summaries.reserve(outline.slides.size());
+    for (const auto& slide : outline.slides)
+        summaries.push_back(summarise_slide(model, slide));
+    auto counts = count_slides(document, outline, summaries);
     auto root = xml.document_element();
     set_child_text(root, "Slides", counts.slides);
     set_child_text(root, "Notes", counts.notes);
     set_child_text(root, "HiddenSlides", counts.hidden);
-    write_title_lists(root, document);
+    write_title_lists(root, document, outline, summaries);
     model.put(*part, opc::write_xml(xml));
 }
 

@@ -42,10 +42,7 @@ bool is_title_placeholder(pugi::xml_node shape) {
     return title;
 }
 
-std::string slide_title(const opc::PackageView& package, const opc::PartName& slide) {
-    pugi::xml_document xml;
-    if (!opc::parse_xml(xml, package.read(slide)))
-        return untitled;
+std::string slide_title(const pugi::xml_document& xml) {
     std::string found;
     for_each_named(xml, "sp", [&](pugi::xml_node shape) {
         if (!found.empty() || !is_title_placeholder(shape))
@@ -87,14 +84,22 @@ pugi::xml_node fresh_vector(pugi::xml_node properties, const std::string& vt,
 
 } // namespace
 
-void write_title_lists(pugi::xml_node properties, const Document& document) {
-    auto outline = read_outline(document.model, {});
+SlideSummary summarise_slide(const opc::PackageView& package, const opc::PartName& slide) {
+    pugi::xml_document xml;
+    if (!opc::parse_xml(xml, package.read(slide)))
+        return {untitled, false};
+    std::string_view show = xml.document_element().attribute("show").value();
+    return {slide_title(xml), show == "0" || show == "false"};
+}
+
+void write_title_lists(pugi::xml_node properties, const Document& document, const Outline& outline,
+                       const std::vector<SlideSummary>& slides) {
     std::vector<std::pair<std::string, std::vector<std::string>>> groups{{"Theme", {}},
                                                                          {"Slide Titles", {}}};
     for (const auto& master : outline.masters)
         groups[0].second.push_back(theme_name(document.model, master));
-    for (const auto& slide : outline.slides)
-        groups[1].second.push_back(slide_title(document.model, slide));
+    for (const auto& slide : slides)
+        groups[1].second.push_back(slide.title);
     auto vt = opc::namespace_prefix(properties, schema::doc_props_vtypes_ns.data(), "vt");
     auto pairs = fresh_vector(properties, vt, "HeadingPairs", "variant", groups.size() * 2);
     std::size_t total = 0;

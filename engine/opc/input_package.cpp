@@ -54,7 +54,7 @@ std::optional<RawOrigin> InputPackage::origin(const PartName& part) const {
     const auto* entry = package_->find(part);
     if (!entry)
         return std::nullopt;
-    return RawOrigin{package_.get(), entry};
+    return RawOrigin{package_.get(), *entry};
 }
 
 } // namespace hapchigi::opc

@@ -14,9 +14,12 @@ public:
     explicit InputPackage(std::unique_ptr<SourcePackage> package);
 
     const SourcePackage& package() const noexcept { return *package_; }
-    // The package alone, for what is copied from it at save time; the parsed relationships and
-    // content types go with this object.
-    std::unique_ptr<SourcePackage> release_package() && noexcept { return std::move(package_); }
+    // The package alone, for what is copied from it at save time: its listing, the parsed
+    // relationships and the content types go, as what is copied holds its entry (RawOrigin).
+    std::unique_ptr<SourcePackage> release_package() && noexcept {
+        package_->forget_entries();
+        return std::move(package_);
+    }
     // The file errors name (see SourcePackage::display_name).
     const std::filesystem::path& display_name() const noexcept { return package_->display_name(); }
     const ContentTypes& content_types() const noexcept { return content_types_; }

@@ -53,7 +53,7 @@ Package::Package(const InputPackage& input)
     for (const auto& entry : source.entries()) {
         if (entry.name == content_types_part)
             continue;
-        put_copy(entry.name, RawOrigin{&source, &entry});
+        put_copy(entry.name, RawOrigin{&source, entry});
     }
 }
 
@@ -93,7 +93,7 @@ std::string Package::read(const PartName& part) const {
         return stored.relationships->to_xml();
     if (stored.xml)
         return write_xml(*stored.xml);
-    return stored.origin->package->read(*stored.origin->entry);
+    return stored.origin->package->read(stored.origin->entry);
 }
 
 std::optional<std::string> Package::content_type(const PartName& part) const {
@@ -324,7 +324,7 @@ void Package::write(PackageWriter& writer, const Progress& progress) const {
                 References{schema::rel_ns, relationships.emplace(this->relationships(name))});
         const auto* checked = references ? &*references : nullptr;
         if (part.origin) {
-            writer.add_copy(name, *part.origin->package, *part.origin->entry, xml, checked);
+            writer.add_copy(name, *part.origin->package, part.origin->entry, xml, checked);
         } else {
             std::string written = part.xml ? write_xml(*part.xml) : std::string();
             std::string_view bytes = part.xml ? std::string_view(written) : *part.bytes;

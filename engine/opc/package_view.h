@@ -13,12 +13,13 @@
 
 namespace hapchigi::opc {
 
-// Where an unchanged part's bytes live: an entry of an open input. Both pointers borrow from
-// the SourcePackage, which owns its entries: an origin is valid only while that input is open,
-// which is why a presentation keeps every input it copies from open until it is gone.
+// Where an unchanged part's bytes live: an entry of an open input. The entry is held here, so
+// that an input need not keep its listing once read; the package pointer borrows the input,
+// which must stay open while the origin is in use: a presentation keeps every input it copies
+// from open until it is gone.
 struct RawOrigin {
     const SourcePackage* package = nullptr;
-    const Entry* entry = nullptr;
+    Entry entry;
 };
 
 // Read access to the parts of a package, whether an input file or the package being built.

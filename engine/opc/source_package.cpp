@@ -292,6 +292,11 @@ SourcePackage::~SourcePackage() {
     ::close(descriptor_);
 }
 
+void SourcePackage::forget_entries() noexcept {
+    std::vector<Entry>().swap(entries_);
+    std::unordered_map<std::string, std::size_t>().swap(by_key_);
+}
+
 const Entry* SourcePackage::find(const PartName& name) const {
     auto found = by_key_.find(name.key());
     return found == by_key_.end() ? nullptr : &entries_[found->second];

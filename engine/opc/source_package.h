@@ -37,6 +37,10 @@ public:
     }
     void set_display_name(std::filesystem::path file) { display_name_ = std::move(file); }
     const std::vector<Entry>& entries() const noexcept { return entries_; }
+    // Drops the listing once every part wanted from the package is held elsewhere (see
+    // RawOrigin): an input kept open only to be copied from costs its file handle and little
+    // more, however many inputs a merge has. entries() and find() know nothing from then on.
+    void forget_entries() noexcept;
     const Entry* find(const PartName& name) const;
 
     // The whole uncompressed entry; refuses entries above the read limit.

@@ -81,7 +81,7 @@ void index_document(Document& document) {
         auto type = model.content_type(name).value_or("");
         auto origin = model.origin(name);
         if (origin && is_media_type(type))
-            document.media[media_key(*origin->entry, type)].push_back(name);
+            document.media[media_key(origin->entry, type)].push_back(name);
     }
     document.indexed = true;
 }

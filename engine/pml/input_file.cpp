@@ -120,7 +120,8 @@ std::unique_ptr<opc::SourcePackage> open_package(const std::filesystem::path& fi
     std::unique_ptr<opc::SourcePackage> package;
     try {
         package = std::make_unique<opc::SourcePackage>(package_file);
-        package->set_display_name(file);
+        if (package_file != file)
+            package->set_display_name(file);
     } catch (const opc::Error&) {
         rethrow_package_error(file);
     }

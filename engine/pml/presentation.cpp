@@ -205,10 +205,21 @@ struct Presentation::Impl {
     std::vector<std::unique_ptr<opc::SourcePackage>> inputs;
     Document document;
     std::filesystem::path file;
-    std::vector<std::filesystem::path> input_files{}; // as the user named them, by input
 
     // What the last save wrote: saving over it again has nothing of the user's to lose.
     std::optional<opc::FileStamp> written;
+
+    // The inputs as the user named them.
+    std::vector<std::filesystem::path> input_files() const {
+        std::vector<std::filesystem::path> files;
+        for (const auto& input : inputs)
+            files.push_back(input->display_name());
+        return files;
+    }
+    bool is_input(const std::filesystem::path& file) const {
+        return std::ranges::any_of(
+            inputs, [&](const auto& input) { return input->display_name() == file; });
+    }
 };
 
 Presentation::Presentation(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -230,11 +241,9 @@ Presentation Presentation::open(const std::filesystem::path& file,
         mend_document(document, deck->dangling_relationships());
         std::vector<std::unique_ptr<opc::SourcePackage>> inputs;
         inputs.push_back(std::move(*deck).release_package());
-        return Presentation(std::make_unique<Impl>(Impl{std::move(inputs),
-                                                        std::move(document),
-                                                        std::filesystem::absolute(file),
-                                                        {file},
-                                                        std::nullopt}));
+        return Presentation(
+            std::make_unique<Impl>(Impl{std::move(inputs), std::move(document),
+                                        std::filesystem::absolute(file), std::nullopt}));
     } catch (const opc::Error&) {
         rethrow_package_error(file);
     }
@@ -273,7 +282,6 @@ void Presentation::insert_from_file(const std::filesystem::path& file, long long
             apply_destination_theme(current, pending.changes(), after, imported.slides);
         current.slide_count += imported.slides.size();
         impl_->inputs.push_back(std::move(*deck).release_package());
-        impl_->input_files.push_back(file);
         pending.keep();
     } catch (const opc::Error& error) {
         // Inputs are named as the user named them (see SourcePackage::display_name), so the
@@ -293,8 +301,12 @@ SaveReport Presentation::save_as(const std::filesystem::path& file, const opc::P
     // Saving a presentation over its own file is what saving is; over another of its inputs,
     // it would take the place of a file the user still has in mind.
     if (!same_file(file, impl_->file))
-        refuse_input_as_output(file, impl_->input_files);
-    Document output = impl_->document;
+        refuse_input_as_output(file, impl_->input_files());
+    // What only this output needs (its format's content type, no macros where it holds none,
+    // the counts and titles as they are now) is taken back once it is written, however that
+    // ends: copying the presentation for it instead would cost as much as the save.
+    auto& output = impl_->document;
+    opc::PendingChanges for_this_output(output.model);
     output.model.set_main_content_type(output.presentation, std::string(format.main_content_type));
     SaveReport report;
     if (!format.keeps_macros)
@@ -309,7 +321,7 @@ SaveReport Presentation::save_as(const std::filesystem::path& file, const opc::P
         }
     } catch (const opc::Error& error) {
         // A part found damaged while it was copied is the fault of the input it came from.
-        if (std::ranges::find(impl_->input_files, error.archive()) != impl_->input_files.end())
+        if (impl_->is_input(error.archive()))
             throw package_error(error, error.archive(), Activity::reading);
         throw package_error(error, file, Activity::writing);
     }

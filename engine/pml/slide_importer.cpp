@@ -72,7 +72,7 @@ std::optional<opc::PartName> SlideImporter::follow(const opc::Relationship& rela
             return shared;
         auto name = copy(target);
         auto origin = source_.origin(target);
-        destination_.media[media_key(*origin->entry, part_type)].push_back(name);
+        destination_.media[media_key(origin->entry, part_type)].push_back(name);
         return name;
     }
     return copy(target);
@@ -236,13 +236,13 @@ opc::PartName SlideImporter::notes_master(const opc::PartName& part) {
 std::optional<opc::PartName> SlideImporter::shared_media(const opc::PartName& part,
                                                          const std::string& type) {
     auto origin = source_.origin(part);
-    auto candidates = destination_.media.find(media_key(*origin->entry, type));
+    auto candidates = destination_.media.find(media_key(origin->entry, type));
     if (candidates == destination_.media.end())
         return std::nullopt;
     for (const auto& candidate : candidates->second) {
         auto existing = destination_.model.origin(candidate);
         if (existing &&
-            origin->package->same_bytes(*origin->entry, *existing->package, *existing->entry)) {
+            origin->package->same_bytes(origin->entry, *existing->package, existing->entry)) {
             copied_.emplace(part.key(), candidate);
             return candidate;
         }

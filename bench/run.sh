@@ -73,6 +73,12 @@ two_hundred=$last_merge
 # a merge's time grows with the number of files, not with its square
 run_case "the 200 text decks twice over" "$out/text2.pptx" new "$out"/text/*.pptx "$out"/again/again-*.pptx
 awk -v a="$two_hundred" -v b="$last_merge" 'BEGIN { printf "%-36s %.2f\n", "  400 files take the time of 200 x", b / a }'
+# memory stays flat in the number of inputs: 5,000 small decks (the 200, each under 25 names)
+mkdir -p "$out/many"
+for ((i = 0; i < 5000; i++)); do
+    ln "$out/text/deck$(printf %03d $((i % 200))).pptx" "$out/many/many$(printf %04d "$i").pptx"
+done
+run_case "5,000 small text decks" "$out/many.pptx" new "$out"/many/*.pptx
 run_case "500 slides merged with itself" "$out/long2.pptx" new "$out/long.pptx" "$out/again/self-long.pptx"
 five_hundred=$last_merge
 # a slide costs the same in a deck twenty times as long

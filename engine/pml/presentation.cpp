@@ -185,7 +185,10 @@ std::vector<unsigned long long> list_slides(Document& document, PresentationXml&
         listed.push_back({ids.back(), link_from_presentation(document, schema::rel::slide, slide)});
     }
     xml.add_to_sections(index, ids);
-    xml.insert_slides(index, listed);
+    if (index == document.slide_count)
+        xml.append_slides(listed);
+    else
+        xml.insert_slides(index, listed);
     return ids;
 }
 

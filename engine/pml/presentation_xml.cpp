@@ -117,6 +117,19 @@ void PresentationXml::insert_slides(std::size_t position, const std::vector<List
             ++seen;
         }
     }
+    list_after(list, after, slides);
+}
+
+void PresentationXml::append_slides(const std::vector<ListedPart>& slides) {
+    auto list = this->list("sldIdLst");
+    auto after = list.last_child();
+    while (after && after.type() != pugi::node_element)
+        after = after.previous_sibling();
+    list_after(list, after, slides);
+}
+
+void PresentationXml::list_after(pugi::xml_node list, pugi::xml_node after,
+                                 const std::vector<ListedPart>& slides) {
     for (const auto& slide : slides) {
         auto node = after ? editor_.insert_child_after(list, qualified("sldId"), after)
                           : editor_.prepend_child(list, qualified("sldId"));

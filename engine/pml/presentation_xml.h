@@ -36,6 +36,8 @@ public:
 
     // Puts `slides` after the first `position` slides.
     void insert_slides(std::size_t position, const std::vector<ListedPart>& slides);
+    // Puts `slides` after the last slide, without walking the list: a merge appends thousands.
+    void append_slides(const std::vector<ListedPart>& slides);
     void add_master(const ListedPart& master);
     void set_notes_master(const std::string& relationship_id);
     // When the presentation has sections, the new slides join the section holding the
@@ -43,6 +45,8 @@ public:
     void add_to_sections(std::size_t position, const std::vector<unsigned long long>& ids);
 
 private:
+    void list_after(pugi::xml_node list, pugi::xml_node after,
+                    const std::vector<ListedPart>& slides);
     PresentationXml(opc::XmlEditor editor, std::unique_ptr<pugi::xml_document> owned);
     pugi::xml_node list(std::string_view local_name);
     std::string qualified(std::string_view local_name) const;

@@ -4,6 +4,7 @@
 #include "engine/opc/output_file.h"
 #include "engine/opc/signal_cleanup.h"
 #include "engine/pml/converted_inputs.h"
+#include "engine/pml/decks_ahead.h"
 #include "engine/pml/messages.h"
 #include "engine/pml/output_format.h"
 #include "engine/pml/output_path.h"
@@ -86,12 +87,14 @@ pml::SaveReport run_merge(const MergeRequest& request) {
     // Every legacy input in one LibreOffice start, which costs more than converting a file.
     pml::ConvertedInputs converted(inputs);
     // One save at the end: an input that turns out to be bad leaves no output behind.
+    pml::DecksAhead ahead({inputs.begin() + 1, inputs.end()}, &converted);
     auto presentation = pml::Presentation::open(inputs.front(), &converted);
     for (std::size_t i = 1; i < inputs.size(); ++i)
         presentation.insert_from_file(inputs[i], presentation.slide_count(),
                                       {.slides = std::nullopt,
                                        .destination_theme = request.destination_theme,
-                                       .converted = &converted});
+                                       .converted = &converted,
+                                       .ahead = &ahead});
     return to_standard_output ? send_to_standard_output(presentation)
                               : presentation.save_as(request.output);
 }

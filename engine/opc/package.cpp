@@ -318,17 +318,18 @@ void Package::write(PackageWriter& writer, const Progress& progress) const {
         }
         bool xml = is_xml(name, types.of(name).value_or(""));
         std::optional<Relationships> relationships;
-        std::optional<References> references;
         if (xml && !name.rels_source())
-            references.emplace(
-                References{schema::rel_ns, relationships.emplace(this->relationships(name))});
-        const auto* checked = references ? &*references : nullptr;
+            relationships = this->relationships(name);
         if (part.origin) {
-            writer.add_copy(name, *part.origin->package, part.origin->entry, xml, checked);
+            writer.add_copy(name, *part.origin->package, part.origin->entry, xml,
+                            std::move(relationships));
         } else {
+            std::optional<References> references;
+            if (relationships)
+                references.emplace(References{schema::rel_ns, *relationships});
             std::string written = part.xml ? write_xml(*part.xml) : std::string();
             std::string_view bytes = part.xml ? std::string_view(written) : *part.bytes;
-            auto mended = checked ? mended_xml(name, bytes, *checked) : std::nullopt;
+            auto mended = references ? mended_xml(name, bytes, *references) : std::nullopt;
             writer.add_bytes(name, mended ? *mended : bytes);
         }
         if (progress)

@@ -1,6 +1,5 @@
 #include "engine/opc/package_writer.h"
 
-#include "engine/opc/copy_check.h"
 #include "engine/opc/error.h"
 #include "engine/opc/little_endian.h"
 #include "engine/opc/source_package.h"
@@ -17,7 +16,9 @@
 namespace hapchigi::opc {
 namespace {
 
-constexpr std::size_t block_size = 1 << 20;
+// Entries from this size on go from the input to the output on a worker; smaller ones are read
+// here and written with the rest, which saves a seek and a write of their own.
+constexpr std::uint64_t copied_apart = 256 << 10;
 constexpr std::uint64_t zip32_limit = 0xFFFFFFFF;
 constexpr std::uint16_t utf8_names = 1 << 11;
 constexpr std::uint16_t deflated = 8;
@@ -53,6 +54,20 @@ std::uint32_t dos_time_now() {
     return date << 16 | time;
 }
 
+// An entry's compressed bytes, whole.
+std::string read_compressed(const SourcePackage& source, const Entry& entry) {
+    std::string bytes(entry.compressed_size, '\0');
+    auto got = ::pread(source.descriptor(), bytes.data(), bytes.size(),
+                       static_cast<off_t>(entry.data_offset));
+    if (got < 0)
+        throw Error(ErrorKind::io, source.display_name(),
+                    std::string("cannot be read: ") + std::strerror(errno));
+    if (static_cast<std::size_t>(got) < bytes.size())
+        throw Error(ErrorKind::damaged, source.display_name(),
+                    "entry " + entry.name.str() + " is cut short", entry.name);
+    return bytes;
+}
+
 std::uint32_t clamp32(std::uint64_t value) {
     return static_cast<std::uint32_t>(std::min(value, zip32_limit));
 }
@@ -71,7 +86,8 @@ struct PackageWriter::Compressor {
 };
 
 PackageWriter::PackageWriter(std::filesystem::path target, std::optional<FileStamp> own_file)
-    : output_(target, own_file), file_(output_.stream()), buffer_(block_size) {}
+    : output_(target, own_file), file_(output_.stream()),
+      copies_(::fileno(file_), [this](const std::string& what) { fail(what); }) {}
 
 PackageWriter::~PackageWriter() = default;
 
@@ -101,44 +117,23 @@ void PackageWriter::write_local_header(const Record& record) {
 }
 
 void PackageWriter::add_copy(const PartName& name, const SourcePackage& source, const Entry& entry,
-                             bool xml, const References* references) {
-    CopyCheck check(entry, xml, references);
+                             bool xml, std::optional<Relationships> relationships) {
     Record record{name.entry(), static_cast<std::uint16_t>(entry.method),
                   entry.crc,    entry.compressed_size,
                   entry.size,   offset_};
-    auto from = static_cast<off_t>(entry.data_offset);
     write_local_header(record);
-    if (std::fflush(file_) != 0)
-        fail(std::strerror(errno));
-    // Read and write in large blocks: on ext4 this beats copy_file_range, which splices page by
-    // page and cannot share blocks anyway, as zip entries do not start on block boundaries.
-    auto left = entry.compressed_size;
-    while (left > 0) {
-        auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(left, block_size));
-        auto moved = ::pread(source.descriptor(), buffer_.data(), chunk, from);
-        if (moved < 0)
+    CheckedCopy copy{
+        .source = &source, .entry = &entry, .xml = xml, .relationships = std::move(relationships)};
+    if (entry.compressed_size < copied_apart) {
+        copy.bytes = read_compressed(source, entry);
+        write(*copy.bytes);
+    } else {
+        copy.to = offset_;
+        offset_ += entry.compressed_size;
+        if (std::fflush(file_) != 0 || ::fseeko(file_, static_cast<off_t>(offset_), SEEK_SET) != 0)
             fail(std::strerror(errno));
-        if (moved == 0)
-            throw Error(ErrorKind::damaged, source.display_name(),
-                        "entry " + entry.name.str() + " is cut short", entry.name);
-        check.feed({buffer_.data(), static_cast<std::size_t>(moved)});
-        // A filling disk first shows as a short write; only the next one says why.
-        for (ssize_t done = 0; done < moved;) {
-            auto wrote = ::write(::fileno(file_), buffer_.data() + done,
-                                 static_cast<std::size_t>(moved - done));
-            if (wrote <= 0)
-                fail(wrote < 0 ? std::strerror(errno) : "nothing could be written");
-            done += wrote;
-        }
-        from += moved;
-        left -= static_cast<std::uint64_t>(moved);
     }
-    if (auto fault = check.finish())
-        throw Error(ErrorKind::damaged, source.display_name(),
-                    "part " + entry.name.str() + ": " + *fault, entry.name);
-    offset_ += entry.compressed_size;
-    if (::fseeko(file_, static_cast<off_t>(offset_), SEEK_SET) != 0)
-        fail(std::strerror(errno));
+    copies_.add(std::move(copy));
     records_.push_back(std::move(record));
 }
 
@@ -197,6 +192,7 @@ void PackageWriter::write_end_records(std::uint64_t directory_start, std::uint64
 }
 
 FileStamp PackageWriter::commit() {
+    copies_.finish();
     auto directory_start = offset_;
     for (const auto& record : records_)
         write_central_header(record);

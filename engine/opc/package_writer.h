@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/opc/copy_workers.h"
 #include "engine/opc/output_file.h"
 #include "engine/opc/package_name.h"
 
@@ -15,7 +16,6 @@ namespace hapchigi::opc {
 
 class SourcePackage;
 struct Entry;
-struct References;
 
 // Writes a new package through an OutputFile: beside `target`, put in its place only on
 // commit(), so that the target is either the previous file or the complete new one. Without
@@ -34,11 +34,12 @@ public:
     ~PackageWriter();
 
     // Copies the entry as its compressed bytes, which are inflated only to check them on the
-    // way (CRC and size; with `xml`, that the part is sound XML, and with `references` too, that
-    // it names only relationships it has): a damaged entry ends in an Error naming the source
-    // and the part rather than in a damaged output.
+    // way (CRC and size; with `xml`, that the part is sound XML, and with `relationships` too,
+    // that it names only relationships it has): a damaged entry ends in an Error naming the
+    // source and the part rather than in a damaged output. The check, and the copy of a large
+    // entry, are done by the time commit() returns; `source` must stay open until then.
     void add_copy(const PartName& name, const SourcePackage& source, const Entry& entry,
-                  bool xml = false, const References* references = nullptr);
+                  bool xml = false, std::optional<Relationships> relationships = std::nullopt);
     // Deflates fresh bytes.
     void add_bytes(const PartName& name, std::string_view bytes);
     // Returns the stamp of the file now at the target.
@@ -66,8 +67,9 @@ private:
     std::FILE* file_;
     std::uint64_t offset_ = 0;
     std::vector<Record> records_;
-    std::vector<char> buffer_;
     std::unique_ptr<Compressor> compressor_;
+    // Last: stopped before the output they write to is closed.
+    CopyWorkers copies_;
 };
 
 } // namespace hapchigi::opc

@@ -6,6 +6,8 @@
 #include "engine/pml/converted_inputs.h"
 #include "engine/pml/messages.h"
 #include "engine/pml/presentation.h"
+#include "engine/pml/source_deck.h"
+#include "engine/pml/strict_namespaces.h"
 
 #include <array>
 #include <cerrno>
@@ -113,6 +115,18 @@ std::unique_ptr<opc::SourcePackage> open_input(const std::filesystem::path& file
         return open_package(file, *single.find(file));
     }
     return open_package(file, readable);
+}
+
+std::unique_ptr<SourceDeck> open_deck(const std::filesystem::path& file,
+                                      const ConvertedInputs* converted) {
+    auto package = open_input(file, converted);
+    try {
+        auto deck = std::make_unique<SourceDeck>(transitional_if_strict(std::move(package)));
+        deck->dangling_relationships(); // refuses a deck whose damage cannot be mended
+        return deck;
+    } catch (const opc::Error&) {
+        rethrow_package_error(file);
+    }
 }
 
 std::unique_ptr<opc::SourcePackage> open_package(const std::filesystem::path& file,

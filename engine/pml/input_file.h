@@ -8,6 +8,7 @@
 namespace hapchigi::pml {
 
 class ConvertedInputs;
+class SourceDeck;
 
 enum class InputKind { package, legacy };
 
@@ -22,6 +23,11 @@ InputKind inspect_input(const std::filesystem::path& file);
 // the one in `converted` when it is there, else one converted now.
 std::unique_ptr<opc::SourcePackage> open_input(const std::filesystem::path& file,
                                                const ConvertedInputs* converted = nullptr);
+
+// Opens the input as open_input() does, its Strict markup translated, and refuses it when its
+// damage cannot be mended.
+std::unique_ptr<SourceDeck> open_deck(const std::filesystem::path& file,
+                                      const ConvertedInputs* converted = nullptr);
 
 // Opens `package_file` as the package of the input `file`, which errors name.
 std::unique_ptr<opc::SourcePackage> open_package(const std::filesystem::path& file,

@@ -6,6 +6,7 @@
 #include "engine/opc/package_writer.h"
 #include "engine/pml/app_properties.h"
 #include "engine/pml/carry_over.h"
+#include "engine/pml/decks_ahead.h"
 #include "engine/pml/destination_theme.h"
 #include "engine/pml/document.h"
 #include "engine/pml/input_file.h"
@@ -22,18 +23,6 @@
 
 namespace hapchigi::pml {
 namespace {
-
-std::unique_ptr<SourceDeck> open_deck(const std::filesystem::path& file,
-                                      const ConvertedInputs* converted) {
-    auto package = open_input(file, converted);
-    try {
-        auto deck = std::make_unique<SourceDeck>(transitional_if_strict(std::move(package)));
-        deck->dangling_relationships(); // refuses a deck whose damage cannot be mended
-        return deck;
-    } catch (const opc::Error&) {
-        rethrow_package_error(file);
-    }
-}
 
 std::vector<opc::PartName> selected_slides(const Outline& outline, const InsertOptions& options,
                                            const std::filesystem::path& file) {
@@ -273,7 +262,9 @@ void Presentation::insert_from_file(const std::filesystem::path& file, long long
     if (impl_->written && same_file(file, impl_->file))
         throw Error(ErrorKind::request, file,
                     translate("is the file this presentation is saved to; choose another input"));
-    auto deck = open_deck(file, options.converted);
+    auto deck = options.ahead ? options.ahead->take(file) : nullptr;
+    if (!deck)
+        deck = open_deck(file, options.converted);
     try {
         auto outline = read_outline(*deck, file);
         auto slides = selected_slides(outline, options, file);

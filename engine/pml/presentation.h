@@ -11,6 +11,7 @@
 namespace hapchigi::pml {
 
 class ConvertedInputs;
+class DecksAhead;
 
 // 1-based, inclusive, in the inserted file's own slide order. Signed, as callers pass on what
 // they were given: the presentation refuses what is out of range.
@@ -23,6 +24,7 @@ struct InsertOptions {
     std::optional<SlideRange> slides;           // all slides when empty
     bool destination_theme = false;             // take the master of the slide the insert follows
     const ConvertedInputs* converted = nullptr; // legacy files converted beforehand
+    DecksAhead* ahead = nullptr;                // inputs opened ahead of their turn
 };
 
 struct SaveReport {

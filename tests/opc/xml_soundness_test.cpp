@@ -106,6 +106,8 @@ TEST(PackageWriter, refuses_to_copy_a_damaged_entry_naming_its_package_and_part)
     const auto picture = testing::picture_bytes(2, 5000);
     const std::vector<Case> cases{
         {"ppt/media/image1.png", picture, false, true, "CRC"},
+        // large enough to go from input to output apart from the rest
+        {"ppt/media/image2.png", testing::picture_bytes(3, 3 << 19), false, true, "CRC"},
         {"ppt/slides/slide1.xml", std::string(3000, ' ') + "<sld><a>", true, false,
          "not well-formed"},
         {"ppt/slides/slide1.xml", "<!DOCTYPE s><sld/>", true, false, "DOCTYPE"},
@@ -118,14 +120,19 @@ TEST(PackageWriter, refuses_to_copy_a_damaged_entry_naming_its_package_and_part)
         SourcePackage source(dir / "in.zip");
         PackageWriter writer(dir / "out.zip");
         const auto& entry = source.entries().front();
+        // The check may end on a worker: the package as a whole is refused.
         if (auto error = hapchigi::testing::thrown<Error>(
-                [&] { writer.add_copy(entry.name, source, entry, test.xml); }, test.name,
-                " copied")) {
+                [&] {
+                    writer.add_copy(entry.name, source, entry, test.xml);
+                    writer.commit();
+                },
+                test.name, " copied")) {
             EXPECT_EQ(error->archive(), dir / "in.zip");
             EXPECT_NE(error->detail().find("/" + test.name + ": "), std::string::npos)
                 << error->what();
             EXPECT_NE(error->detail().find(test.fault), std::string::npos) << error->what();
         }
+        EXPECT_FALSE(std::filesystem::exists(dir / "out.zip")) << test.name;
     }
 }
 

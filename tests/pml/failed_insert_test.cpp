@@ -1,6 +1,6 @@
-#include "engine/opc/source_package.h"
 #include "engine/pml/presentation.h"
 #include "tests/support/deck_builder.h"
+#include "tests/support/package_probe.h"
 #include "tests/support/tools.h"
 
 #include <gtest/gtest.h>
@@ -9,14 +9,6 @@
 
 namespace hapchigi::testing {
 namespace {
-
-std::map<std::string, std::string> contents(const std::filesystem::path& file) {
-    opc::SourcePackage package(file);
-    std::map<std::string, std::string> out;
-    for (const auto& entry : package.entries())
-        out[entry.name.str()] = package.read(entry);
-    return out;
-}
 
 DeckSpec pictures(std::vector<std::string> texts, std::string accent, int seed) {
     DeckSpec deck_spec;
@@ -53,8 +45,8 @@ TEST(FailedInsert, leaves_nothing_behind_for_the_next_insert) {
         EXPECT_EQ(presentation.slide_count(), 2u);
         presentation.insert_from_file(dir / "b.pptx", 1);
         presentation.save_as(dir / "out.pptx");
-        auto got = contents(dir / "out.pptx");
-        auto want = contents(dir / "expected.pptx");
+        auto got = package_contents(dir / "out.pptx");
+        auto want = package_contents(dir / "expected.pptx");
         for (const auto& [name, bytes] : want)
             EXPECT_EQ(got[name], bytes) << name << " after a failed insert at " << index;
         EXPECT_EQ(got.size(), want.size()) << "after a failed insert at " << index;

@@ -1,5 +1,6 @@
 #include "tests/support/package_probe.h"
 
+#include "engine/opc/source_package.h"
 #include "engine/opc/xml_text.h"
 #include "engine/pml/input_file.h"
 #include "engine/pml/master_xml.h"
@@ -59,6 +60,14 @@ std::size_t PackageProbe::count_parts(const std::string& prefix) const {
     return static_cast<std::size_t>(
         std::count_if(part_names.begin(), part_names.end(),
                       [&](auto& name) { return name.starts_with(prefix); }));
+}
+
+std::map<std::string, std::string> package_contents(const std::filesystem::path& file) {
+    opc::SourcePackage package(file);
+    std::map<std::string, std::string> out;
+    for (const auto& entry : package.entries())
+        out[entry.name.str()] = package.read(entry);
+    return out;
 }
 
 } // namespace hapchigi::testing

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,5 +24,8 @@ struct PackageProbe {
 
     std::size_t count_parts(const std::string& prefix) const;
 };
+
+// Every part of a package, unpacked, by part name.
+std::map<std::string, std::string> package_contents(const std::filesystem::path& file);
 
 } // namespace hapchigi::testing

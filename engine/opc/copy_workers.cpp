@@ -1,0 +1,151 @@
+#include "engine/opc/copy_workers.h"
+
+#include "engine/opc/copy_check.h"
+#include "engine/opc/error.h"
+#include "engine/opc/schema.h"
+#include "engine/opc/source_package.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace hapchigi::opc {
+namespace {
+
+constexpr std::size_t block_size = 1 << 20;
+// Enough to keep every worker busy; the bytes bound what waiting copies hold in memory.
+constexpr std::size_t most_queued = 64;
+constexpr std::size_t most_queued_bytes = 8 << 20;
+
+std::size_t worker_count() {
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+}
+
+std::size_t held_bytes(const CheckedCopy& copy) {
+    return copy.bytes ? copy.bytes->size() : 0;
+}
+
+} // namespace
+
+CopyWorkers::CopyWorkers(int output, std::function<void(const std::string&)> write_failed)
+    : output_(output), write_failed_(std::move(write_failed)) {}
+
+CopyWorkers::~CopyWorkers() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        queue_.clear();
+    }
+    changed_.notify_all();
+    for (auto& thread : threads_)
+        thread.join();
+}
+
+void CopyWorkers::add(CheckedCopy copy) {
+    // Started with the first copy: a save without any starts no threads.
+    if (threads_.empty())
+        for (std::size_t i = 0; i < worker_count(); ++i)
+            threads_.emplace_back([this] { run(); });
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] {
+            return failure_ || (queue_.size() < most_queued && queued_bytes_ < most_queued_bytes);
+        });
+        if (!failure_) {
+            queued_bytes_ += held_bytes(copy);
+            queue_.push_back({next_order_++, std::move(copy)});
+            changed_.notify_all();
+            return;
+        }
+    }
+    finish();
+}
+
+void CopyWorkers::finish() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return queue_.empty() && running_ == 0; });
+    if (failure_)
+        std::rethrow_exception(failure_);
+}
+
+void CopyWorkers::run() {
+    std::vector<char> buffer;
+    std::unique_lock lock(mutex_);
+    while (true) {
+        changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        if (stopping_)
+            return;
+        Queued next = std::move(queue_.front());
+        queue_.pop_front();
+        queued_bytes_ -= held_bytes(next.copy);
+        // After a failure only the copies before it still count.
+        bool wanted = !failed_order_ || next.order < *failed_order_;
+        ++running_;
+        changed_.notify_all();
+        lock.unlock();
+        std::exception_ptr failure;
+        if (wanted) {
+            try {
+                work_on(next.copy, buffer);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+        lock.lock();
+        --running_;
+        if (failure && (!failed_order_ || next.order < *failed_order_)) {
+            failed_order_ = next.order;
+            failure_ = failure;
+        }
+        changed_.notify_all();
+    }
+}
+
+void CopyWorkers::work_on(const CheckedCopy& copy, std::vector<char>& buffer) {
+    const auto& entry = *copy.entry;
+    std::optional<References> references;
+    if (copy.relationships)
+        references.emplace(References{schema::rel_ns, *copy.relationships});
+    CopyCheck check(entry, copy.xml, references ? &*references : nullptr);
+    if (copy.bytes)
+        check.feed(*copy.bytes);
+    else
+        copy_range(copy, check, buffer);
+    if (auto fault = check.finish())
+        throw Error(ErrorKind::damaged, copy.source->display_name(),
+                    "part " + entry.name.str() + ": " + *fault, entry.name);
+}
+
+// Read and write in large blocks: on ext4 this beats copy_file_range, which splices page by
+// page and cannot share blocks anyway, as zip entries do not start on block boundaries.
+void CopyWorkers::copy_range(const CheckedCopy& copy, CopyCheck& check, std::vector<char>& buffer) {
+    const auto& entry = *copy.entry;
+    buffer.resize(block_size);
+    auto from = static_cast<off_t>(entry.data_offset);
+    auto to = static_cast<off_t>(copy.to);
+    for (auto left = entry.compressed_size; left > 0;) {
+        auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(left, block_size));
+        auto moved = ::pread(copy.source->descriptor(), buffer.data(), chunk, from);
+        if (moved < 0)
+            throw Error(ErrorKind::io, copy.source->display_name(),
+                        std::string("cannot be read: ") + std::strerror(errno));
+        if (moved == 0)
+            throw Error(ErrorKind::damaged, copy.source->display_name(),
+                        "entry " + entry.name.str() + " is cut short", entry.name);
+        check.feed({buffer.data(), static_cast<std::size_t>(moved)});
+        // A filling disk first shows as a short write; only the next one says why.
+        for (ssize_t done = 0; done < moved;) {
+            auto wrote = ::pwrite(output_, buffer.data() + done,
+                                  static_cast<std::size_t>(moved - done), to + done);
+            if (wrote <= 0)
+                write_failed_(wrote < 0 ? std::strerror(errno) : "nothing could be written");
+            done += wrote;
+        }
+        from += moved;
+        to += moved;
+        left -= static_cast<std::uint64_t>(moved);
+    }
+}
+
+} // namespace hapchigi::opc

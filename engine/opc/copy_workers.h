@@ -1,0 +1,80 @@
+#pragma once
+
+#include "engine/opc/relationships.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace hapchigi::opc {
+
+class SourcePackage;
+struct Entry;
+
+// An entry copied to an output as its compressed bytes, checked on the way (see CopyCheck).
+struct CheckedCopy {
+    const SourcePackage* source = nullptr;
+    const Entry* entry = nullptr;
+    bool xml = false;
+    // With `xml`: the part's relationships, the only ids its XML may name.
+    std::optional<Relationships> relationships = std::nullopt;
+    // The compressed bytes when the save wrote them itself; else the worker reads them from the
+    // input and writes them to the output at `to`.
+    std::optional<std::string> bytes = std::nullopt;
+    std::uint64_t to = 0;
+};
+
+// Copies and checks entries on threads of their own while a save goes on writing the rest of
+// its package. A large entry goes from its input straight to its place in the output, fixed in
+// advance; a small one, written with the rest, is only checked here. On two cores a deck of
+// pictures then costs about one copy of its bytes rather than a read and a write in turn, and
+// checking the XML of many small decks no longer holds up what comes after it.
+//
+// The sources must stay open until finish() returns or the workers are destroyed.
+class CopyWorkers {
+public:
+    // `output`: the file the large entries are written to. `write_failed` is called on a
+    // worker with the reason a write failed, and throws the error to report.
+    CopyWorkers(int output, std::function<void(const std::string&)> write_failed);
+    CopyWorkers(const CopyWorkers&) = delete;
+    CopyWorkers& operator=(const CopyWorkers&) = delete;
+    // Without finish(), copies not yet started are dropped.
+    ~CopyWorkers();
+
+    // Throws at once when an earlier copy has failed.
+    void add(CheckedCopy copy);
+    // Returns once every copy is done; throws the failure of the first copy added that failed,
+    // so that the error reported does not depend on which worker was quicker.
+    void finish();
+
+private:
+    struct Queued {
+        std::uint64_t order;
+        CheckedCopy copy;
+    };
+    void run();
+    void copy_range(const CheckedCopy& copy, class CopyCheck& check, std::vector<char>& buffer);
+    void work_on(const CheckedCopy& copy, std::vector<char>& buffer);
+
+    int output_;
+    std::function<void(const std::string&)> write_failed_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Queued> queue_;
+    std::size_t queued_bytes_ = 0;
+    std::size_t running_ = 0;
+    std::uint64_t next_order_ = 0;
+    std::optional<std::uint64_t> failed_order_;
+    std::exception_ptr failure_;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+} // namespace hapchigi::opc

@@ -60,9 +60,22 @@ std::string Relationships::to_xml() const {
     return write_xml(document);
 }
 
+// Ids are mostly "rIdN" handed out in order, so that rIdN sits at or near position N - 1: a
+// search outward from there finds it at once in the thousands of relationships of a long
+// deck's presentation, with no index to keep in every small list.
 const Relationship* Relationships::find(std::string_view id) const& {
-    auto found = std::find_if(items_.begin(), items_.end(), [&](auto& r) { return r.id == id; });
-    return found == items_.end() ? nullptr : &*found;
+    if (items_.empty())
+        return nullptr;
+    auto number = id_number(id);
+    const std::size_t last = items_.size() - 1;
+    const std::size_t guess = number == 0 ? 0 : std::min<std::size_t>(number - 1, last);
+    for (std::size_t step = 0; step <= std::max(guess, last - guess); ++step) {
+        if (guess + step <= last && items_[guess + step].id == id)
+            return &items_[guess + step];
+        if (step > 0 && step <= guess && items_[guess - step].id == id)
+            return &items_[guess - step];
+    }
+    return nullptr;
 }
 
 const Relationship* Relationships::find_type(std::string_view type) const& {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace hapchigi::opc {
 namespace {
 
@@ -98,6 +100,33 @@ TEST(Relationships, round_trip_and_new_ids_do_not_collide) {
         "<Relationships><Relationship Id=\"a\"/><Relationship Id=\"a\"/></Relationships>"));
     again->add_with_id({"rId20", "t/image", "../media/b.png", false});
     EXPECT_EQ(again->add("t/slide", "slide3.xml"), "rId21");
+}
+
+// Every id is found wherever it stands, whether the "rIdN" ids run in order, with gaps,
+// backwards or mixed with other names, and an id not there is not found.
+TEST(Relationships, finds_every_id_in_any_order) {
+    const std::vector<std::vector<std::string>> orders{
+        {"rId1", "rId2", "rId3", "rId4"},
+        {"rId3", "rId9", "rId10", "rId40", "rId41"},
+        {"rId5", "rId4", "rId3", "rId2", "rId1"},
+        {"intro", "rId2", "rId001", "rId1", "x"},
+        {"rId90"},
+    };
+    for (const auto& ids : orders) {
+        Relationships relationships;
+        for (const auto& id : ids)
+            relationships.add_with_id({id, "t/" + id, id + ".xml", false});
+        for (const auto& id : ids) {
+            const auto* found = relationships.find(id);
+            ASSERT_NE(found, nullptr) << id;
+            EXPECT_EQ(found->type, "t/" + id);
+        }
+        for (const auto* absent : {"rId0", "rId6", "rId1000", "rId", "rId1x", ""})
+            if (std::find(ids.begin(), ids.end(), absent) == ids.end())
+                EXPECT_EQ(relationships.find(absent), nullptr) << absent;
+    }
+    const Relationships none;
+    EXPECT_EQ(none.find("rId1"), nullptr);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "engine/pml/decks_ahead.h"
 
+#include "engine/opc/spooled_input.h"
 #include "engine/pml/input_file.h"
 #include "engine/pml/source_deck.h"
 
@@ -33,7 +34,10 @@ void DecksAhead::run() {
         }
         Opened opened;
         try {
-            opened.deck = open_deck(file, converted_);
+            // A pipe is read to its end when it is opened: left to its turn, so that a merge
+            // failing before then does not wait for whatever writes into it.
+            if (!opc::is_stream(file))
+                opened.deck = open_deck(file, converted_);
         } catch (...) {
             opened.failure = std::current_exception();
         }

@@ -28,7 +28,8 @@ public:
     ~DecksAhead();
 
     // The deck of the next file in the list, as open_deck() opens it, or the error open_deck()
-    // threw; none when `file` is not the next file, which the caller then opens itself.
+    // threw; none when `file` is not the next file, or is a pipe, which the caller then opens
+    // itself.
     std::unique_ptr<SourceDeck> take(const std::filesystem::path& file);
 
 private:

@@ -6,9 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
 #include <fstream>
+#include <future>
 #include <map>
 #include <optional>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace hapchigi::testing {
 namespace {
@@ -67,6 +73,28 @@ TEST_F(DecksAheadTest, a_bad_input_fails_in_its_turn_as_it_would_without_them) {
         EXPECT_EQ(merge(inputs, dir / "ahead.pptx", true), plain);
         EXPECT_FALSE(std::filesystem::exists(dir / "ahead.pptx"));
     }
+}
+
+// A pipe is read whole when it is opened: one that nobody closes must not keep a merge that
+// fails earlier from ending.
+TEST_F(DecksAheadTest, a_pipe_is_left_to_its_turn) {
+    auto pipe = dir / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    int writer = ::open(pipe.c_str(), O_RDWR | O_CLOEXEC); // held open, never written
+    ASSERT_GE(writer, 0);
+    std::promise<std::optional<std::string>> ended;
+    auto result = ended.get_future();
+    std::thread merging([&] {
+        ended.set_value(
+            merge({dir / "d0.pptx", dir / "broken.pptx", pipe}, dir / "out.pptx", true));
+    });
+    bool in_time = result.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    ::close(writer); // lets a merge stuck reading the pipe end, should it be
+    merging.join();
+    ASSERT_TRUE(in_time) << "the merge waited for the pipe";
+    auto error = result.get();
+    ASSERT_TRUE(error.has_value());
+    EXPECT_NE(error->find("broken.pptx"), std::string::npos) << *error;
 }
 
 TEST_F(DecksAheadTest, a_file_out_of_turn_is_opened_as_usual) {

@@ -125,7 +125,12 @@ void PackageWriter::add_copy(const PartName& name, const SourcePackage& source, 
     CheckedCopy copy{
         .source = &source, .entry = &entry, .xml = xml, .relationships = std::move(relationships)};
     if (entry.compressed_size < copied_apart) {
-        copy.bytes = read_compressed(source, entry);
+        try {
+            copy.bytes = read_compressed(source, entry);
+        } catch (const Error&) {
+            copies_.finish(); // an earlier entry's failure, when there is one, comes first
+            throw;
+        }
         write(*copy.bytes);
     } else {
         copy.to = offset_;

@@ -136,6 +136,29 @@ TEST(PackageWriter, refuses_to_copy_a_damaged_entry_naming_its_package_and_part)
     }
 }
 
+// Entries are checked on several threads; of two damaged ones, the first in the package is the
+// one reported, however the threads ran.
+TEST(PackageWriter, reports_the_first_damaged_entry_of_several) {
+    ScratchDir dir;
+    std::map<std::string, std::string> entries;
+    for (int i = 1; i <= 8; ++i)
+        entries["ppt/media/image" + std::to_string(i) + ".png"] =
+            testing::picture_bytes(i, i == 1 ? 3 << 19 : 5000);
+    testing::write_zip(dir / "in.zip", entries);
+    for (int i : {1, 5})
+        flip_byte_of(dir / "in.zip",
+                     entries["ppt/media/image" + std::to_string(i) + ".png"].substr(100, 200));
+    SourcePackage source(dir / "in.zip");
+    PackageWriter writer(dir / "out.zip");
+    auto error = hapchigi::testing::thrown<Error>([&] {
+        for (const auto& entry : source.entries())
+            writer.add_copy(entry.name, source, entry);
+        writer.commit();
+    });
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->detail().find("/ppt/media/image1.png: "), std::string::npos) << error->what();
+}
+
 TEST(PackageWriter, copies_a_sound_part_of_any_size_checking_it_on_the_way) {
     ScratchDir dir;
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><list>";

@@ -15,6 +15,7 @@
 
 namespace hapchigi::opc {
 
+class CopyCheck;
 class SourcePackage;
 struct Entry;
 
@@ -60,7 +61,7 @@ private:
         CheckedCopy copy;
     };
     void run();
-    void copy_range(const CheckedCopy& copy, class CopyCheck& check, std::vector<char>& buffer);
+    void copy_range(const CheckedCopy& copy, CopyCheck& check, std::vector<char>& buffer);
     void work_on(const CheckedCopy& copy, std::vector<char>& buffer);
 
     int output_;

@@ -68,6 +68,24 @@ echo "inputs: $(du -sh "$out" | cut -f1); medians of $runs runs; ratio: merge to
 run_case "20 decks x 10 MB pictures" "$out/pictures.pptx" new "$out"/pictures/*.pptx
 # onto an output of the same name: a save that replaces a file waits for the disk, a new one not
 run_case "20 decks x 10 MB pictures, replacing" "$out/pictures.pptx" replace "$out"/pictures/*.pptx
+# The floor under the pictures case: what reading, checking and writing their bytes cost apart,
+# each against cp in the same turns (bench/copy_floor.cpp says what each mode does).
+floor=$(dirname "$merge")/bench/copy_floor
+if [[ -x $floor ]]; then
+    for mode in read check write copy kernel; do
+        rm -f "$out"/t.cp* "$out"/t.floor*
+        for ((i = 0; i < runs; i++)); do
+            sync
+            mkdir "$out/copies"
+            measure "$out/t.cp" cp -t "$out/copies" "$out"/pictures/*.pptx
+            rm -rf "$out/copies" "$out/floor.bin"
+            measure "$out/t.floor" "$floor" "$mode" "$out/floor.bin" "$out"/pictures/*.pptx
+        done
+        rm -f "$out/floor.bin"
+        awk -v m="$mode" -v p="$(median "$out/t.cp")" -v f="$(median "$out/t.floor")" \
+            'BEGIN { printf "  pictures, %-6s alone                cp %6.3f s  %-6s %6.3f s  ratio to cp %5.2f\n", m, p, m, f, f / p }'
+    done
+fi
 run_case "200 small text decks" "$out/text.pptx" new "$out"/text/*.pptx
 two_hundred=$last_merge
 # a merge's time grows with the number of files, not with its square

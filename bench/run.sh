@@ -15,10 +15,12 @@ rm -rf "$out" && mkdir -p "$out"
 python3 bench/make_decks.py "$out"
 
 # Appends the wall seconds of one command to the file $1 and its peak resident kilobytes to
-# $1.kb; the clock is the shell's, finer than /usr/bin/time's hundredths.
+# $1.kb; the clock is the shell's, finer than /usr/bin/time's hundredths. Every command starts
+# from a quiet disk: without the sync, one that follows a copy pays for that copy's writing.
 measure() {
     local into=$1
     shift
+    sync
     local start=$EPOCHREALTIME
     /usr/bin/time -f '%M' -o "$out/kb.txt" "$@" >/dev/null
     local end=$EPOCHREALTIME
@@ -34,7 +36,6 @@ run_case() {
     shift 3
     rm -f "$out"/t.copy* "$out"/t.cp* "$out"/t.synced* "$out"/t.merge*
     for ((i = 0; i < runs; i++)); do
-        sync  # every run starts from a quiet disk
         # the copy reads and writes the same bytes, an input named twice included
         measure "$out/t.copy" sh -c 'cat "$@" >"$0"' "$out/copy.bin" "$@"
         rm -f "$out/copy.bin"
@@ -75,7 +76,6 @@ if [[ -x $floor ]]; then
     for mode in read check write copy kernel; do
         rm -f "$out"/t.cp* "$out"/t.floor*
         for ((i = 0; i < runs; i++)); do
-            sync
             mkdir "$out/copies"
             measure "$out/t.cp" cp -t "$out/copies" "$out"/pictures/*.pptx
             rm -rf "$out/copies" "$out/floor.bin"

@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     const std::string copy = output + ".copy";
     std::vector<double> copies, merges;
     for (int run = 0; run < runs; ++run) {
-        ::sync(); // every run starts from a quiet disk
+        ::sync(); // each of the two starts from a quiet disk
         auto start = Clock::now();
         copy_inputs(inputs, copy);
         copies.push_back(seconds_since(start));
@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
         TStringList list;
         for (const auto& input : inputs)
             list.Add(UnicodeString(input));
+        ::sync();
         start = Clock::now();
         if (!TMerge().pptmerge(&list, UnicodeString(output)))
             return 1;

@@ -11,7 +11,9 @@ for tool in Xvfb xdotool; do
     command -v $tool >/dev/null || { echo "window start: needs $tool (xvfb, xdotool)" >&2; exit 1; }
 done
 home=$(mktemp -d)
-exec 3< <(Xvfb -displayfd 1 -screen 0 1280x800x24 -nolisten tcp 2>/dev/null)
+# -noreset: an X server resets when its last client leaves, and a window started while it
+# does cannot connect; here that happens whenever one run's window is closed before the next.
+exec 3< <(Xvfb -displayfd 1 -screen 0 1280x800x24 -nolisten tcp -noreset 2>/dev/null)
 read -r display <&3
 xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null; rm -rf "$home"' EXIT

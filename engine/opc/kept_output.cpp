@@ -51,6 +51,20 @@ std::filesystem::path keep(const std::filesystem::path& file, const OutputTarget
                 std::string("cannot keep the previous file: ") + std::strerror(errno));
 }
 
+bool reached_disk(const std::filesystem::path& file) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool flushed = ::fsync(fd) == 0;
+    ::close(fd);
+    int folder = ::open(folder_of(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) { // as a save that waits for the disk does; not every file system can
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return flushed;
+}
+
 FileIdentity identity_of(const std::filesystem::path& file) {
     struct stat status {};
     if (::lstat(file.c_str(), &status) != 0)
@@ -68,6 +82,7 @@ KeptOutput::KeptOutput(const std::filesystem::path& requested) {
         return;
     }
     SignalsHeld held;
+    had_content_ = standing.has_content;
     kept_ = keep(target_, standing, requested);
     lock_ = ::open(kept_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (lock_ >= 0)
@@ -96,7 +111,10 @@ void KeptOutput::saved() {
 void KeptOutput::finish() noexcept {
     SignalsHeld held;
     undo_.disarm();
-    if (!kept_.empty())
+    // The previous content goes only once what replaced it is on the disk: a later save over
+    // the work's own first one does not wait for the disk itself. Should that fail, the
+    // previous file stays under its hidden name rather than be lost.
+    if (!kept_.empty() && (!had_content_ || reached_disk(target_)))
         ::unlink(kept_.c_str());
 }
 

@@ -10,8 +10,9 @@ namespace hapchigi::opc {
 // the work that saves there ends, so that work which fails half-way leaves the path as it found
 // it. The file is kept under a second, short hidden name beside it (a hard link, made at once
 // whatever the size; a copy where the file system has no hard links). finish() says the work
-// ended well and drops that name; otherwise the destructor, or a stopping signal, puts the
-// previous file back, or removes the file saved where there was none.
+// ended well and drops that name, once the file saved in its place is on the disk; otherwise the
+// destructor, or a stopping signal, puts the previous file back, or removes the file saved where
+// there was none.
 class KeptOutput {
 public:
     explicit KeptOutput(const std::filesystem::path& requested);
@@ -28,6 +29,7 @@ public:
 private:
     std::filesystem::path target_;
     std::filesystem::path kept_;
+    bool had_content_ = false;
     int lock_ = -1; // on the kept file, so that no other save takes it for stale
     SignalCleanup undo_;
 };

@@ -3,6 +3,7 @@
 #include "engine/opc/error.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
@@ -183,8 +184,7 @@ FileStamp OutputFile::commit() {
     stream_ = nullptr;
     if (closed != 0)
         fail(std::strerror(errno));
-    if (::rename(temporary_.c_str(), target_.file.c_str()) != 0)
-        fail(std::strerror(errno));
+    put_in_place(flush_to_disk);
     cleanup_.disarm();
     if (flush_to_disk) {
         int folder = ::open(folder_of(target_.file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -194,6 +194,23 @@ FileStamp OutputFile::commit() {
         }
     }
     return stamp_from(written);
+}
+
+void OutputFile::put_in_place(bool flushed) {
+    // ext4 (under its default auto_da_alloc) starts writing a file out in full, within the
+    // rename, when the rename puts it in place of another, so that a crash cannot leave it
+    // empty: a wait that a save which does not wait for the disk has no use for. Exchanging
+    // the two names keeps the target whole at every moment without it; the previous file then
+    // goes from the temporary name, which a stopping signal still removes.
+    if (!flushed && target_.exists &&
+        ::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.file.c_str(),
+                    RENAME_EXCHANGE) == 0) {
+        ::unlink(temporary_.c_str());
+        return;
+    }
+    // Where names cannot be exchanged (some file systems), or the target has gone meanwhile.
+    if (::rename(temporary_.c_str(), target_.file.c_str()) != 0)
+        fail(std::strerror(errno));
 }
 
 void save_finished_file(const std::filesystem::path& finished,

@@ -50,6 +50,9 @@ public:
     [[noreturn]] void fail(const std::string& what) const;
 
 private:
+    // Puts the temporary file in the target's place; `flushed`: its bytes are on the disk.
+    void put_in_place(bool flushed);
+
     std::filesystem::path requested_;
     OutputTarget target_;
     std::filesystem::path temporary_;

@@ -101,6 +101,9 @@ TEST(PackageWriter, waits_for_the_disk_only_when_replacing_a_file_with_content) 
         SourcePackage output(target);
         EXPECT_TRUE(output.find(PartName("/new.xml"))) << test.name;
         EXPECT_FALSE(output.find(PartName("/old.xml"))) << test.name;
+        auto files = dir.files();
+        std::erase(files, "out.zip.real");
+        EXPECT_EQ(files, (std::vector<std::string>{"out.zip"})) << test.name;
     }
 }
 
@@ -119,6 +122,8 @@ TEST(PackageWriter, only_content_other_than_its_own_earlier_save_waits_for_the_d
     EXPECT_FALSE(must_reach_disk(target, first)) << "the same work's own earlier save";
     const FileStamp second = save(first);
     EXPECT_NE(second, first);
+    EXPECT_EQ(stamp_of(target), second);
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"out.zip"})) << "nothing of the first left";
     EXPECT_TRUE(must_reach_disk(target, first)) << "replaced since by another save";
     testing::write_zip(target, {{"user.xml", "<changed/>"}});
     EXPECT_TRUE(must_reach_disk(target, second)) << "changed since by someone else";

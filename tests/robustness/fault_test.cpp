@@ -132,29 +132,67 @@ TEST_P(InterruptedMerge,
 INSTANTIATE_TEST_SUITE_P(Signals, InterruptedMerge, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
                          [](const auto& info) { return std::string(strsignal(info.param)); });
 
-// The window's merger saves over the output before the merge is done; a signal then must put
-// the previous output back, or remove the new one where there was none.
+// The window's merger on a.pptx and b.pptx into out.pptx, over an earlier output or none.
+std::filesystem::path window_merge_inputs(const ScratchDir& dir, bool had_output) {
+    write_deck(dir / "a.pptx", {.slides = {{.text = "a"}}});
+    write_deck(dir / "b.pptx", {.slides = {{.text = "b"}}});
+    if (had_output)
+        write_deck(dir / "out.pptx", {.slides = {{.text = "old"}}});
+    return dir / "out.pptx";
+}
+
+// The merger's saves: SaveAs of the first deck, then (saves == 2) Save of the whole merge.
+void save_as_the_window_does(const ScratchDir& dir, opc::KeptOutput& kept, int saves) {
+    auto presentation = pml::Presentation::open(dir / "a.pptx");
+    presentation.save_as(dir / "out.pptx");
+    kept.saved();
+    if (saves == 2) {
+        presentation.insert_from_file(dir / "b.pptx", 1);
+        presentation.save();
+        kept.saved();
+    }
+}
+
+// The window's merger saves over the output before the merge is done (SaveAs), and again over
+// its own first save (Save); a signal after either must put the previous output back, or
+// remove the new one where there was none.
 TEST(InterruptedMerge, in_the_window_puts_back_what_stood_at_the_output) {
     for (bool had_output : {true, false}) {
+        for (int saves : {1, 2}) {
+            ScratchDir dir;
+            auto out = window_merge_inputs(dir, had_output);
+            FileSnapshot previous(out);
+            auto report = run_in_child([&]() -> std::string {
+                opc::clean_up_on_signals();
+                opc::KeptOutput kept(out);
+                save_as_the_window_does(dir, kept, saves);
+                ::raise(SIGTERM);
+                return "not stopped";
+            });
+            const auto label = std::to_string(had_output) + " " + std::to_string(saves);
+            EXPECT_EQ(report, "child ended abnormally (status " + std::to_string(SIGTERM) + ")");
+            EXPECT_TRUE(FileSnapshot(out) == previous) << label;
+            auto expected_files = had_output
+                                      ? std::vector<std::string>{"a.pptx", "b.pptx", "out.pptx"}
+                                      : std::vector<std::string>{"a.pptx", "b.pptx"};
+            EXPECT_EQ(dir.files(), expected_files) << label;
+        }
+    }
+}
+
+// Once the work ends well, only the last save stands at the output, whatever stood there.
+TEST(InterruptedMerge, a_finished_window_merge_leaves_only_its_output) {
+    for (bool had_output : {true, false}) {
         ScratchDir dir;
-        auto out = dir / "out.pptx";
-        write_deck(dir / "a.pptx", {.slides = {{.text = "a"}}});
-        if (had_output)
-            write_deck(out, {.slides = {{.text = "old"}}});
-        FileSnapshot previous(out);
-        auto report = run_in_child([&]() -> std::string {
-            opc::clean_up_on_signals();
+        auto out = window_merge_inputs(dir, had_output);
+        {
             opc::KeptOutput kept(out);
-            pml::Presentation::open(dir / "a.pptx").save_as(out);
-            kept.saved();
-            ::raise(SIGTERM);
-            return "not stopped";
-        });
-        EXPECT_EQ(report, "child ended abnormally (status " + std::to_string(SIGTERM) + ")");
-        EXPECT_TRUE(FileSnapshot(out) == previous) << had_output;
-        auto expected_files = had_output ? std::vector<std::string>{"a.pptx", "out.pptx"}
-                                         : std::vector<std::string>{"a.pptx"};
-        EXPECT_EQ(dir.files(), expected_files);
+            save_as_the_window_does(dir, kept, 2);
+            kept.finish();
+        }
+        EXPECT_EQ(dir.files(), (std::vector<std::string>{"a.pptx", "b.pptx", "out.pptx"}))
+            << had_output;
+        EXPECT_EQ(pml::Presentation::open(out).slide_count(), 2u) << had_output;
     }
 }
 

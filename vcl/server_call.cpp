@@ -3,10 +3,95 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <mutex>
 #include <thread>
 
 namespace hapchigi::vcl {
+namespace {
+
+// A call shorter than this (a property, a count) is waited for without an event loop: no
+// paint falls due in so short a time, and the loop would cost more than the call.
+constexpr auto short_call = std::chrono::milliseconds(2);
+
+// The one thread the server's calls run on, one call after another, as a server in another
+// process serves them; started by the first call and kept, as a thread costs more to start
+// than most calls take.
+class ServerThread {
+public:
+    ~ServerThread() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        ready_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    void call(const std::function<void()>& work) {
+        std::unique_lock lock(mutex_);
+        if (!thread_.joinable())
+            thread_ = std::thread([this] { serve(); });
+        // A call made while the GUI thread waits for another (from a timer, say) waits its
+        // turn, in an event loop of its own like any other.
+        Job job{&work};
+        queue_.push_back(&job);
+        ready_.notify_all();
+        if (!ready_.wait_for(lock, short_call, [&] { return job.done; })) {
+            QEventLoop loop;
+            job.loop = &loop;
+            lock.unlock();
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+            lock.lock();
+            ready_.wait(lock, [&] { return job.done; });
+        }
+        if (job.failure)
+            std::rethrow_exception(job.failure);
+    }
+
+private:
+    struct Job {
+        const std::function<void()>* work;
+        QEventLoop* loop = nullptr; // set once the caller waits in one
+        bool done = false;
+        std::exception_ptr failure;
+    };
+
+    void serve() {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            ready_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+            if (stopping_)
+                return;
+            auto* job = queue_.front();
+            queue_.pop_front();
+            lock.unlock();
+            try {
+                (*job->work)();
+            } catch (...) {
+                job->failure = std::current_exception();
+            }
+            lock.lock();
+            job->done = true;
+            // Queued: quitting before exec() has started still ends the loop.
+            if (job->loop)
+                QMetaObject::invokeMethod(job->loop, &QEventLoop::quit, Qt::QueuedConnection);
+            ready_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<Job*> queue_; // calls not yet started, in the order they were made
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+} // namespace
 
 void call_server(const std::function<void()>& call) {
     const auto* app = QCoreApplication::instance();
@@ -14,21 +99,8 @@ void call_server(const std::function<void()>& call) {
         call();
         return;
     }
-    QEventLoop loop;
-    std::exception_ptr failure;
-    std::thread worker([&] {
-        try {
-            call();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        // Queued: quitting before exec() has started still ends the loop.
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    worker.join();
-    if (failure)
-        std::rethrow_exception(failure);
+    static ServerThread server;
+    server.call(call);
 }
 
 } // namespace hapchigi::vcl

@@ -66,6 +66,9 @@ private:
 
     int output_;
     std::function<void(const std::string&)> write_failed_;
+    // One worker writes at a time: ext4 lets one write into a file at a time anyway, and a
+    // worker waiting there spins on a core that another could read and check on meanwhile.
+    std::mutex writing_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Queued> queue_;

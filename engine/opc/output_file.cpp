@@ -150,10 +150,21 @@ void OutputFile::fail(const std::string& what) const {
     throw Error(ErrorKind::io, requested_, "cannot write: " + what);
 }
 
+void OutputFile::reserve(std::uint64_t bytes) {
+    // Only a hint: where the file system cannot, or the disk has not that much room, the file
+    // grows as it is written, and a disk that fills says so then.
+    reserved_ = bytes > 0 && ::fallocate(::fileno(stream_), 0, 0, static_cast<off_t>(bytes)) == 0;
+}
+
 FileStamp OutputFile::commit() {
     int fd = ::fileno(stream_);
     if (std::fflush(stream_) != 0)
         fail(std::strerror(errno));
+    if (reserved_) {
+        auto end = ::ftello(stream_);
+        if (end < 0 || ::ftruncate(fd, end) != 0)
+            fail(std::strerror(errno));
+    }
     // The owner first: changing it clears set-id bits, and the mode below is the last word.
     if (target_.exists && (target_.owner != ::geteuid() || target_.group != ::getegid())) {
         if (::geteuid() == 0) {

@@ -45,6 +45,10 @@ public:
 
     std::FILE* stream() const noexcept { return stream_; }
     const OutputTarget& target() const noexcept { return target_; }
+    // Sets aside about `bytes` on the disk for the file before it is written, where the file
+    // system can: writing into room set aside costs it less than growing the file as it goes.
+    // commit() then cuts the file where the stream stands.
+    void reserve(std::uint64_t bytes);
     // Returns the stamp of the file now at the target.
     FileStamp commit();
     [[noreturn]] void fail(const std::string& what) const;
@@ -58,6 +62,7 @@ private:
     std::filesystem::path temporary_;
     std::optional<FileStamp> own_file_;
     std::FILE* stream_ = nullptr;
+    bool reserved_ = false;
     SignalCleanup cleanup_;
 };
 

@@ -303,6 +303,14 @@ std::optional<std::string> Package::mended_xml(const PartName& part, std::string
 }
 
 void Package::write(PackageWriter& writer, const Progress& progress) const {
+    // The parts copied as they are: all but a little of a package large enough for the room
+    // set aside to matter.
+    std::uint64_t copied = 0;
+    for (const auto& name : order_) {
+        if (const auto& origin = parts_.at(name.key()).origin)
+            copied += origin->entry.compressed_size;
+    }
+    writer.reserve(copied);
     const auto completed = content_types_.completed_for(order_);
     const auto& types = completed ? *completed : content_types_;
     writer.add_bytes(content_types_part, types.to_xml());

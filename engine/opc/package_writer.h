@@ -42,6 +42,9 @@ public:
                   bool xml = false, std::optional<Relationships> relationships = std::nullopt);
     // Deflates fresh bytes.
     void add_bytes(const PartName& name, std::string_view bytes);
+    // Sets aside room on the disk for about `bytes` of package before the first entry, which
+    // makes writing a large package cheaper; the package is as long as what was added.
+    void reserve(std::uint64_t bytes) { output_.reserve(bytes); }
     // Returns the stamp of the file now at the target.
     FileStamp commit();
 

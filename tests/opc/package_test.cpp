@@ -129,6 +129,28 @@ TEST(PackageWriter, only_content_other_than_its_own_earlier_save_waits_for_the_d
     EXPECT_TRUE(must_reach_disk(target, second)) << "changed since by someone else";
 }
 
+// Room set aside on the disk is a hint: the package is as long as what was written into it,
+// whether more room or less was set aside.
+TEST(PackageWriter, a_package_is_as_long_as_its_entries_whatever_room_was_set_aside) {
+    ScratchDir dir;
+    std::optional<std::uintmax_t> unreserved;
+    for (std::uint64_t room : {0ull, 16ull, 4ull << 20}) {
+        auto target = dir / ("out" + std::to_string(room) + ".zip");
+        {
+            PackageWriter writer(target);
+            writer.reserve(room);
+            writer.add_bytes(PartName("/a.xml"), "<a/>");
+            writer.commit();
+        }
+        auto size = std::filesystem::file_size(target);
+        if (!unreserved)
+            unreserved = size;
+        EXPECT_EQ(size, *unreserved) << room;
+        SourcePackage output(target);
+        EXPECT_EQ(output.read(*output.find(PartName("/a.xml"))), "<a/>") << room;
+    }
+}
+
 TEST(PackageWriter, stale_temporaries_of_an_interrupted_save_are_removed) {
     ScratchDir dir;
     testing::write_zip(dir / ".~hapchigi.out.zip.Ab12Cd", {{"x", "y"}});

@@ -134,8 +134,8 @@ void CopyWorkers::copy_range(const CheckedCopy& copy, CopyCheck& check, std::vec
             throw Error(ErrorKind::damaged, copy.source->display_name(),
                         "entry " + entry.name.str() + " is cut short", entry.name);
         check.feed({buffer.data(), static_cast<std::size_t>(moved)});
-        // A filling disk first shows as a short write; only the next one says why.
         std::lock_guard one_writer(writing_);
+        // A filling disk first shows as a short write; only the next one says why.
         for (ssize_t done = 0; done < moved;) {
             auto wrote = ::pwrite(output_, buffer.data() + done,
                                   static_cast<std::size_t>(moved - done), to + done);

@@ -57,11 +57,7 @@ bool reached_disk(const std::filesystem::path& file) {
         return false;
     bool flushed = ::fsync(fd) == 0;
     ::close(fd);
-    int folder = ::open(folder_of(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) { // as a save that waits for the disk does; not every file system can
-        ::fsync(folder);
-        ::close(folder);
-    }
+    flush_folder_of(file);
     return flushed;
 }
 

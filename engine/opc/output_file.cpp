@@ -73,6 +73,14 @@ void copy_bytes(const std::filesystem::path& source, int to,
 
 } // namespace
 
+void flush_folder_of(const std::filesystem::path& file) {
+    int folder = ::open(folder_of(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+}
+
 bool replaces_existing_file(const std::filesystem::path& requested) {
     struct stat status {};
     return ::stat(requested.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
@@ -197,13 +205,8 @@ FileStamp OutputFile::commit() {
         fail(std::strerror(errno));
     put_in_place(flush_to_disk);
     cleanup_.disarm();
-    if (flush_to_disk) {
-        int folder = ::open(folder_of(target_.file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folder >= 0) {
-            ::fsync(folder);
-            ::close(folder);
-        }
-    }
+    if (flush_to_disk)
+        flush_folder_of(target_.file);
     return stamp_from(written);
 }
 

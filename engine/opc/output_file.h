@@ -86,6 +86,10 @@ bool replaces_existing_file(const std::filesystem::path& requested);
 bool must_reach_disk(const std::filesystem::path& requested,
                      const std::optional<FileStamp>& own_file);
 
+// Makes a rename or removal in the folder of `file` reach the disk, where the file system can
+// (not every one can flush a folder).
+void flush_folder_of(const std::filesystem::path& file);
+
 // Removes temporary files that interrupted saves left in the folder of `target`; a save in
 // progress holds a lock on its own and is left alone.
 void remove_stale_temporaries(const std::filesystem::path& target);

@@ -37,9 +37,13 @@ CopyWorkers::~CopyWorkers() {
         stopping_ = true;
         queue_.clear();
     }
-    changed_.notify_all();
+    work_.notify_all();
     for (auto& thread : threads_)
         thread.join();
+}
+
+bool CopyWorkers::has_room() const {
+    return queue_.size() < most_queued && queued_bytes_ < most_queued_bytes;
 }
 
 void CopyWorkers::add(CheckedCopy copy) {
@@ -49,13 +53,12 @@ void CopyWorkers::add(CheckedCopy copy) {
             threads_.emplace_back([this] { run(); });
     {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] {
-            return failure_ || (queue_.size() < most_queued && queued_bytes_ < most_queued_bytes);
-        });
+        progress_.wait(lock, [this] { return failure_ || has_room(); });
         if (!failure_) {
             queued_bytes_ += held_bytes(copy);
             queue_.push_back({next_order_++, std::move(copy)});
-            changed_.notify_all();
+            if (idle_ > 0)
+                work_.notify_one();
             return;
         }
     }
@@ -64,7 +67,7 @@ void CopyWorkers::add(CheckedCopy copy) {
 
 void CopyWorkers::finish() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return queue_.empty() && running_ == 0; });
+    progress_.wait(lock, [this] { return queue_.empty() && running_ == 0; });
     if (failure_)
         std::rethrow_exception(failure_);
 }
@@ -73,16 +76,20 @@ void CopyWorkers::run() {
     std::vector<char> buffer;
     std::unique_lock lock(mutex_);
     while (true) {
-        changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        ++idle_;
+        work_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        --idle_;
         if (stopping_)
             return;
+        const bool was_full = !has_room();
         Queued next = std::move(queue_.front());
         queue_.pop_front();
         queued_bytes_ -= held_bytes(next.copy);
         // After a failure only the copies before it still count.
         bool wanted = !failed_order_ || next.order < *failed_order_;
         ++running_;
-        changed_.notify_all();
+        if (was_full)
+            progress_.notify_all();
         lock.unlock();
         std::exception_ptr failure;
         if (wanted) {
@@ -97,8 +104,10 @@ void CopyWorkers::run() {
         if (failure && (!failed_order_ || next.order < *failed_order_)) {
             failed_order_ = next.order;
             failure_ = failure;
+            progress_.notify_all();
+        } else if (queue_.empty() && running_ == 0) {
+            progress_.notify_all();
         }
-        changed_.notify_all();
     }
 }
 

@@ -61,6 +61,7 @@ private:
         CheckedCopy copy;
     };
     void run();
+    bool has_room() const;
     void copy_range(const CheckedCopy& copy, CopyCheck& check, std::vector<char>& buffer);
     void work_on(const CheckedCopy& copy, std::vector<char>& buffer);
 
@@ -70,10 +71,15 @@ private:
     // worker waiting there spins on a core that another could read and check on meanwhile.
     std::mutex writing_;
     std::mutex mutex_;
-    std::condition_variable changed_;
+    // Each side is woken only when there is something for it: a save of many small parts
+    // adds a copy every few microseconds, and waking every thread for each would cost more
+    // than the checks.
+    std::condition_variable work_;     // workers: a copy queued, or stopping
+    std::condition_variable progress_; // add() and finish(): room, a failure, or all done
     std::deque<Queued> queue_;
     std::size_t queued_bytes_ = 0;
     std::size_t running_ = 0;
+    std::size_t idle_ = 0; // workers waiting for a copy
     std::uint64_t next_order_ = 0;
     std::optional<std::uint64_t> failed_order_;
     std::exception_ptr failure_;

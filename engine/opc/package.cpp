@@ -89,7 +89,7 @@ std::string Package::read(const PartName& part) const {
     const auto& stored = found->second;
     if (stored.bytes)
         return *stored.bytes;
-    if (stored.relationships)
+    if (stored.relationships && !stored.origin)
         return stored.relationships->to_xml();
     if (stored.xml)
         return write_xml(*stored.xml);
@@ -181,7 +181,8 @@ void Package::set_main_content_type(const PartName& part, std::string type) {
     content_types_.set_override(part, std::move(type));
 }
 
-void Package::set_relationships(const PartName& part, const Relationships& relationships) {
+void Package::set_relationships(const PartName& part, Relationships relationships,
+                                std::optional<RawOrigin> written) {
     auto rels = part.rels_name();
     if (relationships.empty()) {
         remove(rels);
@@ -189,12 +190,13 @@ void Package::set_relationships(const PartName& part, const Relationships& relat
     }
     note_name(rels);
     parts_[rels.key()] =
-        Part{std::nullopt, nullptr, std::make_shared<Relationships>(relationships)};
+        Part{written, nullptr, std::make_shared<Relationships>(std::move(relationships))};
     if (content_type(rels) != schema::content_type::relationships)
         set_content_type(rels, std::string(schema::content_type::relationships));
 }
 
-// Turning a part into its parsed form changes nothing in it, so it is not recorded.
+// Turning a part into its parsed form changes nothing in it, so it is not recorded. The form
+// returned may be changed, so the entry it was read from no longer stands for it.
 Relationships* Package::parsed_relationships(const PartName& part) {
     auto found = parts_.find(part.rels_name().key());
     if (found == parts_.end())
@@ -204,6 +206,7 @@ Relationships* Package::parsed_relationships(const PartName& part) {
         found->second =
             Part{std::nullopt, nullptr, std::make_shared<Relationships>(std::move(parsed))};
     }
+    found->second.origin.reset();
     return found->second.relationships.get();
 }
 
@@ -318,7 +321,7 @@ void Package::write(PackageWriter& writer, const Progress& progress) const {
     std::size_t done = 1;
     for (const auto& name : order_) {
         const auto& part = parts_.at(name.key());
-        if (part.relationships) {
+        if (part.relationships && !part.origin) {
             writer.add_bytes(name, part.relationships->to_xml());
             if (progress)
                 progress(++done, total);

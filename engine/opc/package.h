@@ -45,8 +45,11 @@ public:
     void put_copy(const PartName& part, RawOrigin origin);
     void set_content_type(const PartName& part, const std::string& type);
     void set_main_content_type(const PartName& part, std::string type);
-    // Writes the part's relationships part, or removes it when there are none.
-    void set_relationships(const PartName& part, const Relationships& relationships);
+    // Writes the part's relationships part, or removes it when there are none. When `written`,
+    // an input's relationships part, holds them as they are, it is copied as its compressed
+    // bytes rather than written anew.
+    void set_relationships(const PartName& part, Relationships relationships,
+                           std::optional<RawOrigin> written = std::nullopt);
 
     // Parts that grow with every insertion (the presentation and its relationships) stay parsed
     // and are changed in place, each change recorded as a step to take back, so that an
@@ -71,7 +74,8 @@ public:
 private:
     friend class PendingChanges;
 
-    // One of the four: an entry of an input, fresh bytes, parsed relationships, parsed XML.
+    // One of the four: an entry of an input, fresh bytes, parsed relationships, parsed XML. A
+    // relationships part may be both an entry and its parsed form, until the form changes.
     struct Part {
         std::optional<RawOrigin> origin;
         std::shared_ptr<const std::string> bytes;

@@ -14,6 +14,8 @@ struct Relationship {
     std::string type;
     std::string target; // as written: relative to the source part unless external
     bool external = false;
+
+    bool operator==(const Relationship&) const = default;
 };
 
 // The contents of one .rels part, in document order.

@@ -87,7 +87,8 @@ opc::PartName SlideImporter::copy(const opc::PartName& part, const opc::PartName
     auto type = content_type(part);
     opc::Relationships relationships;
     std::unordered_set<std::string> dropped;
-    for (const auto& relationship : source_.relationships(part).items()) {
+    const auto source_relationships = source_.relationships(part);
+    for (const auto& relationship : source_relationships.items()) {
         // External targets, and fragments of the part itself ("#_ftn1"), stay as they are.
         if (relationship.external || relationship.target.starts_with("#")) {
             relationships.add_with_id(relationship);
@@ -135,7 +136,13 @@ opc::PartName SlideImporter::copy(const opc::PartName& part, const opc::PartName
         model.put(name, opc::write_xml(document));
     }
     model.set_content_type(name, type);
-    model.set_relationships(name, relationships);
+    // Parts of a deck made on the same template as the output's keep their relationships as
+    // they were written, to the letter: then they are copied too.
+    std::optional<opc::RawOrigin> written;
+    if (relationships.items() == source_relationships.items() &&
+        source_.relationships_as_written(part))
+        written = source_.origin(part.rels_name());
+    model.set_relationships(name, std::move(relationships), written);
     return name;
 }
 

@@ -33,11 +33,18 @@ opc::Relationships SourceDeck::read_relationships_of(const opc::PartName& part) 
     // that lists it, so that it is taken into the output as one of that family.
     if (content_type(part) == schema::content_type::slide_layout &&
         !relationships.has_type(schema::rel::slide_master)) {
-        if (auto master = master_listing(part))
+        if (auto master = master_listing(part)) {
             relationships.add(std::string(schema::rel::slide_master),
                               part.relative_target(*master));
+            mended_.insert(part.key());
+        }
     }
     return relationships;
+}
+
+bool SourceDeck::relationships_as_written(const opc::PartName& part) const {
+    relationships(part); // reads them, and so mends them, once
+    return !mended_.contains(part.key());
 }
 
 std::optional<opc::PartName> SourceDeck::master_listing(const opc::PartName& layout) const {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -36,6 +37,12 @@ void merge(const std::filesystem::path& output, const std::vector<std::filesyste
     if (auto run = run_shared_tool("compare_merge.py", arguments)) {
         EXPECT_EQ(run->status, 0) << run->output;
     }
+}
+
+std::string replaced(std::string text, std::string_view from, std::string_view to) {
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
 }
 
 void expect_unique_ids(const PackageProbe& probe) {
@@ -200,6 +207,37 @@ TEST(Merge, a_layout_without_its_link_to_the_master_gets_it_back) {
         if (auto run = run_shared_tool("pkgcheck.py", {"-q", (dir / "out.pptx").string()})) {
             EXPECT_EQ(run->status, 0) << run->output;
         }
+    }
+}
+
+// Relationships that come out as the input has them are copied as written; any that change, or
+// that the merge mended on reading, are written anew.
+TEST(Merge, relationships_are_copied_as_written_only_when_they_come_out_the_same) {
+    ScratchDir dir;
+    write_deck(dir / "a.pptx", deck({"A"}));
+    auto same = deck_entries(deck({"S"}));
+    auto& slide_rels = same.at("ppt/slides/_rels/slide1.xml.rels");
+    auto body = slide_rels.find("<Relationships");
+    std::replace(slide_rels.begin() + static_cast<std::ptrdiff_t>(body), slide_rels.end(), '"',
+                 '\'');
+    write_zip(dir / "same.pptx", same);
+    // Its master keeps its name in the output, so that the link the merge gives back to a layout
+    // that lost it reads as the input's would, had it one.
+    std::map<std::string, std::string> other;
+    for (auto [name, bytes] : deck_entries(deck({"O"}, "123456")))
+        other[replaced(name, "slideMaster1", "slideMaster2")] =
+            replaced(bytes, "slideMaster1", "slideMaster2");
+    other.at("ppt/slideLayouts/_rels/slideLayout2.xml.rels") =
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"/>";
+    write_zip(dir / "other.pptx", other);
+    merge(dir / "out.pptx", {dir / "a.pptx", dir / "same.pptx", dir / "other.pptx"});
+    auto out = package_contents(dir / "out.pptx");
+    EXPECT_EQ(out.at("/ppt/slides/_rels/slide2.xml.rels"), slide_rels);
+    EXPECT_NE(out.at("/ppt/slides/_rels/slide3.xml.rels").find("slideLayout3.xml"),
+              std::string::npos);
+    EXPECT_EQ(soundness_breaches(dir / "out.pptx"), std::vector<std::string>{});
+    if (auto run = run_shared_tool("pkgcheck.py", {"-q", (dir / "out.pptx").string()})) {
+        EXPECT_EQ(run->status, 0) << run->output;
     }
 }
 

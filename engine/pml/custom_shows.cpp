@@ -25,16 +25,16 @@ bool remove_actions(pugi::xml_node node) {
 
 } // namespace
 
-void drop_custom_show_actions(Document& destination, const std::vector<opc::PartName>& slides) {
-    for (const auto& slide : slides) {
-        auto bytes = destination.model.read(slide);
-        if (bytes.find(custom_show_action) == std::string::npos)
+void drop_custom_show_actions(Document& destination, const std::vector<opc::PartName>& slides,
+                              const std::vector<std::string>& slide_xml) {
+    for (std::size_t i = 0; i < slides.size(); ++i) {
+        if (slide_xml[i].find(custom_show_action) == std::string::npos)
             continue;
         pugi::xml_document document;
-        if (!opc::parse_xml(document, bytes))
+        if (!opc::parse_xml(document, slide_xml[i]))
             continue;
         if (remove_actions(document))
-            destination.model.put(slide, opc::write_xml(document));
+            destination.model.put(slides[i], opc::write_xml(document));
     }
 }
 

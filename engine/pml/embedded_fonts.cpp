@@ -110,9 +110,8 @@ void copy_font(opc::XmlEditor& editor, pugi::xml_node list, pugi::xml_node font,
 
 void merge_embedded_fonts(Document& destination, const SourceDeck& source,
                           const opc::PartName& source_presentation,
+                          const pugi::xml_document& source_xml,
                           const std::vector<opc::PartName>& slides) {
-    pugi::xml_document source_xml;
-    opc::parse_part(source_xml, source, source_presentation, source.display_name());
     auto offered = opc::child_element(source_xml.document_element(), "embeddedFontLst");
     if (!offered)
         return;

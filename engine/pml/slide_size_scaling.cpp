@@ -151,10 +151,7 @@ std::optional<std::string> scale_part_xml(std::string_view xml, const Fit& fit, 
 }
 
 void fit_imported_parts(Document& destination, const opc::PendingChanges& insertion,
-                        const SourceDeck& source, const opc::PartName& source_presentation) {
-    pugi::xml_document theirs;
-    if (!opc::parse_xml(theirs, source.read(source_presentation)))
-        return;
+                        const pugi::xml_document& theirs) {
     auto ours = destination.model.edit_xml(destination.presentation).root();
     auto from = slide_size(theirs.document_element());
     auto to = slide_size(ours);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/pml/document.h"
-#include "engine/pml/source_deck.h"
 
 #include <optional>
 
@@ -36,8 +35,8 @@ std::optional<std::string> scale_part_xml(std::string_view xml, const Fit& fit, 
 // (the parts the import added to `destination`, as `insertion` tells). Text of the added slides,
 // layouts and masters that inherits from the source presentation's default text style gets those
 // defaults written out (see write_text_defaults) when they differ from the destination's or the
-// slides scale.
+// slides scale. `source_presentation`: the source's presentation part, parsed.
 void fit_imported_parts(Document& destination, const opc::PendingChanges& insertion,
-                        const SourceDeck& source, const opc::PartName& source_presentation);
+                        const pugi::xml_document& source_presentation);
 
 } // namespace hapchigi::pml

@@ -35,10 +35,10 @@ std::set<std::string> listed_ids(const pugi::xml_document& list) {
 
 void merge_table_styles(Document& destination, const SourceDeck& source,
                         const opc::PartName& source_presentation,
-                        const std::vector<opc::PartName>& slides) {
+                        const std::vector<std::string>& slide_xml) {
     std::set<std::string> used;
-    for (const auto& slide : slides)
-        collect_style_ids(destination.model.read(slide), used);
+    for (const auto& xml : slide_xml)
+        collect_style_ids(xml, used);
     auto source_part = opc::linked_part(source, source_presentation, schema::rel::table_styles);
     if (used.empty() || !source_part)
         return;

@@ -3,14 +3,16 @@
 #include "engine/pml/document.h"
 #include "engine/pml/source_deck.h"
 
+#include <string>
 #include <vector>
 
 namespace hapchigi::pml {
 
 // Tables name their style by GUID from the presentation's table style list; styles the
-// imported `slides` use that the destination lacks are copied from the source's list.
+// imported slides (`slide_xml`, their XML) use that the destination lacks are copied from the
+// source's list.
 void merge_table_styles(Document& destination, const SourceDeck& source,
                         const opc::PartName& source_presentation,
-                        const std::vector<opc::PartName>& slides);
+                        const std::vector<std::string>& slide_xml);
 
 } // namespace hapchigi::pml

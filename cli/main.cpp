@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <stdexcept>
@@ -32,6 +33,10 @@ int main(int argc, char** argv) {
     // Messages in the user's language; numbers and the rest stay as the engine writes them.
     std::setlocale(LC_CTYPE, "");
     std::setlocale(LC_MESSAGES, "");
+    // The time zone is read once, before any thread starts: with TZ unset, glibc looks at
+    // /etc/localtime again on every local time conversion, and libzip converts the time of
+    // every entry it lists, thousands in a merge of many small decks.
+    setenv("TZ", ":/etc/localtime", 0);
     hapchigi::opc::clean_up_on_signals();
     try {
         auto request = parse_command_line({argv + 1, argv + argc});

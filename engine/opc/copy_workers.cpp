@@ -17,6 +17,8 @@ constexpr std::size_t block_size = 1 << 20;
 // Enough to keep every worker busy; the bytes bound what waiting copies hold in memory.
 constexpr std::size_t most_queued = 64;
 constexpr std::size_t most_queued_bytes = 8 << 20;
+constexpr std::size_t batch_copies = 32;
+constexpr std::size_t batch_bytes = 1 << 20;
 
 std::size_t worker_count() {
     return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
@@ -51,21 +53,34 @@ void CopyWorkers::add(CheckedCopy copy) {
     if (threads_.empty())
         for (std::size_t i = 0; i < worker_count(); ++i)
             threads_.emplace_back([this] { run(); });
-    {
-        std::unique_lock lock(mutex_);
-        progress_.wait(lock, [this] { return failure_ || has_room(); });
-        if (!failure_) {
-            queued_bytes_ += held_bytes(copy);
-            queue_.push_back({next_order_++, std::move(copy)});
-            if (idle_ > 0)
-                work_.notify_one();
-            return;
-        }
+    const bool large = !copy.bytes;
+    if (large && !hand_over())
+        finish();
+    gathering_.bytes += held_bytes(copy);
+    gathering_.copies.push_back({next_order_++, std::move(copy)});
+    if (large || gathering_.copies.size() == batch_copies || gathering_.bytes >= batch_bytes)
+        if (!hand_over())
+            finish();
+}
+
+bool CopyWorkers::hand_over() {
+    if (gathering_.copies.empty())
+        return true;
+    std::unique_lock lock(mutex_);
+    progress_.wait(lock, [this] { return failure_ || has_room(); });
+    if (failure_) {
+        gathering_ = {};
+        return false;
     }
-    finish();
+    queued_bytes_ += gathering_.bytes;
+    queue_.push_back(std::exchange(gathering_, {}));
+    if (idle_ > 0)
+        work_.notify_one();
+    return true;
 }
 
 void CopyWorkers::finish() {
+    hand_over();
     std::unique_lock lock(mutex_);
     progress_.wait(lock, [this] { return queue_.empty() && running_ == 0; });
     if (failure_)
@@ -82,33 +97,37 @@ void CopyWorkers::run() {
         if (stopping_)
             return;
         const bool was_full = !has_room();
-        Queued next = std::move(queue_.front());
+        Batch next = std::move(queue_.front());
         queue_.pop_front();
-        queued_bytes_ -= held_bytes(next.copy);
+        queued_bytes_ -= next.bytes;
         // After a failure only the copies before it still count.
-        bool wanted = !failed_order_ || next.order < *failed_order_;
+        const bool wanted = !failed_order_ || next.copies.front().order < *failed_order_;
         ++running_;
         if (was_full)
             progress_.notify_all();
         lock.unlock();
-        std::exception_ptr failure;
-        if (wanted) {
-            try {
-                work_on(next.copy, buffer);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        }
+        auto failed = wanted ? work_on(next, buffer) : std::nullopt;
         lock.lock();
         --running_;
-        if (failure && (!failed_order_ || next.order < *failed_order_)) {
-            failed_order_ = next.order;
-            failure_ = failure;
+        if (failed && (!failed_order_ || failed->first < *failed_order_)) {
+            failed_order_ = failed->first;
+            failure_ = failed->second;
+        }
+        if (failed || (queue_.empty() && running_ == 0))
             progress_.notify_all();
-        } else if (queue_.empty() && running_ == 0) {
-            progress_.notify_all();
+    }
+}
+
+std::optional<std::pair<std::uint64_t, std::exception_ptr>>
+CopyWorkers::work_on(const Batch& batch, std::vector<char>& buffer) {
+    for (const auto& [order, copy] : batch.copies) {
+        try {
+            work_on(copy, buffer);
+        } catch (...) {
+            return std::pair{order, std::current_exception()};
         }
     }
+    return std::nullopt;
 }
 
 void CopyWorkers::work_on(const CheckedCopy& copy, std::vector<char>& buffer) {

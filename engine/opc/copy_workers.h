@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace hapchigi::opc {
@@ -49,7 +50,7 @@ public:
     // Without finish(), copies not yet started are dropped.
     ~CopyWorkers();
 
-    // Throws at once when an earlier copy has failed.
+    // Throws when an earlier copy is found to have failed.
     void add(CheckedCopy copy);
     // Returns once every copy is done; throws the failure of the first copy added that failed,
     // so that the error reported does not depend on which worker was quicker.
@@ -60,8 +61,19 @@ private:
         std::uint64_t order;
         CheckedCopy copy;
     };
+    // Copies handed over together, in the order they were added. The small copies a save
+    // writes itself go a batch at a time: handing each over on its own cost more than its check.
+    struct Batch {
+        std::vector<Queued> copies;
+        std::size_t bytes = 0; // held in memory
+    };
     void run();
     bool has_room() const;
+    // Queues the batch being gathered; false when an earlier copy has failed.
+    bool hand_over();
+    // Runs a batch's copies in order up to the first that fails: its order and failure.
+    std::optional<std::pair<std::uint64_t, std::exception_ptr>> work_on(const Batch& batch,
+                                                                        std::vector<char>& buffer);
     void copy_range(const CheckedCopy& copy, CopyCheck& check, std::vector<char>& buffer);
     void work_on(const CheckedCopy& copy, std::vector<char>& buffer);
 
@@ -76,7 +88,8 @@ private:
     // than the checks.
     std::condition_variable work_;     // workers: a copy queued, or stopping
     std::condition_variable progress_; // add() and finish(): room, a failure, or all done
-    std::deque<Queued> queue_;
+    Batch gathering_;                  // by add(), not yet queued
+    std::deque<Batch> queue_;
     std::size_t queued_bytes_ = 0;
     std::size_t running_ = 0;
     std::size_t idle_ = 0; // workers waiting for a copy

@@ -75,6 +75,41 @@ bool read_at(int fd, std::uint64_t offset, void* into, std::size_t size) {
     return ::pread(fd, into, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
 }
 
+// An archive's bytes for listing it. The central directory sits at the end of the file, and a
+// small deck lies whole within the tail read to find it: that tail is kept, so that listing
+// such a deck takes one read instead of two for each of its entries.
+class ArchiveBytes {
+public:
+    ArchiveBytes(int fd, std::uint64_t file_size) : fd_(fd), file_size_(file_size) {}
+    std::uint64_t file_size() const noexcept { return file_size_; }
+
+    // The last `size` bytes of the file, kept for read().
+    const std::vector<unsigned char>* tail(std::uint64_t size) {
+        tail_.resize(size);
+        tail_start_ = file_size_ - size;
+        if (!read_at(fd_, tail_start_, tail_.data(), tail_.size())) {
+            tail_.clear();
+            return nullptr;
+        }
+        return &tail_;
+    }
+
+    bool read(std::uint64_t offset, void* into, std::size_t size) const {
+        if (!tail_.empty() && offset >= tail_start_ && offset <= file_size_ &&
+            size <= file_size_ - offset) {
+            std::memcpy(into, tail_.data() + (offset - tail_start_), size);
+            return true;
+        }
+        return read_at(fd_, offset, into, size);
+    }
+
+private:
+    int fd_;
+    std::uint64_t file_size_;
+    std::vector<unsigned char> tail_;
+    std::uint64_t tail_start_ = 0;
+};
+
 Error unreadable_directory(const std::filesystem::path& path) {
     return Error(ErrorKind::damaged, path, "unreadable central directory");
 }
@@ -85,11 +120,12 @@ struct DirectoryBounds {
 };
 
 // From the zip64 end record that the locator at `locator` points to.
-DirectoryBounds zip64_directory(int fd, std::uint64_t locator, const std::filesystem::path& path) {
+DirectoryBounds zip64_directory(const ArchiveBytes& bytes, std::uint64_t locator,
+                                const std::filesystem::path& path) {
     unsigned char buffer[56];
-    if (!read_at(fd, locator, buffer, 20) || little_endian(buffer, 4) != 0x07064b50)
+    if (!bytes.read(locator, buffer, 20) || little_endian(buffer, 4) != 0x07064b50)
         throw unreadable_directory(path);
-    if (!read_at(fd, little_endian(buffer + 8, 8), buffer, 56) ||
+    if (!bytes.read(little_endian(buffer + 8, 8), buffer, 56) ||
         little_endian(buffer, 4) != 0x06064b50)
         throw unreadable_directory(path);
     return {little_endian(buffer + 32, 8), little_endian(buffer + 48, 8)};
@@ -97,12 +133,13 @@ DirectoryBounds zip64_directory(int fd, std::uint64_t locator, const std::filesy
 
 // The end of central directory record is sought back from the end of the file, as an archive
 // comment of up to 65535 bytes may follow it.
-DirectoryBounds directory_bounds(int fd, std::uint64_t file_size,
-                                 const std::filesystem::path& path) {
+DirectoryBounds directory_bounds(ArchiveBytes& bytes, const std::filesystem::path& path) {
+    const auto file_size = bytes.file_size();
     auto tail_size = std::min<std::uint64_t>(file_size, 65535 + 22);
-    std::vector<unsigned char> tail(tail_size);
-    if (!read_at(fd, file_size - tail_size, tail.data(), tail.size()))
+    const auto* kept = bytes.tail(tail_size);
+    if (!kept)
         throw unreadable_directory(path);
+    const auto& tail = *kept;
     std::size_t end = tail_size < 22 ? std::string::npos : tail_size - 22;
     while (end != std::string::npos && little_endian(&tail[end], 4) != 0x06054b50)
         end = end == 0 ? std::string::npos : end - 1;
@@ -111,7 +148,7 @@ DirectoryBounds directory_bounds(int fd, std::uint64_t file_size,
     std::uint64_t count = little_endian(&tail[end + 10], 2);
     std::uint64_t start = little_endian(&tail[end + 16], 4);
     if (count == 0xFFFF || start == 0xFFFFFFFF)
-        return zip64_directory(fd, file_size - tail_size + end - 20, path);
+        return zip64_directory(bytes, file_size - tail_size + end - 20, path);
     return {count, start};
 }
 
@@ -133,14 +170,14 @@ std::uint64_t zip64_offset(const std::vector<unsigned char>& header,
 
 // The local header offsets of the central directory's entries, in its order (libzip's index
 // order), which libzip keeps to itself.
-std::vector<std::uint64_t> local_header_offsets(int fd, std::uint64_t file_size,
+std::vector<std::uint64_t> local_header_offsets(ArchiveBytes& bytes,
                                                 const std::filesystem::path& path) {
-    auto [count, position] = directory_bounds(fd, file_size, path);
+    auto [count, position] = directory_bounds(bytes, path);
     std::vector<std::uint64_t> offsets;
     std::vector<unsigned char> header(46);
     std::vector<unsigned char> extra;
     for (std::uint64_t i = 0; i < count; ++i) {
-        if (!read_at(fd, position, header.data(), 46) ||
+        if (!bytes.read(position, header.data(), 46) ||
             little_endian(header.data(), 4) != 0x02014b50)
             throw unreadable_directory(path);
         auto name_size = little_endian(&header[28], 2);
@@ -149,7 +186,7 @@ std::vector<std::uint64_t> local_header_offsets(int fd, std::uint64_t file_size,
         std::uint64_t offset = little_endian(&header[42], 4);
         if (offset == 0xFFFFFFFF) {
             extra.resize(extra_size);
-            if (!read_at(fd, position + 46 + name_size, extra.data(), extra.size()))
+            if (!bytes.read(position + 46 + name_size, extra.data(), extra.size()))
                 throw unreadable_directory(path);
             offset = zip64_offset(header, extra, offset);
         }
@@ -161,9 +198,9 @@ std::vector<std::uint64_t> local_header_offsets(int fd, std::uint64_t file_size,
 
 // Where the data of the entry whose local header starts at `header` begins; none when no local
 // header is there.
-std::optional<std::uint64_t> data_start(int fd, std::uint64_t header) {
+std::optional<std::uint64_t> data_start(const ArchiveBytes& bytes, std::uint64_t header) {
     unsigned char fields[30];
-    if (!read_at(fd, header, fields, sizeof fields) || little_endian(fields, 4) != 0x04034b50)
+    if (!bytes.read(header, fields, sizeof fields) || little_endian(fields, 4) != 0x04034b50)
         return std::nullopt;
     return header + 30 + little_endian(fields + 26, 2) + little_endian(fields + 28, 2);
 }
@@ -188,12 +225,8 @@ void raise_open_file_limit() {
 class Listing {
 public:
     Listing(zip_t* archive, int fd, const std::filesystem::path& path, const Limits& limits)
-        : archive_(archive), fd_(fd), path_(path), limits_(limits) {
-        struct stat status {};
-        if (::fstat(fd_, &status) != 0)
-            throw Error(ErrorKind::io, path_, cannot_read());
-        file_size_ = static_cast<std::uint64_t>(status.st_size);
-        offsets_ = local_header_offsets(fd_, file_size_, path_);
+        : archive_(archive), bytes_(fd, file_size_of(fd, path)), path_(path), limits_(limits) {
+        offsets_ = local_header_offsets(bytes_, path_);
         auto count = zip_get_num_entries(archive_, 0);
         if (count < 0 || static_cast<std::uint64_t>(count) != offsets_.size())
             throw Error(ErrorKind::damaged, path_, "inconsistent central directory");
@@ -246,17 +279,24 @@ private:
     // Checked now rather than when the entry's bytes are copied at save time, which would
     // refuse the whole merge late for an input that was taken in.
     std::uint64_t data_offset(zip_uint64_t index, const zip_stat_t& stat) const {
-        auto data = data_start(fd_, offsets_[index]);
-        if (!data || *data > file_size_ || stat.comp_size > file_size_ - *data)
+        auto data = data_start(bytes_, offsets_[index]);
+        const auto file_size = bytes_.file_size();
+        if (!data || *data > file_size || stat.comp_size > file_size - *data)
             throw refused(ErrorKind::damaged, stat, "lies outside the archive");
         return *data;
     }
 
+    static std::uint64_t file_size_of(int fd, const std::filesystem::path& path) {
+        struct stat status {};
+        if (::fstat(fd, &status) != 0)
+            throw Error(ErrorKind::io, path, cannot_read());
+        return static_cast<std::uint64_t>(status.st_size);
+    }
+
     zip_t* archive_;
-    int fd_;
+    ArchiveBytes bytes_;
     const std::filesystem::path& path_;
     const Limits& limits_;
-    std::uint64_t file_size_ = 0;
     std::vector<std::uint64_t> offsets_;
     std::uint64_t total_ = 0; // unpacked size of the entries so far
 };

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <limits>
 #include <new>
+#include <random>
 #include <unordered_set>
 
 namespace hapchigi::opc {
@@ -22,6 +23,16 @@ bool allowed_encoding(std::string_view name) {
         return true;
     };
     return is("utf-8") || is("utf8") || is("utf-16") || is("utf16");
+}
+
+// One secret salt for the hash tables of every parser in the process, drawn once: expat would
+// draw one with a system call for each part checked, hundreds in a merge of many small decks.
+unsigned long hash_salt() {
+    static const unsigned long salt = [] {
+        std::random_device device;
+        return ((static_cast<unsigned long>(device()) << 32) ^ device()) | 1; // 0: draw one
+    }();
+    return salt;
 }
 
 } // namespace
@@ -40,6 +51,7 @@ struct XmlSoundness::Parser {
     explicit Parser(const References* references) {
         if (!handle)
             throw std::bad_alloc();
+        XML_SetHashSalt(handle, hash_salt());
         XML_SetUserData(handle, this);
         XML_SetStartDoctypeDeclHandler(
             handle, [](void* self, const XML_Char*, const XML_Char*, const XML_Char*, int) {

@@ -68,7 +68,7 @@ void index_document(Document& document) {
         if (auto mended = sound_layout_list(model.read(*part), model.relationships(*part),
                                             document.master_ids))
             model.put(*part, std::move(*mended));
-        auto identity = family_identity(model, *part);
+        auto identity = family_identity(model, *part, &document.identities);
         Family family{*part, {}};
         for (const auto& layout : layouts_of(model, *part)) {
             auto found = identity.layouts.find(layout.key());
@@ -90,6 +90,7 @@ void forget_index(Document& document) {
     document.indexed = false;
     document.families.clear();
     document.media.clear();
+    document.identities.clear();
     document.slide_ids = IdPool{schema::first_slide_id, schema::last_slide_id};
     document.master_ids = IdPool{schema::first_master_id, schema::last_master_id};
 }

@@ -2,6 +2,7 @@
 
 #include "engine/opc/package.h"
 #include "engine/pml/id_pool.h"
+#include "engine/pml/identity.h"
 #include "engine/pml/presentation_xml.h"
 #include "engine/pml/schema.h"
 
@@ -30,6 +31,7 @@ struct Document {
     bool indexed = false;
     std::unordered_map<std::string, Family> families{};                  // by master identity
     std::unordered_map<std::string, std::vector<opc::PartName>> media{}; // by media_key()
+    IdentityCache identities{};
     IdPool slide_ids{schema::first_slide_id, schema::last_slide_id};
     IdPool master_ids{schema::first_master_id, schema::last_master_id};
 };

@@ -60,9 +60,15 @@ std::string substitute_ids(std::string_view bytes,
     return out;
 }
 
+std::string cache_key(const std::string& context, const opc::Entry& entry) {
+    return context + '\0' + std::to_string(entry.method) + ' ' + std::to_string(entry.crc) + ' ' +
+           std::to_string(entry.size) + ' ' + std::to_string(entry.compressed_size);
+}
+
 class IdentityWalk {
 public:
-    explicit IdentityWalk(const opc::PackageView& package) : package_(package) {}
+    IdentityWalk(const opc::PackageView& package, IdentityCache* cache)
+        : package_(package), cache_(cache) {}
 
     std::string identity(const opc::PartName& part, FamilyIdentity* family = nullptr) {
         auto on_path = std::find(path_.begin(), path_.end(), part);
@@ -73,7 +79,9 @@ public:
         if (relationships.empty()) {
             auto& cached = leaves_[part.key()];
             if (cached.empty())
-                cached = Digest().add(type).add("\n").add(package_.read(part)).hex();
+                cached = digest(part, type, {}, [&] {
+                    return Digest().add(type).add("\n").add(package_.read(part)).hex();
+                });
             return cached;
         }
         path_.push_back(part);
@@ -95,24 +103,68 @@ public:
         }
         path_.pop_back();
         std::sort(edges.begin(), edges.end());
-        Digest digest;
-        digest.add(type).add("\n").add(substitute_ids(package_.read(part), tokens));
-        for (const auto& edge : edges)
-            digest.add("\n").add(edge);
-        return digest.hex();
+        return digest(part, type, tokens, [&] {
+            Digest digest;
+            digest.add(type).add("\n").add(substitute_ids(package_.read(part), tokens));
+            for (const auto& edge : edges)
+                digest.add("\n").add(edge);
+            return digest.hex();
+        });
     }
 
 private:
+    // The digest of `part` as `work_out` gives it, unless the cache knows it already.
+    template <typename WorkOut>
+    std::string digest(const opc::PartName& part, const std::string& type,
+                       const std::unordered_map<std::string, std::string>& tokens,
+                       WorkOut work_out) {
+        auto origin = cache_ ? package_.origin(part) : std::nullopt;
+        if (!origin)
+            return work_out();
+        std::vector<std::string> reached;
+        for (const auto& [id, token] : tokens)
+            reached.push_back(id + ' ' + token);
+        std::sort(reached.begin(), reached.end());
+        std::string context = type;
+        for (const auto& item : reached)
+            context += '\n' + item;
+        if (auto known = cache_->find(context, *origin))
+            return *known;
+        auto identity = work_out();
+        cache_->add(context, *origin, identity);
+        return identity;
+    }
+
     const opc::PackageView& package_;
+    IdentityCache* cache_;
     std::vector<opc::PartName> path_;
     std::unordered_map<std::string, std::string> leaves_;
 };
 
 } // namespace
 
-FamilyIdentity family_identity(const opc::PackageView& package, const opc::PartName& master) {
+std::optional<std::string> IdentityCache::find(const std::string& context,
+                                               const opc::RawOrigin& origin) const {
+    auto found = known_.find(cache_key(context, origin.entry));
+    if (found == known_.end())
+        return std::nullopt;
+    for (const auto& known : found->second) {
+        // The same compressed bytes inflate to the same part.
+        if (known.origin.package->same_bytes(known.origin.entry, *origin.package, origin.entry))
+            return known.identity;
+    }
+    return std::nullopt;
+}
+
+void IdentityCache::add(const std::string& context, const opc::RawOrigin& origin,
+                        std::string identity) {
+    known_[cache_key(context, origin.entry)].push_back({origin, std::move(identity)});
+}
+
+FamilyIdentity family_identity(const opc::PackageView& package, const opc::PartName& master,
+                               IdentityCache* cache) {
     FamilyIdentity family;
-    family.master = IdentityWalk(package).identity(master, &family);
+    family.master = IdentityWalk(package, cache).identity(master, &family);
     return family;
 }
 

@@ -2,8 +2,10 @@
 
 #include "engine/opc/package_view.h"
 
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace hapchigi::pml {
 
@@ -17,6 +19,26 @@ struct FamilyIdentity {
     std::unordered_map<std::string, std::string> layouts; // by layout part key
 };
 
-FamilyIdentity family_identity(const opc::PackageView& package, const opc::PartName& master);
+// Digests already worked out, found again by the compressed bytes of the entry they were worked
+// out from and by what its relationships reach: a deck made on a template the output already
+// holds then costs a few reads of compressed bytes, not inflating and digesting its master,
+// layouts and theme again. The packages of the entries must stay open while it is kept.
+class IdentityCache {
+public:
+    // `context`: what the digest depends on besides the entry's bytes.
+    std::optional<std::string> find(const std::string& context, const opc::RawOrigin& origin) const;
+    void add(const std::string& context, const opc::RawOrigin& origin, std::string identity);
+    void clear() noexcept { known_.clear(); }
+
+private:
+    struct Known {
+        opc::RawOrigin origin;
+        std::string identity;
+    };
+    std::unordered_map<std::string, std::vector<Known>> known_;
+};
+
+FamilyIdentity family_identity(const opc::PackageView& package, const opc::PartName& master,
+                               IdentityCache* cache = nullptr);
 
 } // namespace hapchigi::pml

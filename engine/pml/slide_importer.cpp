@@ -160,7 +160,7 @@ opc::PartName SlideImporter::layout(const opc::PartName& part) {
 opc::PartName SlideImporter::master(const opc::PartName& part) {
     if (auto found = copied_.find(part.key()); found != copied_.end())
         return found->second;
-    auto identity = family_identity(source_, part);
+    auto identity = family_identity(source_, part, &destination_.identities);
     if (auto existing = destination_.families.find(identity.master);
         existing != destination_.families.end()) {
         copied_.emplace(part.key(), existing->second.master);

@@ -21,6 +21,8 @@ int hex_value(char c) {
 }
 
 std::string percent_decode(std::string_view text) {
+    if (text.find('%') == std::string_view::npos)
+        return std::string(text);
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -73,11 +75,29 @@ std::vector<std::string_view> split_segments(std::string_view path) {
     return segments;
 }
 
+bool is_normal(std::string_view absolute) {
+    return absolute.find("/.") == std::string_view::npos &&
+           absolute.find("//") == std::string_view::npos;
+}
+
+bool ends_with_ascii_case(std::string_view text, std::string_view lower_suffix) {
+    if (text.size() < lower_suffix.size())
+        return false;
+    auto tail = text.substr(text.size() - lower_suffix.size());
+    for (std::size_t i = 0; i < tail.size(); ++i) {
+        char c = tail[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != lower_suffix[i])
+            return false;
+    }
+    return true;
+}
+
 // Resolves "." and ".." in an absolute path; empty when it climbs above the root.
 std::optional<std::string> normalise(std::string_view absolute) {
     // Most names have nothing to resolve; they are made by the thousand.
-    if (absolute.find("/.") == std::string_view::npos &&
-        absolute.find("//") == std::string_view::npos)
+    if (is_normal(absolute))
         return std::string(absolute);
     std::vector<std::string_view> kept;
     auto segments = split_segments(absolute.substr(1));
@@ -122,14 +142,20 @@ PartName::PartName(std::string_view absolute) {
     key_ = lower_ascii(name_);
 }
 
+PartName::PartName(std::string normal, Normal)
+    : name_(std::move(normal)), key_(lower_ascii(name_)) {}
+
 std::optional<PartName> PartName::from_entry(std::string_view entry) {
     if (entry.empty() || entry.front() == '/' || entry.find('\\') != std::string_view::npos)
         return std::nullopt;
+    std::string absolute = "/" + std::string(entry);
+    if (is_normal(absolute))
+        return PartName(std::move(absolute), Normal{});
     for (auto segment : split_segments(entry)) {
         if (segment == ".." || segment == ".")
             return std::nullopt;
     }
-    return PartName("/" + std::string(entry));
+    return PartName(absolute);
 }
 
 std::string PartName::directory() const {
@@ -153,18 +179,19 @@ PartName PartName::rels_name() const {
 }
 
 std::optional<PartName> PartName::rels_source() const {
-    auto dir = directory();
+    std::string_view name = name_;
+    auto slash = name.rfind('/');
+    auto dir = name.substr(0, slash + 1);
+    auto file = name.substr(slash + 1);
     constexpr std::string_view folder = "_rels/";
-    auto file = filename();
-    if (dir.size() < folder.size() ||
-        lower_ascii(dir.substr(dir.size() - folder.size())) != folder || file.size() < 5 ||
-        lower_ascii(file.substr(file.size() - 5)) != ".rels")
+    if (!ends_with_ascii_case(dir, folder) || !ends_with_ascii_case(file, ".rels"))
         return std::nullopt;
     auto parent = dir.substr(0, dir.size() - folder.size());
     auto source = file.substr(0, file.size() - 5);
     if (source.empty())
         return parent == "/" ? std::optional(root()) : std::nullopt;
-    return PartName(parent + source);
+    std::string joined = std::string(parent) + std::string(source);
+    return is_normal(joined) ? PartName(std::move(joined), Normal{}) : PartName(joined);
 }
 
 std::optional<PartName> PartName::resolve(std::string_view target) const {
@@ -172,11 +199,12 @@ std::optional<PartName> PartName::resolve(std::string_view target) const {
     auto path = percent_decode(target.substr(0, cut));
     if (path.empty())
         return std::nullopt;
-    std::string joined = path.front() == '/' ? path : directory() + path;
-    auto normal = normalise(joined);
+    if (path.front() != '/')
+        path.insert(0, std::string_view(name_).substr(0, name_.rfind('/') + 1));
+    auto normal = normalise(path);
     if (!normal || *normal == "/")
         return std::nullopt;
-    return PartName(*normal);
+    return PartName(std::move(*normal), Normal{});
 }
 
 std::string PartName::relative_target(const PartName& to) const {

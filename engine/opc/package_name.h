@@ -48,6 +48,10 @@ public:
     }
 
 private:
+    struct Normal {};
+    // From a name already absolute and resolved.
+    PartName(std::string normal, Normal);
+
     std::string name_;
     std::string key_;
 };

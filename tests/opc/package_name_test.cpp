@@ -53,6 +53,9 @@ TEST(PartName, knows_its_relationships_part_and_back) {
               PartName("/ppt/slides/slide1.xml"));
     EXPECT_EQ(PartName("/_rels/.rels").rels_source(), PartName::root());
     EXPECT_EQ(PartName("/ppt/slides/slide1.xml").rels_source(), std::nullopt);
+    EXPECT_EQ(PartName("/ppt/Slides/_RELS/Slide1.xml.RELS").rels_source()->str(),
+              "/ppt/Slides/Slide1.xml");
+    EXPECT_EQ(PartName("/ppt/_rels/..rels").rels_source()->str(), "/ppt");
     EXPECT_EQ(PartName("/ppt/Media/IMAGE.PNG").extension(), "png");
     EXPECT_EQ(PartName("/ppt/Media/IMAGE.PNG"), PartName("/ppt/media/image.png"));
 }

@@ -19,6 +19,8 @@ constexpr std::size_t most_queued = 64;
 constexpr std::size_t most_queued_bytes = 8 << 20;
 constexpr std::size_t batch_copies = 32;
 constexpr std::size_t batch_bytes = 1 << 20;
+// What is remembered of the copies handed over, so that a save of many inputs stays small.
+constexpr std::size_t most_remembered_bytes = 8 << 20;
 
 std::size_t worker_count() {
     return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
@@ -26,6 +28,13 @@ std::size_t worker_count() {
 
 std::size_t held_bytes(const CheckedCopy& copy) {
     return copy.bytes ? copy.bytes->size() : 0;
+}
+
+// All that the check of a small copy without relationships depends on.
+std::string check_key(const CheckedCopy& copy) {
+    const auto& entry = *copy.entry;
+    return std::to_string(entry.method) + ' ' + std::to_string(entry.crc) + ' ' +
+           std::to_string(entry.size) + (copy.xml ? " xml\n" : "\n") + *copy.bytes;
 }
 
 } // namespace
@@ -54,6 +63,13 @@ void CopyWorkers::add(CheckedCopy copy) {
         for (std::size_t i = 0; i < worker_count(); ++i)
             threads_.emplace_back([this] { run(); });
     const bool large = !copy.bytes;
+    if (!large && !copy.relationships && handed_over_bytes_ < most_remembered_bytes) {
+        auto key = check_key(copy);
+        const auto size = key.size();
+        if (!handed_over_.insert(std::move(key)).second)
+            return;
+        handed_over_bytes_ += size;
+    }
     if (large && !hand_over())
         finish();
     gathering_.bytes += held_bytes(copy);

@@ -159,6 +159,33 @@ TEST(PackageWriter, reports_the_first_damaged_entry_of_several) {
     EXPECT_NE(error->detail().find("/ppt/media/image1.png: "), std::string::npos) << error->what();
 }
 
+// A copy with the bytes of one checked before needs no check of its own, unless something else
+// the check depends on sets it apart: here it is to be XML, or its checksum differs.
+TEST(PackageWriter, a_copy_like_an_earlier_one_is_still_checked_for_what_sets_it_apart) {
+    ScratchDir dir;
+    testing::write_zip(dir / "in.zip", {{"note.txt", "<not closed"}});
+    SourcePackage source(dir / "in.zip");
+    const auto& entry = source.entries().front();
+    auto other_checksum = entry;
+    other_checksum.crc ^= 1;
+    struct Case {
+        const char* what;
+        const Entry* again;
+        bool as_xml;
+    };
+    for (const auto& test : {Case{"as XML", &entry, true},
+                             Case{"with another checksum", &other_checksum, false}}) {
+        PackageWriter writer(dir / "out.zip");
+        auto error = hapchigi::testing::thrown<Error>([&] {
+            writer.add_copy(PartName("/first.txt"), source, entry, false);
+            writer.add_copy(PartName("/again.txt"), source, *test.again, test.as_xml);
+            writer.commit();
+        });
+        ASSERT_TRUE(error) << test.what;
+        EXPECT_NE(error->detail().find("/note.txt"), std::string::npos) << error->what();
+    }
+}
+
 TEST(PackageWriter, copies_a_sound_part_of_any_size_checking_it_on_the_way) {
     ScratchDir dir;
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><list>";

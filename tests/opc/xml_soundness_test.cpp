@@ -173,8 +173,8 @@ TEST(PackageWriter, a_copy_like_an_earlier_one_is_still_checked_for_what_sets_it
         const Entry* again;
         bool as_xml;
     };
-    for (const auto& test : {Case{"as XML", &entry, true},
-                             Case{"with another checksum", &other_checksum, false}}) {
+    for (const auto& test :
+         {Case{"as XML", &entry, true}, Case{"with another checksum", &other_checksum, false}}) {
         PackageWriter writer(dir / "out.zip");
         auto error = hapchigi::testing::thrown<Error>([&] {
             writer.add_copy(PartName("/first.txt"), source, entry, false);

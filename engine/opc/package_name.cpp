@@ -96,7 +96,6 @@ bool ends_with_ascii_case(std::string_view text, std::string_view lower_suffix) 
 
 // Resolves "." and ".." in an absolute path; empty when it climbs above the root.
 std::optional<std::string> normalise(std::string_view absolute) {
-    // Most names have nothing to resolve; they are made by the thousand.
     if (is_normal(absolute))
         return std::string(absolute);
     std::vector<std::string_view> kept;
@@ -132,30 +131,33 @@ std::string lower_ascii(std::string_view text) {
     return out;
 }
 
-PartName::PartName(std::string_view absolute) {
+PartName::PartName(std::string_view absolute) : PartName(std::string(absolute), Owned{}) {}
+
+PartName::PartName(std::string absolute, Owned) {
     if (absolute.empty() || absolute.front() != '/')
-        throw std::invalid_argument("part name is not absolute: " + std::string(absolute));
-    auto normal = normalise(absolute);
-    if (!normal)
-        throw std::invalid_argument("part name leaves the package: " + std::string(absolute));
-    name_ = std::move(*normal);
+        throw std::invalid_argument("part name is not absolute: " + absolute);
+    if (is_normal(absolute)) {
+        name_ = std::move(absolute);
+    } else {
+        auto normal = normalise(absolute);
+        if (!normal)
+            throw std::invalid_argument("part name leaves the package: " + absolute);
+        name_ = std::move(*normal);
+    }
     key_ = lower_ascii(name_);
 }
-
-PartName::PartName(std::string normal, Normal)
-    : name_(std::move(normal)), key_(lower_ascii(name_)) {}
 
 std::optional<PartName> PartName::from_entry(std::string_view entry) {
     if (entry.empty() || entry.front() == '/' || entry.find('\\') != std::string_view::npos)
         return std::nullopt;
     std::string absolute = "/" + std::string(entry);
-    if (is_normal(absolute))
-        return PartName(std::move(absolute), Normal{});
-    for (auto segment : split_segments(entry)) {
-        if (segment == ".." || segment == ".")
-            return std::nullopt;
+    if (!is_normal(absolute)) {
+        for (auto segment : split_segments(entry)) {
+            if (segment == ".." || segment == ".")
+                return std::nullopt;
+        }
     }
-    return PartName(absolute);
+    return PartName(std::move(absolute), Owned{});
 }
 
 std::string PartName::directory() const {
@@ -190,8 +192,7 @@ std::optional<PartName> PartName::rels_source() const {
     auto source = file.substr(0, file.size() - 5);
     if (source.empty())
         return parent == "/" ? std::optional(root()) : std::nullopt;
-    std::string joined = std::string(parent) + std::string(source);
-    return is_normal(joined) ? PartName(std::move(joined), Normal{}) : PartName(joined);
+    return PartName(std::string(parent) + std::string(source), Owned{});
 }
 
 std::optional<PartName> PartName::resolve(std::string_view target) const {
@@ -204,7 +205,7 @@ std::optional<PartName> PartName::resolve(std::string_view target) const {
     auto normal = normalise(path);
     if (!normal || *normal == "/")
         return std::nullopt;
-    return PartName(std::move(*normal), Normal{});
+    return PartName(std::move(*normal), Owned{});
 }
 
 std::string PartName::relative_target(const PartName& to) const {

@@ -48,9 +48,10 @@ public:
     }
 
 private:
-    struct Normal {};
-    // From a name already absolute and resolved.
-    PartName(std::string normal, Normal);
+    struct Owned {};
+    // From a name built here: taken as it is when it has nothing to resolve, the way most
+    // names are made, by the thousand.
+    PartName(std::string absolute, Owned);
 
     std::string name_;
     std::string key_;

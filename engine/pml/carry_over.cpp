@@ -1,7 +1,6 @@
 #include "engine/pml/carry_over.h"
 
 #include "engine/opc/package_view.h"
-
 #include "engine/pml/custom_shows.h"
 #include "engine/pml/embedded_fonts.h"
 #include "engine/pml/modern_comment_authors.h"

@@ -1,6 +1,7 @@
 #include "engine/opc/input_package.h"
 
 #include "engine/opc/error.h"
+#include "engine/opc/relationships_cache.h"
 #include "engine/opc/schema.h"
 #include "engine/opc/xml_text.h"
 
@@ -47,7 +48,18 @@ Relationships InputPackage::relationships(const PartName& part) const {
 }
 
 Relationships InputPackage::read_relationships_of(const PartName& part) const {
-    return read_relationships(*this, part, display_name());
+    auto rels = part.rels_name();
+    const auto* entry = package_->find(rels);
+    if (!entry)
+        return {};
+    auto& cache = RelationshipsCache::shared();
+    auto stored = package_->read_stored(*entry);
+    if (auto known = cache.find(*entry, stored))
+        return std::move(*known);
+    auto relationships =
+        parse_relationships(package_->unpack(*entry, stored), rels, display_name());
+    cache.add(*entry, stored, relationships);
+    return relationships;
 }
 
 std::optional<RawOrigin> InputPackage::origin(const PartName& part) const {

@@ -20,11 +20,8 @@ int hex_value(char c) {
     return -1;
 }
 
-std::string percent_decode(std::string_view text) {
-    if (text.find('%') == std::string_view::npos)
-        return std::string(text);
-    std::string out;
-    out.reserve(text.size());
+// Appends `text` to `out` with its percent-escapes decoded.
+void append_decoded(std::string& out, std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '%' && i + 2 < text.size()) {
             int high = hex_value(text[i + 1]);
@@ -37,7 +34,6 @@ std::string percent_decode(std::string_view text) {
         }
         out += text[i];
     }
-    return out;
 }
 
 bool needs_escape(unsigned char c) {
@@ -47,9 +43,9 @@ bool needs_escape(unsigned char c) {
            c == '^' || c == '`' || c == '{' || c == '|' || c == '}' || c == '[' || c == ']';
 }
 
-std::string percent_encode(std::string_view text) {
+// Appends `text` to `out`, escaping what a URI path cannot hold as it is; slashes stay.
+void append_encoded(std::string& out, std::string_view text) {
     static constexpr char digits[] = "0123456789ABCDEF";
-    std::string out;
     for (unsigned char c : text) {
         if (needs_escape(c)) {
             out += '%';
@@ -59,7 +55,6 @@ std::string percent_encode(std::string_view text) {
             out += static_cast<char>(c);
         }
     }
-    return out;
 }
 
 std::vector<std::string_view> split_segments(std::string_view path) {
@@ -94,30 +89,27 @@ bool ends_with_ascii_case(std::string_view text, std::string_view lower_suffix) 
     return true;
 }
 
-// Resolves "." and ".." in an absolute path; empty when it climbs above the root.
-std::optional<std::string> normalise(std::string_view absolute) {
+// Resolves "." and ".." in an absolute path, in place; false when it climbs above the root.
+bool normalise(std::string& absolute) {
     if (is_normal(absolute))
-        return std::string(absolute);
-    std::vector<std::string_view> kept;
-    auto segments = split_segments(absolute.substr(1));
-    for (std::size_t i = 0; i < segments.size(); ++i) {
-        auto segment = segments[i];
-        if (segment == "..") {
-            if (kept.empty())
-                return std::nullopt;
-            kept.pop_back();
-        } else if (segment == "." || (segment.empty() && i + 1 < segments.size())) {
-            continue;
-        } else {
-            kept.push_back(segment);
-        }
-    }
+        return true;
     std::string out;
-    for (auto segment : kept) {
-        out += '/';
-        out += segment;
+    out.reserve(absolute.size());
+    for (std::size_t start = 1; start <= absolute.size();) {
+        auto end = std::min(absolute.find('/', start), absolute.size());
+        auto segment = std::string_view(absolute).substr(start, end - start);
+        if (segment == "..") {
+            if (out.empty())
+                return false;
+            out.resize(out.rfind('/'));
+        } else if (segment != "." && (!segment.empty() || end == absolute.size())) {
+            out += '/';
+            out += segment;
+        }
+        start = end + 1;
     }
-    return out.empty() ? std::string("/") : out;
+    absolute = out.empty() ? std::string("/") : std::move(out);
+    return true;
 }
 
 } // namespace
@@ -133,17 +125,11 @@ std::string lower_ascii(std::string_view text) {
 
 PartName::PartName(std::string_view absolute) : PartName(std::string(absolute), Owned{}) {}
 
-PartName::PartName(std::string absolute, Owned) {
-    if (absolute.empty() || absolute.front() != '/')
-        throw std::invalid_argument("part name is not absolute: " + absolute);
-    if (is_normal(absolute)) {
-        name_ = std::move(absolute);
-    } else {
-        auto normal = normalise(absolute);
-        if (!normal)
-            throw std::invalid_argument("part name leaves the package: " + absolute);
-        name_ = std::move(*normal);
-    }
+PartName::PartName(std::string absolute, Owned) : name_(std::move(absolute)) {
+    if (name_.empty() || name_.front() != '/')
+        throw std::invalid_argument("part name is not absolute: " + name_);
+    if (!normalise(name_)) // which leaves it as it was
+        throw std::invalid_argument("part name leaves the package: " + name_);
     key_ = lower_ascii(name_);
 }
 
@@ -177,7 +163,11 @@ std::string PartName::extension() const {
 PartName PartName::rels_name() const {
     if (is_root())
         return PartName("/_rels/.rels");
-    return PartName(directory() + "_rels/" + filename() + ".rels");
+    auto slash = name_.rfind('/');
+    std::string name;
+    name.reserve(name_.size() + 11);
+    name.append(name_, 0, slash + 1).append("_rels/").append(name_, slash + 1).append(".rels");
+    return PartName(std::move(name), Owned{});
 }
 
 std::optional<PartName> PartName::rels_source() const {
@@ -196,34 +186,32 @@ std::optional<PartName> PartName::rels_source() const {
 }
 
 std::optional<PartName> PartName::resolve(std::string_view target) const {
-    auto cut = target.find_first_of("#?");
-    auto path = percent_decode(target.substr(0, cut));
-    if (path.empty())
+    target = target.substr(0, target.find_first_of("#?"));
+    if (target.empty())
         return std::nullopt;
+    std::string path;
+    path.reserve(name_.size() + target.size());
+    append_decoded(path, target);
     if (path.front() != '/')
-        path.insert(0, std::string_view(name_).substr(0, name_.rfind('/') + 1));
-    auto normal = normalise(path);
-    if (!normal || *normal == "/")
+        path.insert(0, name_, 0, name_.rfind('/') + 1);
+    if (!normalise(path) || path == "/")
         return std::nullopt;
-    return PartName(std::move(*normal), Owned{});
+    return PartName(std::move(path), Owned{});
 }
 
 std::string PartName::relative_target(const PartName& to) const {
-    auto from_segments = split_segments(std::string_view(name_).substr(1));
-    from_segments.pop_back(); // the file itself
-    auto to_segments = split_segments(std::string_view(to.name_).substr(1));
+    std::string_view folder = std::string_view(name_).substr(0, name_.rfind('/') + 1);
+    std::string_view target = to.name_;
+    // The folders both names start with, whole: up to the last slash before they differ.
     std::size_t common = 0;
-    while (common < from_segments.size() && common + 1 < to_segments.size() &&
-           from_segments[common] == to_segments[common])
-        ++common;
+    for (std::size_t i = 0; i < folder.size() && i < target.size() && folder[i] == target[i]; ++i)
+        if (folder[i] == '/')
+            common = i + 1;
     std::string out;
-    for (std::size_t i = common; i < from_segments.size(); ++i)
-        out += "../";
-    for (std::size_t i = common; i < to_segments.size(); ++i) {
-        out += percent_encode(to_segments[i]);
-        if (i + 1 < to_segments.size())
-            out += '/';
-    }
+    for (auto i = common; i < folder.size(); ++i)
+        if (folder[i] == '/')
+            out += "../";
+    append_encoded(out, target.substr(common));
     return out;
 }
 

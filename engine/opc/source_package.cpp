@@ -345,32 +345,46 @@ const Entry* SourcePackage::find(const PartName& name) const {
 // Read straight from the file rather than through libzip, whose reads seek and set up a zlib
 // stream for each part: an input's parts are read by the dozen, and inputs by the hundred.
 std::string SourcePackage::read(const Entry& entry) const {
+    return unpack(entry, read_stored(entry));
+}
+
+namespace {
+
+Error unreadable_part(const SourcePackage& package, const Entry& entry, const char* what) {
+    return Error(ErrorKind::damaged, package.display_name(),
+                 "cannot read " + entry.name.str() + ": " + what, entry.name);
+}
+
+} // namespace
+
+std::string SourcePackage::read_stored(const Entry& entry) const {
     if (entry.size > limits_.max_read_size)
         throw Error(ErrorKind::too_large, display_name(),
                     "part " + entry.name.str() + " is too large", entry.name);
-    auto damaged = [&](const char* what) {
-        return Error(ErrorKind::damaged, display_name(),
-                     "cannot read " + entry.name.str() + ": " + what, entry.name);
-    };
     std::string stored(entry.compressed_size, '\0');
     errno = 0;
     if (!read_at(descriptor_, entry.data_offset, stored.data(), stored.size()))
-        throw damaged(errno ? std::strerror(errno) : "it is cut short");
+        throw unreadable_part(*this, entry, errno ? std::strerror(errno) : "it is cut short");
+    return stored;
+}
+
+std::string SourcePackage::unpack(const Entry& entry, std::string_view stored) const {
     std::string bytes;
     if (entry.method == ZIP_CM_STORE) {
         if (stored.size() != entry.size)
-            throw damaged("it has a wrong size");
-        bytes = std::move(stored);
+            throw unreadable_part(*this, entry, "it has a wrong size");
+        bytes = stored;
     } else if (entry.method == ZIP_CM_DEFLATE) {
         auto inflated = inflate_whole(stored, entry.size);
         if (!inflated)
-            throw damaged("its compressed data is damaged");
+            throw unreadable_part(*this, entry, "its compressed data is damaged");
         bytes = std::move(*inflated);
     } else {
-        throw damaged("it is compressed with a method office suites do not read");
+        throw unreadable_part(*this, entry,
+                              "it is compressed with a method office suites do not read");
     }
     if (libdeflate_crc32(0, bytes.data(), bytes.size()) != entry.crc)
-        throw damaged("its CRC does not match its data");
+        throw unreadable_part(*this, entry, "its CRC does not match its data");
     return bytes;
 }
 

@@ -45,6 +45,10 @@ public:
 
     // The whole uncompressed entry; refuses entries above the read limit.
     std::string read(const Entry& entry) const;
+    // read() in two steps, for a caller that may know the part by its stored bytes: the
+    // entry's bytes as the archive holds them, then those bytes unpacked and checked.
+    std::string read_stored(const Entry& entry) const;
+    std::string unpack(const Entry& entry, std::string_view stored) const;
     // Whether both entries hold the same bytes. Entries compressed differently are compared
     // only up to 16 MB; larger ones count as different.
     bool same_bytes(const Entry& entry, const SourcePackage& other, const Entry& other_entry) const;

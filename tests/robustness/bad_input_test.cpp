@@ -1,5 +1,6 @@
 #include "engine/pml/presentation.h"
 #include "tests/robustness/hostile_packages.h"
+#include "tests/robustness/raw_zip.h"
 #include "tests/support/deck_builder.h"
 #include "tests/support/file_snapshot.h"
 #include "tests/support/package_probe.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
 namespace hapchigi::testing {
 namespace {
@@ -98,6 +100,33 @@ std::string case_name(const ::testing::TestParamInfo<HostileInput>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Table, HostileFile, ::testing::ValuesIn(hostile_inputs(Outcome::refused)),
                          case_name);
+
+// Relationships parts are parsed once for each form they are stored in. One stored in the same
+// bytes as a part read before, under a header those bytes do not match, is refused all the same.
+TEST(StoredRelationships, like_a_part_read_before_are_still_checked_against_their_header) {
+    ScratchDir dir;
+    std::vector<RawEntry> entries;
+    for (auto& [name, data] : deck_entries({.slides = {{.text = "one"}}}))
+        entries.push_back({.name = name, .data = data});
+    auto write = [&](const std::filesystem::path& file) {
+        std::ofstream(file, std::ios::binary) << raw_zip(entries);
+    };
+    write(dir / "sound.pptx");
+    const std::string rels = "ppt/slides/_rels/slide1.xml.rels";
+    auto& entry = *std::find_if(entries.begin(), entries.end(),
+                                [&](const auto& entry) { return entry.name == rels; });
+    entry.claimed_crc = crc_of(entry.data) ^ 1;
+    write(dir / "bad-crc.pptx");
+
+    auto presentation = pml::Presentation::open(dir / "sound.pptx");
+    presentation.insert_from_file(dir / "sound.pptx", 1);
+    if (auto error = hapchigi::testing::thrown<pml::Error>(
+            [&] { presentation.insert_from_file(dir / "bad-crc.pptx", 2); }, "inserted")) {
+        expect_clear_message(error->what(), dir / "bad-crc.pptx",
+                             "/" + rels + ": its CRC does not match");
+    }
+    EXPECT_EQ(presentation.slide_count(), 2u);
+}
 
 // Whatever it holds, a written file is sound: the project's own check, and the shared
 // checker when it is there.

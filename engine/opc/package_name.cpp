@@ -4,6 +4,7 @@
 // never leaving the package, which a general library would have to be wrapped to enforce.
 #include "engine/opc/package_name.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -70,9 +71,13 @@ std::vector<std::string_view> split_segments(std::string_view path) {
     return segments;
 }
 
+// Whether no segment is empty, "." or "..": no slash is followed by a dot or a slash. Almost
+// every name is, and every name built is asked, so it is one pass over the characters.
 bool is_normal(std::string_view absolute) {
-    return absolute.find("/.") == std::string_view::npos &&
-           absolute.find("//") == std::string_view::npos;
+    for (std::size_t i = 1; i < absolute.size(); ++i)
+        if (absolute[i - 1] == '/' && (absolute[i] == '.' || absolute[i] == '/'))
+            return false;
+    return true;
 }
 
 bool ends_with_ascii_case(std::string_view text, std::string_view lower_suffix) {
@@ -130,7 +135,8 @@ PartName::PartName(std::string absolute, Owned) : name_(std::move(absolute)) {
         throw std::invalid_argument("part name is not absolute: " + name_);
     if (!normalise(name_)) // which leaves it as it was
         throw std::invalid_argument("part name leaves the package: " + name_);
-    key_ = lower_ascii(name_);
+    if (std::any_of(name_.begin(), name_.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+        key_ = lower_ascii(name_);
 }
 
 std::optional<PartName> PartName::from_entry(std::string_view entry) {
@@ -186,7 +192,9 @@ std::optional<PartName> PartName::rels_source() const {
 }
 
 std::optional<PartName> PartName::resolve(std::string_view target) const {
-    target = target.substr(0, target.find_first_of("#?"));
+    // A loop, not find_first_of, which looks each character up in the set with a call of its own.
+    target = {target.begin(), std::find_if(target.begin(), target.end(),
+                                           [](char c) { return c == '#' || c == '?'; })};
     if (target.empty())
         return std::nullopt;
     std::string path;

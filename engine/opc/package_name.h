@@ -41,10 +41,10 @@ public:
     // The target to write in this part's relationships to reach `to`.
     std::string relative_target(const PartName& to) const;
 
-    const std::string& key() const noexcept { return key_; }
-    bool operator==(const PartName& other) const noexcept { return key_ == other.key_; }
+    const std::string& key() const noexcept { return key_.empty() ? name_ : key_; }
+    bool operator==(const PartName& other) const noexcept { return key() == other.key(); }
     std::strong_ordering operator<=>(const PartName& other) const noexcept {
-        return key_ <=> other.key_;
+        return key() <=> other.key();
     }
 
 private:
@@ -54,7 +54,7 @@ private:
     PartName(std::string absolute, Owned);
 
     std::string name_;
-    std::string key_;
+    std::string key_; // empty when the name is in lower case already, as most are
 };
 
 struct PartNameHash {

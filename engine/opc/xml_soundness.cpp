@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <new>
 #include <random>
 #include <unordered_set>
@@ -35,13 +36,39 @@ unsigned long hash_salt() {
     return salt;
 }
 
+struct ParserFree {
+    void operator()(XML_Parser parser) const noexcept { XML_ParserFree(parser); }
+};
+using OwnedParser = std::unique_ptr<XML_ParserStruct, ParserFree>;
+
+// A parser set up once for each thread and reset for each part: a merge checks thousands of
+// small parts, and creating and freeing a parser costs as much as checking a slide.
+thread_local OwnedParser spare_parser;
+
+XML_Parser take_parser() {
+    if (spare_parser && XML_ParserReset(spare_parser.get(), nullptr))
+        return spare_parser.release();
+    spare_parser.reset();
+    auto* parser = XML_ParserCreateNS(nullptr, ' ');
+    if (!parser)
+        throw std::bad_alloc();
+    return parser;
+}
+
+void give_back(XML_Parser parser) {
+    if (spare_parser)
+        XML_ParserFree(parser);
+    else
+        spare_parser.reset(parser);
+}
+
 } // namespace
 
 // Expat rather than pugixml, which the engine parses with: it takes the bytes in chunks, checks
 // namespaces, entities and the declared encoding the way office suites and checkers do, and
 // builds no tree.
 struct XmlSoundness::Parser {
-    XML_Parser handle = XML_ParserCreateNS(nullptr, ' ');
+    XML_Parser handle = take_parser();
     std::optional<std::string> fault;
     bool failed = false;
     // Expat names an attribute in a namespace as the namespace, a space, and its local name.
@@ -49,8 +76,6 @@ struct XmlSoundness::Parser {
     const Relationships* relationships = nullptr;
 
     explicit Parser(const References* references) {
-        if (!handle)
-            throw std::bad_alloc();
         XML_SetHashSalt(handle, hash_salt());
         XML_SetUserData(handle, this);
         XML_SetStartDoctypeDeclHandler(
@@ -72,7 +97,7 @@ struct XmlSoundness::Parser {
                                        static_cast<Parser*>(self)->check_references(attributes);
                                    });
     }
-    ~Parser() { XML_ParserFree(handle); }
+    ~Parser() { give_back(handle); }
 
     void stop(std::string what) {
         if (!fault)

@@ -5,6 +5,9 @@
 #include "engine/pml/outline.h"
 #include "engine/pml/presentation_xml.h"
 
+#include <future>
+#include <thread>
+
 namespace hapchigi::pml {
 namespace {
 
@@ -25,6 +28,28 @@ SlideCounts count_slides(const Document& document, const Outline& outline,
     return counts;
 }
 
+// Each slide is read once for its title and whether it is hidden; on two threads when there
+// are many, as the save has nothing else to do until they are counted. The first damaged slide
+// in their order is the one reported.
+std::vector<SlideSummary> summarise_slides(const opc::PackageView& model,
+                                           const std::vector<opc::PartName>& slides) {
+    std::vector<SlideSummary> summaries(slides.size());
+    auto summarise = [&](std::size_t from, std::size_t to) {
+        for (auto i = from; i < to; ++i)
+            summaries[i] = summarise_slide(model, slides[i]);
+    };
+    constexpr std::size_t worth_a_thread = 64;
+    if (slides.size() < worth_a_thread || std::thread::hardware_concurrency() < 2) {
+        summarise(0, slides.size());
+        return summaries;
+    }
+    auto half = slides.size() / 2;
+    auto second_half = std::async(std::launch::async, summarise, half, slides.size());
+    summarise(0, half);
+    second_half.get();
+    return summaries;
+}
+
 void set_child_text(pugi::xml_node parent, std::string_view local, std::size_t value) {
     if (auto child = opc::child_element(parent, local))
         child.text().set(static_cast<unsigned long long>(value));
@@ -42,12 +67,8 @@ void update_app_properties(Document& document) {
     pugi::xml_document xml;
     if (!opc::parse_xml(xml, model.read(*part)))
         return;
-    // Each slide is read once for its title and whether it is hidden.
     auto outline = read_outline(model, {});
-    std::vector<SlideSummary> summaries;
-    summaries.reserve(outline.slides.size());
-    for (const auto& slide : outline.slides)
-        summaries.push_back(summarise_slide(model, slide));
+    auto summaries = summarise_slides(model, outline.slides);
     auto counts = count_slides(document, outline, summaries);
     auto root = xml.document_element();
     set_child_text(root, "Slides", counts.slides);

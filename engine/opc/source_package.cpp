@@ -47,13 +47,11 @@ std::string cannot_read() {
     return std::string("cannot be read: ") + std::strerror(errno);
 }
 
-// zip_open() keeps only libzip's own error code; opening through a file source keeps the
-// system's reason too (a missing permission, no file handle left), which the user needs.
-Archive open_archive(const std::filesystem::path& path) {
-    zip_error_t error;
-    zip_error_init(&error);
+// zip_open() keeps only libzip's own error code; opening through a source keeps the system's
+// reason too (a missing permission, no file handle left), which the user needs.
+Archive open_archive(zip_source_t* source, zip_error_t& error, const std::filesystem::path& path) {
     zip_t* archive = nullptr;
-    if (auto* source = zip_source_file_create(path.c_str(), 0, -1, &error)) {
+    if (source) {
         archive = zip_open_from_source(source, ZIP_RDONLY, &error);
         if (!archive)
             zip_source_free(source);
@@ -68,6 +66,20 @@ Archive open_archive(const std::filesystem::path& path) {
     return Archive(archive);
 }
 
+Archive open_archive(const std::filesystem::path& path) {
+    zip_error_t error;
+    zip_error_init(&error);
+    return open_archive(zip_source_file_create(path.c_str(), 0, -1, &error), error, path);
+}
+
+// An archive held whole in memory, which libzip then lists without a read of its own.
+Archive open_archive(const std::vector<unsigned char>& bytes, const std::filesystem::path& path) {
+    zip_error_t error;
+    zip_error_init(&error);
+    return open_archive(zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error), error,
+                        path);
+}
+
 constexpr auto little_endian = read_little_endian;
 constexpr std::uint64_t same_bytes_limit = 16 << 20;
 
@@ -77,21 +89,25 @@ bool read_at(int fd, std::uint64_t offset, void* into, std::size_t size) {
 
 // An archive's bytes for listing it. The central directory sits at the end of the file, and a
 // small deck lies whole within the tail read to find it: that tail is kept, so that listing
-// such a deck takes one read instead of two for each of its entries.
+// such a deck takes one read instead of two for each of its entries, and libzip reads none.
 class ArchiveBytes {
 public:
-    ArchiveBytes(int fd, std::uint64_t file_size) : fd_(fd), file_size_(file_size) {}
+    // The end of central directory record is sought back from the end of the file, as an
+    // archive comment of up to 65535 bytes may follow it: that much is read at once.
+    ArchiveBytes(int fd, std::uint64_t file_size) : fd_(fd), file_size_(file_size) {
+        tail_.resize(std::min<std::uint64_t>(file_size_, 65535 + 22));
+        tail_start_ = file_size_ - tail_.size();
+        if (!read_at(fd_, tail_start_, tail_.data(), tail_.size()))
+            tail_.clear();
+    }
     std::uint64_t file_size() const noexcept { return file_size_; }
 
-    // The last `size` bytes of the file, kept for read().
-    const std::vector<unsigned char>* tail(std::uint64_t size) {
-        tail_.resize(size);
-        tail_start_ = file_size_ - size;
-        if (!read_at(fd_, tail_start_, tail_.data(), tail_.size())) {
-            tail_.clear();
-            return nullptr;
-        }
-        return &tail_;
+    // The last bytes of the file, as many as may hold the end record; none when unreadable.
+    const std::vector<unsigned char>* tail() const { return tail_.empty() ? nullptr : &tail_; }
+    // The whole file, when the tail holds it.
+    const std::vector<unsigned char>* whole() const { return tail_start_ == 0 ? tail() : nullptr; }
+    std::vector<unsigned char> take_whole() && {
+        return whole() ? std::move(tail_) : std::vector<unsigned char>();
     }
 
     bool read(std::uint64_t offset, void* into, std::size_t size) const {
@@ -131,15 +147,13 @@ DirectoryBounds zip64_directory(const ArchiveBytes& bytes, std::uint64_t locator
     return {little_endian(buffer + 32, 8), little_endian(buffer + 48, 8)};
 }
 
-// The end of central directory record is sought back from the end of the file, as an archive
-// comment of up to 65535 bytes may follow it.
-DirectoryBounds directory_bounds(ArchiveBytes& bytes, const std::filesystem::path& path) {
+DirectoryBounds directory_bounds(const ArchiveBytes& bytes, const std::filesystem::path& path) {
     const auto file_size = bytes.file_size();
-    auto tail_size = std::min<std::uint64_t>(file_size, 65535 + 22);
-    const auto* kept = bytes.tail(tail_size);
+    const auto* kept = bytes.tail();
     if (!kept)
         throw unreadable_directory(path);
     const auto& tail = *kept;
+    const std::uint64_t tail_size = tail.size();
     std::size_t end = tail_size < 22 ? std::string::npos : tail_size - 22;
     while (end != std::string::npos && little_endian(&tail[end], 4) != 0x06054b50)
         end = end == 0 ? std::string::npos : end - 1;
@@ -170,7 +184,7 @@ std::uint64_t zip64_offset(const std::vector<unsigned char>& header,
 
 // The local header offsets of the central directory's entries, in its order (libzip's index
 // order), which libzip keeps to itself.
-std::vector<std::uint64_t> local_header_offsets(ArchiveBytes& bytes,
+std::vector<std::uint64_t> local_header_offsets(const ArchiveBytes& bytes,
                                                 const std::filesystem::path& path) {
     auto [count, position] = directory_bounds(bytes, path);
     std::vector<std::uint64_t> offsets;
@@ -220,12 +234,20 @@ void raise_open_file_limit() {
     (void)raised;
 }
 
+std::uint64_t file_size_of(int fd, const std::filesystem::path& path) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        throw Error(ErrorKind::io, path, cannot_read());
+    return static_cast<std::uint64_t>(status.st_size);
+}
+
 // libzip's listing of one archive, checked against the central directory read here and turned
 // into Entries one at a time.
 class Listing {
 public:
-    Listing(zip_t* archive, int fd, const std::filesystem::path& path, const Limits& limits)
-        : archive_(archive), bytes_(fd, file_size_of(fd, path)), path_(path), limits_(limits) {
+    Listing(zip_t* archive, const ArchiveBytes& bytes, const std::filesystem::path& path,
+            const Limits& limits)
+        : archive_(archive), bytes_(bytes), path_(path), limits_(limits) {
         offsets_ = local_header_offsets(bytes_, path_);
         auto count = zip_get_num_entries(archive_, 0);
         if (count < 0 || static_cast<std::uint64_t>(count) != offsets_.size())
@@ -286,15 +308,8 @@ private:
         return *data;
     }
 
-    static std::uint64_t file_size_of(int fd, const std::filesystem::path& path) {
-        struct stat status {};
-        if (::fstat(fd, &status) != 0)
-            throw Error(ErrorKind::io, path, cannot_read());
-        return static_cast<std::uint64_t>(status.st_size);
-    }
-
     zip_t* archive_;
-    ArchiveBytes bytes_;
+    const ArchiveBytes& bytes_;
     const std::filesystem::path& path_;
     const Limits& limits_;
     std::vector<std::uint64_t> offsets_;
@@ -306,13 +321,15 @@ private:
 SourcePackage::SourcePackage(std::filesystem::path file, const Limits& limits)
     : path_(std::move(file)), limits_(limits) {
     raise_open_file_limit();
-    // Only for listing the entries: parts are then read and copied straight from the file.
-    auto archive = open_archive(path_);
+    descriptor_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor_ < 0)
+        throw Error(ErrorKind::io, path_, cannot_read());
     try {
-        descriptor_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-        if (descriptor_ < 0)
-            throw Error(ErrorKind::io, path_, cannot_read());
-        Listing listing(archive.get(), descriptor_, path_, limits_);
+        ArchiveBytes bytes(descriptor_, file_size_of(descriptor_, path_));
+        // Only for listing the entries: parts are then read and copied straight from the file.
+        const auto* whole = bytes.whole();
+        auto archive = whole ? open_archive(*whole, path_) : open_archive(path_);
+        Listing listing(archive.get(), bytes, path_, limits_);
         entries_.reserve(static_cast<std::size_t>(listing.size()));
         for (zip_uint64_t i = 0; i < listing.size(); ++i) {
             auto entry = listing.entry(i, by_key_);
@@ -321,6 +338,7 @@ SourcePackage::SourcePackage(std::filesystem::path file, const Limits& limits)
             by_key_.emplace(entry->name.key(), entries_.size());
             entries_.push_back(std::move(*entry));
         }
+        whole_file_ = std::move(bytes).take_whole();
     } catch (...) {
         if (descriptor_ >= 0)
             ::close(descriptor_);
@@ -335,6 +353,7 @@ SourcePackage::~SourcePackage() {
 void SourcePackage::forget_entries() noexcept {
     std::vector<Entry>().swap(entries_);
     std::unordered_map<std::string, std::size_t>().swap(by_key_);
+    std::vector<unsigned char>().swap(whole_file_);
 }
 
 const Entry* SourcePackage::find(const PartName& name) const {
@@ -362,6 +381,11 @@ std::string SourcePackage::read_stored(const Entry& entry) const {
         throw Error(ErrorKind::too_large, display_name(),
                     "part " + entry.name.str() + " is too large", entry.name);
     std::string stored(entry.compressed_size, '\0');
+    if (entry.data_offset <= whole_file_.size() &&
+        stored.size() <= whole_file_.size() - entry.data_offset) {
+        std::memcpy(stored.data(), whole_file_.data() + entry.data_offset, stored.size());
+        return stored;
+    }
     errno = 0;
     if (!read_at(descriptor_, entry.data_offset, stored.data(), stored.size()))
         throw unreadable_part(*this, entry, errno ? std::strerror(errno) : "it is cut short");

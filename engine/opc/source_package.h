@@ -63,6 +63,9 @@ private:
     int descriptor_ = -1;
     std::vector<Entry> entries_;
     std::unordered_map<std::string, std::size_t> by_key_;
+    // A small package's file, read whole to list it, while it is listed: its parts are read
+    // from here then, not with a system call each.
+    std::vector<unsigned char> whole_file_;
 };
 
 } // namespace hapchigi::opc

@@ -45,11 +45,11 @@ CopyCheck::~CopyCheck() = default;
 
 // The CRC is libdeflate's: several times faster than zlib's, so checking a large picture
 // costs little beside copying it.
-void CopyCheck::take(std::string_view bytes) {
+void CopyCheck::take(std::string_view bytes, bool last) {
     crc_ = static_cast<std::uint32_t>(libdeflate_crc32(crc_, bytes.data(), bytes.size()));
     size_ += bytes.size();
     if (xml_)
-        xml_->feed(bytes);
+        xml_->feed(bytes, last);
 }
 
 void CopyCheck::feed(std::string_view compressed) {
@@ -68,7 +68,7 @@ void CopyCheck::feed(std::string_view compressed) {
                          "header says";
                 return;
             }
-            take(*bytes);
+            take(*bytes, true);
             inflated_whole_ = true;
             return;
         }

@@ -30,7 +30,7 @@ public:
 
 private:
     struct Inflater;
-    void take(std::string_view bytes);
+    void take(std::string_view bytes, bool last = false);
 
     const Entry& entry_;
     std::uint32_t crc_ = 0;

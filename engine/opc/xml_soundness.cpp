@@ -71,6 +71,7 @@ struct XmlSoundness::Parser {
     XML_Parser handle = take_parser();
     std::optional<std::string> fault;
     bool failed = false;
+    bool finished = false;
     // Expat names an attribute in a namespace as the namespace, a space, and its local name.
     std::string reference_prefix;
     const Relationships* relationships = nullptr;
@@ -115,8 +116,9 @@ struct XmlSoundness::Parser {
     }
 
     void parse(const char* bytes, std::size_t size, bool last) {
-        if (failed)
+        if (failed || finished)
             return;
+        finished = last;
         constexpr std::size_t most = std::numeric_limits<int>::max() / 2;
         do {
             auto chunk = std::min(size, most);
@@ -139,8 +141,8 @@ XmlSoundness::XmlSoundness(const References* references)
     : parser_(std::make_unique<Parser>(references)) {}
 XmlSoundness::~XmlSoundness() = default;
 
-void XmlSoundness::feed(std::string_view bytes) {
-    parser_->parse(bytes.data(), bytes.size(), false);
+void XmlSoundness::feed(std::string_view bytes, bool last) {
+    parser_->parse(bytes.data(), bytes.size(), last);
 }
 
 std::optional<std::string> XmlSoundness::finish() {
@@ -150,7 +152,7 @@ std::optional<std::string> XmlSoundness::finish() {
 
 std::optional<std::string> xml_fault(std::string_view bytes, const References* references) {
     XmlSoundness check(references);
-    check.feed(bytes);
+    check.feed(bytes, true);
     return check.finish();
 }
 

@@ -30,7 +30,8 @@ public:
     XmlSoundness& operator=(const XmlSoundness&) = delete;
     ~XmlSoundness();
 
-    void feed(std::string_view bytes);
+    // `last`: these are the part's last bytes, which spares finish() a pass of its own.
+    void feed(std::string_view bytes, bool last = false);
     // After the last chunk: the first fault found, in a few words; none when the part is sound.
     std::optional<std::string> finish();
 

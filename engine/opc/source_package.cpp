@@ -381,13 +381,8 @@ std::string SourcePackage::read_stored(const Entry& entry) const {
         throw Error(ErrorKind::too_large, display_name(),
                     "part " + entry.name.str() + " is too large", entry.name);
     std::string stored(entry.compressed_size, '\0');
-    if (entry.data_offset <= whole_file_.size() &&
-        stored.size() <= whole_file_.size() - entry.data_offset) {
-        std::memcpy(stored.data(), whole_file_.data() + entry.data_offset, stored.size());
-        return stored;
-    }
     errno = 0;
-    if (!read_at(descriptor_, entry.data_offset, stored.data(), stored.size()))
+    if (!read_file(entry.data_offset, stored.data(), stored.size()))
         throw unreadable_part(*this, entry, errno ? std::strerror(errno) : "it is cut short");
     return stored;
 }
@@ -412,6 +407,15 @@ std::string SourcePackage::unpack(const Entry& entry, std::string_view stored) c
     return bytes;
 }
 
+bool SourcePackage::read_file(std::uint64_t offset, void* into, std::size_t size) const {
+    if (!whole_file_.empty() && offset <= whole_file_.size() &&
+        size <= whole_file_.size() - offset) {
+        std::memcpy(into, whole_file_.data() + offset, size);
+        return true;
+    }
+    return read_at(descriptor_, offset, into, size);
+}
+
 bool SourcePackage::same_bytes(const Entry& entry, const SourcePackage& other,
                                const Entry& other_entry) const {
     if (entry.size != other_entry.size || entry.crc != other_entry.crc)
@@ -424,10 +428,9 @@ bool SourcePackage::same_bytes(const Entry& entry, const SourcePackage& other,
         for (std::uint64_t done = 0; same && done < entry.compressed_size;) {
             auto chunk = static_cast<std::size_t>(
                 std::min<std::uint64_t>(left.size(), entry.compressed_size - done));
-            same =
-                read_at(descriptor_, entry.data_offset + done, left.data(), chunk) &&
-                read_at(other.descriptor_, other_entry.data_offset + done, right.data(), chunk) &&
-                std::memcmp(left.data(), right.data(), chunk) == 0;
+            same = read_file(entry.data_offset + done, left.data(), chunk) &&
+                   other.read_file(other_entry.data_offset + done, right.data(), chunk) &&
+                   std::memcmp(left.data(), right.data(), chunk) == 0;
             done += chunk;
         }
         if (same)

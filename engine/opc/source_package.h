@@ -57,6 +57,9 @@ public:
     int descriptor() const noexcept { return descriptor_; }
 
 private:
+    // `size` bytes of the archive file from `offset`, from memory while the file is held there.
+    bool read_file(std::uint64_t offset, void* into, std::size_t size) const;
+
     std::filesystem::path path_;
     std::filesystem::path display_name_;
     Limits limits_;

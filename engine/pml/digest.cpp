@@ -1,5 +1,6 @@
 #include "engine/pml/digest.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <memory>
@@ -14,10 +15,17 @@ void Digest::Free::operator()(evp_md_ctx_st* context) const noexcept {
 namespace {
 
 // Fetched once: with EVP_sha256() every digest would look its implementation up again, which
-// costs more than digesting a small part.
+// costs more than digesting a small part. The system's OpenSSL configuration is not read for
+// it: it can choose providers and policies for keys and protocols, none of which a digest
+// that tells identical parts apart uses, and reading it is a good part of every merge of a few
+// small decks.
 const EVP_MD* sha256() {
     static const std::unique_ptr<EVP_MD, decltype(&EVP_MD_free)> fetched(
-        EVP_MD_fetch(nullptr, "SHA256", nullptr), &EVP_MD_free);
+        [] {
+            OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr);
+            return EVP_MD_fetch(nullptr, "SHA256", nullptr);
+        }(),
+        &EVP_MD_free);
     return fetched.get();
 }
 

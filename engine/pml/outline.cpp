@@ -63,6 +63,7 @@ Outline read_outline(const opc::PackageView& package, const std::filesystem::pat
     if (auto notes = xml.notes_master())
         outline.notes_master = listed_part(relationships, {0, *notes}, *part,
                                            schema::rel::notes_master, package, file);
+    outline.presentation_xml = std::move(xml).release_document();
     return outline;
 }
 

@@ -4,6 +4,7 @@
 #include "engine/pml/presentation_xml.h"
 
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 namespace hapchigi::pml {
@@ -14,6 +15,8 @@ struct Outline {
     std::vector<opc::PartName> slides;
     std::vector<opc::PartName> masters;
     std::optional<opc::PartName> notes_master;
+    // The presentation part as read, for what else an insertion looks up in it.
+    std::shared_ptr<const pugi::xml_document> presentation_xml;
 };
 
 // Throws pml::Error naming `file` when the package holds no readable presentation.

@@ -131,6 +131,7 @@ private:
 struct Incoming {
     const SourceDeck& deck;
     const opc::PartName& presentation;
+    const pugi::xml_document& presentation_xml;
     const std::vector<opc::PartName>& slides; // in the input's own slide order
 };
 
@@ -140,7 +141,8 @@ ImportResult import_slides(Document& document, const opc::PendingChanges& change
                            const Incoming& incoming, const opc::Progress& progress) {
     index_document(document);
     auto imported = SlideImporter(document, incoming.deck).import(incoming.slides, progress);
-    carry_over_references(document, changes, incoming.deck, incoming.presentation, imported.slides);
+    carry_over_references(document, changes, incoming.deck, incoming.presentation,
+                          incoming.presentation_xml, imported.slides);
     return imported;
 }
 
@@ -268,7 +270,7 @@ void Presentation::insert_from_file(const std::filesystem::path& file, long long
     try {
         auto outline = read_outline(*deck, file);
         auto slides = selected_slides(outline, options, file);
-        Incoming incoming{*deck, outline.presentation, slides};
+        Incoming incoming{*deck, outline.presentation, *outline.presentation_xml, slides};
         PendingInsertion pending(current);
         auto imported = import_slides(current, pending.changes(), incoming, progress);
         list_imported(current, imported, after, incoming);

@@ -28,6 +28,9 @@ public:
     // The tree `editor` changes, kept elsewhere; empty when it is not a p:presentation document.
     static std::optional<PresentationXml> over(opc::XmlEditor editor);
 
+    // The document parse() read, for what else looks into the part; none over an editor's.
+    std::unique_ptr<pugi::xml_document> release_document() && { return std::move(owned_); }
+
     std::vector<ListedPart> slides() const;
     // The slide at 0-based `position`, without listing the others.
     std::optional<ListedPart> slide(std::size_t position) const;

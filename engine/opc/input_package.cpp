@@ -52,14 +52,11 @@ Relationships InputPackage::read_relationships_of(const PartName& part) const {
     const auto* entry = package_->find(rels);
     if (!entry)
         return {};
-    auto& cache = RelationshipsCache::shared();
-    auto stored = package_->read_stored(*entry);
-    if (auto known = cache.find(*entry, stored))
-        return std::move(*known);
-    auto relationships =
-        parse_relationships(package_->unpack(*entry, stored), rels, display_name());
-    cache.add(*entry, stored, relationships);
-    return relationships;
+    auto relationships = read_relationships_part(*package_, *entry);
+    if (!relationships)
+        throw Error(ErrorKind::damaged, display_name(),
+                    not_well_formed(rels.str(), package_->read(*entry)), rels);
+    return std::move(*relationships);
 }
 
 std::optional<RawOrigin> InputPackage::origin(const PartName& part) const {

@@ -10,11 +10,7 @@ Relationships read_relationships(const PackageView& package, const PartName& par
     auto rels = part.rels_name();
     if (!package.contains(rels))
         return {};
-    return parse_relationships(package.read(rels), rels, file);
-}
-
-Relationships parse_relationships(std::string_view bytes, const PartName& rels,
-                                  const std::filesystem::path& file) {
+    auto bytes = package.read(rels);
     auto parsed = Relationships::parse(bytes);
     if (!parsed)
         throw Error(ErrorKind::damaged, file, not_well_formed(rels.str(), bytes), rels);

@@ -38,9 +38,6 @@ public:
 // "damaged" error naming `file` when it is not well-formed.
 Relationships read_relationships(const PackageView& package, const PartName& part,
                                  const std::filesystem::path& file);
-// The relationships part `rels` holding `bytes`, parsed; throws as read_relationships() does.
-Relationships parse_relationships(std::string_view bytes, const PartName& rels,
-                                  const std::filesystem::path& file);
 
 // The first internal part of `relationships` (those of `from`) of `type` that `package` holds.
 std::optional<PartName> first_linked(const PackageView& package, const PartName& from,

@@ -55,4 +55,16 @@ void RelationshipsCache::add(const Entry& entry, std::string_view stored,
         held_ += size;
 }
 
+std::optional<Relationships> read_relationships_part(const SourcePackage& package,
+                                                     const Entry& entry) {
+    auto& cache = RelationshipsCache::shared();
+    auto stored = package.read_stored(entry);
+    if (auto known = cache.find(entry, stored))
+        return known;
+    auto parsed = Relationships::parse(package.unpack(entry, stored));
+    if (parsed)
+        cache.add(entry, stored, *parsed);
+    return parsed;
+}
+
 } // namespace hapchigi::opc

@@ -31,4 +31,9 @@ private:
     std::size_t held_ = 0; // bytes, roughly
 };
 
+// The relationships part `entry` of `package`, parsed, through the shared cache; none when it
+// is not a relationships part. Throws as SourcePackage::read() does.
+std::optional<Relationships> read_relationships_part(const SourcePackage& package,
+                                                     const Entry& entry);
+
 } // namespace hapchigi::opc

@@ -3,6 +3,7 @@
 #include "engine/opc/error.h"
 #include "engine/opc/package_writer.h"
 #include "engine/opc/relationships.h"
+#include "engine/opc/relationships_cache.h"
 #include "engine/opc/xml_text.h"
 #include "engine/pml/error.h"
 #include "engine/pml/schema.h"
@@ -32,7 +33,7 @@ bool is_strict(const opc::SourcePackage& package) {
     const auto* rels = package.find(opc::PartName("/_rels/.rels"));
     if (!rels)
         return false;
-    auto relationships = opc::Relationships::parse(package.read(*rels));
+    auto relationships = opc::read_relationships_part(package, *rels);
     return relationships && relationships->has_type(schema::rel::strict_office_document);
 }
 

@@ -32,9 +32,7 @@ std::size_t held_bytes(const CheckedCopy& copy) {
 
 // All that the check of a small copy without relationships depends on.
 std::string check_key(const CheckedCopy& copy) {
-    const auto& entry = *copy.entry;
-    return std::to_string(entry.method) + ' ' + std::to_string(entry.crc) + ' ' +
-           std::to_string(entry.size) + (copy.xml ? " xml\n" : "\n") + *copy.bytes;
+    return header_key(*copy.entry) + (copy.xml ? " xml\n" : "\n") + *copy.bytes;
 }
 
 } // namespace

@@ -52,7 +52,7 @@ Relationships InputPackage::read_relationships_of(const PartName& part) const {
     const auto* entry = package_->find(rels);
     if (!entry)
         return {};
-    auto relationships = read_relationships_part(*package_, *entry);
+    auto relationships = RelationshipsCache::shared().read(*package_, *entry);
     if (!relationships)
         throw Error(ErrorKind::damaged, display_name(),
                     not_well_formed(rels.str(), package_->read(*entry)), rels);

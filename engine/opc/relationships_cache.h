@@ -20,20 +20,14 @@ class RelationshipsCache {
 public:
     static RelationshipsCache& shared();
 
-    // The relationships of the part `entry` stores as `stored`, when a part stored so was parsed
-    // before.
-    std::optional<Relationships> find(const Entry& entry, std::string_view stored) const;
-    void add(const Entry& entry, std::string_view stored, const Relationships& relationships);
+    // The relationships part `entry` of `package`, parsed; none when it is not a relationships
+    // part. Throws as SourcePackage::read() does.
+    std::optional<Relationships> read(const SourcePackage& package, const Entry& entry);
 
 private:
-    mutable std::mutex mutex_;
+    std::mutex mutex_;
     std::unordered_map<std::string, Relationships> known_;
     std::size_t held_ = 0; // bytes, roughly
 };
-
-// The relationships part `entry` of `package`, parsed, through the shared cache; none when it
-// is not a relationships part. Throws as SourcePackage::read() does.
-std::optional<Relationships> read_relationships_part(const SourcePackage& package,
-                                                     const Entry& entry);
 
 } // namespace hapchigi::opc

@@ -87,6 +87,18 @@ bool read_at(int fd, std::uint64_t offset, void* into, std::size_t size) {
     return ::pread(fd, into, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
 }
 
+// `size` bytes of the file from `offset`: from `held`, the file's bytes from `held_start` on,
+// when they lie there, else from the file itself.
+bool read_at(int fd, const std::vector<unsigned char>& held, std::uint64_t held_start,
+             std::uint64_t offset, void* into, std::size_t size) {
+    if (!held.empty() && offset >= held_start && offset - held_start <= held.size() &&
+        size <= held.size() - (offset - held_start)) {
+        std::memcpy(into, held.data() + (offset - held_start), size);
+        return true;
+    }
+    return read_at(fd, offset, into, size);
+}
+
 // An archive's bytes for listing it. The central directory sits at the end of the file, and a
 // small deck lies whole within the tail read to find it: that tail is kept, so that listing
 // such a deck takes one read instead of two for each of its entries, and libzip reads none.
@@ -111,12 +123,7 @@ public:
     }
 
     bool read(std::uint64_t offset, void* into, std::size_t size) const {
-        if (!tail_.empty() && offset >= tail_start_ && offset <= file_size_ &&
-            size <= file_size_ - offset) {
-            std::memcpy(into, tail_.data() + (offset - tail_start_), size);
-            return true;
-        }
-        return read_at(fd_, offset, into, size);
+        return read_at(fd_, tail_, tail_start_, offset, into, size);
     }
 
 private:
@@ -318,6 +325,11 @@ private:
 
 } // namespace
 
+std::string header_key(const Entry& entry) {
+    return std::to_string(entry.method) + ' ' + std::to_string(entry.crc) + ' ' +
+           std::to_string(entry.size) + ' ' + std::to_string(entry.compressed_size);
+}
+
 SourcePackage::SourcePackage(std::filesystem::path file, const Limits& limits)
     : path_(std::move(file)), limits_(limits) {
     raise_open_file_limit();
@@ -408,12 +420,7 @@ std::string SourcePackage::unpack(const Entry& entry, std::string_view stored) c
 }
 
 bool SourcePackage::read_file(std::uint64_t offset, void* into, std::size_t size) const {
-    if (!whole_file_.empty() && offset <= whole_file_.size() &&
-        size <= whole_file_.size() - offset) {
-        std::memcpy(into, whole_file_.data() + offset, size);
-        return true;
-    }
-    return read_at(descriptor_, offset, into, size);
+    return read_at(descriptor_, whole_file_, 0, offset, into, size);
 }
 
 bool SourcePackage::same_bytes(const Entry& entry, const SourcePackage& other,

@@ -20,6 +20,10 @@ struct Entry {
     std::uint64_t data_offset = 0; // of the entry's compressed bytes in the archive file
 };
 
+// What an entry's header says of its bytes (how they are stored, their sizes, their CRC), as
+// text: what is worked out from an entry's bytes is remembered under it, with those bytes.
+std::string header_key(const Entry& entry);
+
 // A package opened for reading only. The file stays open so that its entries can later be
 // copied to an output as their compressed bytes.
 class SourcePackage {

@@ -61,8 +61,7 @@ std::string substitute_ids(std::string_view bytes,
 }
 
 std::string cache_key(const std::string& context, const opc::Entry& entry) {
-    return context + '\0' + std::to_string(entry.method) + ' ' + std::to_string(entry.crc) + ' ' +
-           std::to_string(entry.size) + ' ' + std::to_string(entry.compressed_size);
+    return context + '\0' + opc::header_key(entry);
 }
 
 class IdentityWalk {

@@ -33,7 +33,7 @@ bool is_strict(const opc::SourcePackage& package) {
     const auto* rels = package.find(opc::PartName("/_rels/.rels"));
     if (!rels)
         return false;
-    auto relationships = opc::read_relationships_part(package, *rels);
+    auto relationships = opc::RelationshipsCache::shared().read(package, *rels);
     return relationships && relationships->has_type(schema::rel::strict_office_document);
 }
 

@@ -1,5 +1,6 @@
 #include "engine/opc/output_file.h"
 
+#include "engine/opc/descriptor.h"
 #include "engine/opc/error.h"
 
 #include <cerrno>
@@ -38,21 +39,15 @@ bool unlocked(const std::filesystem::path& file, struct stat& status) {
 // Copies all of `source` to `to`; a failed write is reported through `write_failed`, which throws.
 void copy_bytes(const std::filesystem::path& source, int to,
                 const std::function<void(const std::string&)>& write_failed) {
-    struct Descriptor {
-        int fd;
-        ~Descriptor() {
-            if (fd >= 0)
-                ::close(fd);
-        }
-    } from{::open(source.c_str(), O_RDONLY | O_CLOEXEC)};
+    Descriptor from(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
     auto read_failed = [&] {
         throw Error(ErrorKind::io, source, std::string("cannot be read: ") + std::strerror(errno));
     };
-    if (from.fd < 0)
+    if (from.get() < 0)
         read_failed();
     std::vector<char> buffer(block_size);
     while (true) {
-        auto got = ::read(from.fd, buffer.data(), buffer.size());
+        auto got = ::read(from.get(), buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)

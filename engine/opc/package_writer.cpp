@@ -57,15 +57,14 @@ std::uint32_t dos_time_now() {
 // An entry's compressed bytes, whole.
 std::string read_compressed(const SourcePackage& source, const Entry& entry) {
     std::string bytes(entry.compressed_size, '\0');
-    auto got = ::pread(source.descriptor(), bytes.data(), bytes.size(),
-                       static_cast<off_t>(entry.data_offset));
-    if (got < 0)
+    errno = 0;
+    if (source.read_file(entry.data_offset, bytes.data(), bytes.size()))
+        return bytes;
+    if (errno != 0)
         throw Error(ErrorKind::io, source.display_name(),
                     std::string("cannot be read: ") + std::strerror(errno));
-    if (static_cast<std::size_t>(got) < bytes.size())
-        throw Error(ErrorKind::damaged, source.display_name(),
-                    "entry " + entry.name.str() + " is cut short", entry.name);
-    return bytes;
+    throw Error(ErrorKind::damaged, source.display_name(),
+                "entry " + entry.name.str() + " is cut short", entry.name);
 }
 
 std::uint32_t clamp32(std::uint64_t value) {

@@ -12,6 +12,7 @@
 #include <zip.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -99,15 +100,54 @@ bool read_at(int fd, const std::vector<unsigned char>& held, std::uint64_t held_
     return read_at(fd, offset, into, size);
 }
 
+// The end of central directory record is sought back from the end of the file, as an archive
+// comment of up to 65535 bytes may follow it: that much is read at once, and a file no larger
+// lies whole within it.
+constexpr std::uint64_t small_file_size = 65535 + 22;
+
+// The small files last read whole on this thread, the latest first. Once an input has been
+// inserted, its parts are read again a few hundred bytes at a time: every part a save copies
+// or counts, and the masters of the first input, which every incoming master is compared
+// with. A small file read whole once serves those at one system call instead of one for each
+// part, and system calls are what such reads cost. Per thread, so that no thread waits for
+// another; two files, so that the first input stays while the others pass.
+class RecentFiles {
+public:
+    const std::vector<unsigned char>* find(std::uint64_t serial, int fd, std::uint64_t size) {
+        if (files_[0].serial == serial)
+            return &files_[0].bytes;
+        std::swap(files_[0], files_[1]);
+        if (files_[0].serial == serial)
+            return &files_[0].bytes;
+        auto& latest = files_[0];
+        latest.serial = 0;
+        latest.bytes.resize(static_cast<std::size_t>(size));
+        if (!read_at(fd, 0, latest.bytes.data(), latest.bytes.size()))
+            return nullptr;
+        latest.serial = serial;
+        return &latest.bytes;
+    }
+
+private:
+    struct File {
+        std::uint64_t serial = 0;
+        std::vector<unsigned char> bytes;
+    };
+    std::array<File, 2> files_;
+};
+
+std::uint64_t next_serial() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
 // An archive's bytes for listing it. The central directory sits at the end of the file, and a
 // small deck lies whole within the tail read to find it: that tail is kept, so that listing
 // such a deck takes one read instead of two for each of its entries, and libzip reads none.
 class ArchiveBytes {
 public:
-    // The end of central directory record is sought back from the end of the file, as an
-    // archive comment of up to 65535 bytes may follow it: that much is read at once.
     ArchiveBytes(int fd, std::uint64_t file_size) : fd_(fd), file_size_(file_size) {
-        tail_.resize(std::min<std::uint64_t>(file_size_, 65535 + 22));
+        tail_.resize(std::min<std::uint64_t>(file_size_, small_file_size));
         tail_start_ = file_size_ - tail_.size();
         if (!read_at(fd_, tail_start_, tail_.data(), tail_.size()))
             tail_.clear();
@@ -331,13 +371,14 @@ std::string header_key(const Entry& entry) {
 }
 
 SourcePackage::SourcePackage(std::filesystem::path file, const Limits& limits)
-    : path_(std::move(file)), limits_(limits) {
+    : path_(std::move(file)), limits_(limits), serial_(next_serial()) {
     raise_open_file_limit();
     descriptor_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor_ < 0)
         throw Error(ErrorKind::io, path_, cannot_read());
     try {
-        ArchiveBytes bytes(descriptor_, file_size_of(descriptor_, path_));
+        file_size_ = file_size_of(descriptor_, path_);
+        ArchiveBytes bytes(descriptor_, file_size_);
         // Only for listing the entries: parts are then read and copied straight from the file.
         const auto* whole = bytes.whole();
         auto archive = whole ? open_archive(*whole, path_) : open_archive(path_);
@@ -420,6 +461,11 @@ std::string SourcePackage::unpack(const Entry& entry, std::string_view stored) c
 }
 
 bool SourcePackage::read_file(std::uint64_t offset, void* into, std::size_t size) const {
+    if (whole_file_.empty() && file_size_ <= small_file_size) {
+        thread_local RecentFiles recent;
+        if (const auto* whole = recent.find(serial_, descriptor_, file_size_))
+            return read_at(descriptor_, *whole, 0, offset, into, size);
+    }
     return read_at(descriptor_, whole_file_, 0, offset, into, size);
 }
 

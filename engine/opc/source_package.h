@@ -59,15 +59,17 @@ public:
 
     // The archive file, open for reading, for copying compressed bytes.
     int descriptor() const noexcept { return descriptor_; }
-
-private:
-    // `size` bytes of the archive file from `offset`, from memory while the file is held there.
+    // `size` bytes of the archive file from `offset`, from memory where the file is held there;
+    // false when the file is shorter, or unreadable (errno says why).
     bool read_file(std::uint64_t offset, void* into, std::size_t size) const;
 
+private:
     std::filesystem::path path_;
     std::filesystem::path display_name_;
     Limits limits_;
     int descriptor_ = -1;
+    std::uint64_t file_size_ = 0;
+    std::uint64_t serial_ = 0; // tells packages apart for as long as the process runs
     std::vector<Entry> entries_;
     std::unordered_map<std::string, std::size_t> by_key_;
     // A small package's file, read whole to list it, while it is listed: its parts are read

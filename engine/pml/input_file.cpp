@@ -1,5 +1,6 @@
 #include "engine/pml/input_file.h"
 
+#include "engine/opc/descriptor.h"
 #include "engine/opc/error.h"
 #include "engine/opc/schema.h"
 #include "engine/opc/spooled_input.h"
@@ -12,8 +13,10 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
 #include <optional>
+#include <unistd.h>
+#include <vector>
 
 namespace hapchigi::pml {
 namespace {
@@ -24,25 +27,29 @@ constexpr std::array<unsigned char, 8> compound_file_signature{0xD0, 0xCF, 0x11,
 // An OLE compound file holding an "EncryptedPackage" stream is how Office stores a
 // password-protected package, and an "EncryptedSummary" stream marks a password-protected
 // legacy file; the stream names sit UTF-16LE in the directory.
-bool holds_encrypted_stream(std::ifstream& in) {
+bool holds_encrypted_stream(int fd) {
     using namespace std::string_view_literals;
     constexpr std::array names{"E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0"sv,
                                "E\0n\0c\0r\0y\0p\0t\0e\0d\0S\0u\0m\0m\0a\0r\0y\0"sv};
     static_assert(names[0].size() == 32 && names[1].size() == 32);
     std::string window;
-    std::array<char, 65536> chunk;
-    in.seekg(0);
-    while (in.read(chunk.data(), chunk.size()) || in.gcount() > 0) {
-        window.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
+    std::vector<char> chunk(65536);
+    for (off_t offset = 0;;) {
+        auto got = ::pread(fd, chunk.data(), chunk.size(), offset);
+        if (got <= 0)
+            return false;
+        offset += got;
+        window.append(chunk.data(), static_cast<std::size_t>(got));
         for (auto name : names)
             if (window.find(name) != std::string::npos)
                 return true;
         window.erase(0, window.size() - std::min(window.size(), names[0].size()));
     }
-    return false;
 }
 
-// `readable` is `file` itself, or the copy of it when it is a stream.
+// `readable` is `file` itself, or the copy of it when it is a stream. Only the first bytes of a
+// package are read here, with plain system calls: every input is inspected before it is
+// opened, and a merge may have hundreds.
 InputKind inspect(const std::filesystem::path& readable, const std::filesystem::path& file) {
     std::error_code error;
     auto status = std::filesystem::status(readable, error);
@@ -59,19 +66,17 @@ InputKind inspect(const std::filesystem::path& readable, const std::filesystem::
     // A terminal or a device would be read without end.
     if (!std::filesystem::is_regular_file(status))
         throw Error(ErrorKind::not_presentation, file, "is a device, not a presentation file");
-    std::ifstream in(readable, std::ios::binary);
-    if (!in)
+    opc::Descriptor in(::open(readable.c_str(), O_RDONLY | O_CLOEXEC));
+    std::array<unsigned char, 8> head{};
+    auto got = in.get() < 0 ? -1 : ::pread(in.get(), head.data(), head.size(), 0);
+    if (got < 0)
         throw Error(ErrorKind::unreadable, file,
                     translate("cannot be read") + ": " + std::strerror(errno));
-    std::array<unsigned char, 8> head{};
-    in.read(reinterpret_cast<char*>(head.data()), head.size());
-    if (in.gcount() == 0)
+    if (got == 0)
         throw Error(ErrorKind::not_presentation, file,
                     translate("is empty (0 bytes), not a presentation"));
-    if (in.gcount() == static_cast<std::streamsize>(head.size()) &&
-        head == compound_file_signature) {
-        in.clear();
-        if (holds_encrypted_stream(in))
+    if (got == static_cast<ssize_t>(head.size()) && head == compound_file_signature) {
+        if (holds_encrypted_stream(in.get()))
             throw Error(ErrorKind::refused, file,
                         translate("is password-protected (encrypted); remove the password "
                                   "and try again"));

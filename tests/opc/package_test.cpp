@@ -189,6 +189,29 @@ TEST(SourcePackage, tells_the_same_bytes_however_they_are_compressed) {
     EXPECT_FALSE(a.same_bytes(entry(a, "stored.png"), b, entry(b, "other.bin")));
 }
 
+TEST(SourcePackage, small_packages_read_in_turns_after_their_listing_each_give_their_own_bytes) {
+    ScratchDir dir;
+    std::vector<std::unique_ptr<SourcePackage>> packages;
+    std::vector<Entry> parts;
+    auto content = [](std::size_t i) { return "<p n=\"" + std::to_string(i) + "\"/>"; };
+    for (std::size_t i = 0; i < 3; ++i) {
+        auto file = dir / (std::to_string(i) + ".zip");
+        // Parts at the same offsets in every file, of the same size.
+        testing::write_zip(file, {{"a.png", content(i)}, {"b.xml", content(i) + content(i)}});
+        packages.push_back(std::make_unique<SourcePackage>(file));
+        parts.push_back(*packages.back()->find(PartName("/a.png")));
+        parts.push_back(*packages.back()->find(PartName("/b.xml")));
+        packages.back()->forget_entries();
+    }
+    // More files than are kept read whole, so that each is read again after the others.
+    for (std::size_t i : {0, 1, 2, 0, 2, 1, 1}) {
+        EXPECT_EQ(packages[i]->read(parts[2 * i]), content(i)) << i;
+        EXPECT_EQ(packages[i]->read(parts[2 * i + 1]), content(i) + content(i)) << i;
+    }
+    EXPECT_TRUE(packages[0]->same_bytes(parts[0], *packages[0], parts[0]));
+    EXPECT_FALSE(packages[0]->same_bytes(parts[0], *packages[1], parts[2]));
+}
+
 TEST(SourcePackage, refuses_what_a_package_must_not_hold) {
     struct Case {
         std::map<std::string, std::string> entries;

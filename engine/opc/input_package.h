@@ -15,9 +15,10 @@ public:
 
     const SourcePackage& package() const noexcept { return *package_; }
     // The package alone, for what is copied from it at save time: its listing, the parsed
-    // relationships and the content types go, as what is copied holds its entry (RawOrigin).
+    // relationships and the content types go with this object, as what is copied holds its
+    // entry (RawOrigin).
     std::unique_ptr<SourcePackage> release_package() && noexcept {
-        package_->forget_entries();
+        forgotten_ = package_->forget_entries();
         return std::move(package_);
     }
     // The file errors name (see SourcePackage::display_name).
@@ -39,6 +40,7 @@ private:
     std::unique_ptr<SourcePackage> package_;
     ContentTypes content_types_;
     mutable std::unordered_map<std::string, Relationships> relationships_;
+    SourcePackage::Listed forgotten_;
 };
 
 } // namespace hapchigi::opc

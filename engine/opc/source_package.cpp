@@ -383,15 +383,15 @@ SourcePackage::SourcePackage(std::filesystem::path file, const Limits& limits)
         const auto* whole = bytes.whole();
         auto archive = whole ? open_archive(*whole, path_) : open_archive(path_);
         Listing listing(archive.get(), bytes, path_, limits_);
-        entries_.reserve(static_cast<std::size_t>(listing.size()));
+        listing_.entries.reserve(static_cast<std::size_t>(listing.size()));
         for (zip_uint64_t i = 0; i < listing.size(); ++i) {
-            auto entry = listing.entry(i, by_key_);
+            auto entry = listing.entry(i, listing_.by_key);
             if (!entry)
                 continue;
-            by_key_.emplace(entry->name.key(), entries_.size());
-            entries_.push_back(std::move(*entry));
+            listing_.by_key.emplace(entry->name.key(), listing_.entries.size());
+            listing_.entries.push_back(std::move(*entry));
         }
-        whole_file_ = std::move(bytes).take_whole();
+        listing_.whole_file = std::move(bytes).take_whole();
     } catch (...) {
         if (descriptor_ >= 0)
             ::close(descriptor_);
@@ -403,15 +403,9 @@ SourcePackage::~SourcePackage() {
     ::close(descriptor_);
 }
 
-void SourcePackage::forget_entries() noexcept {
-    std::vector<Entry>().swap(entries_);
-    std::unordered_map<std::string, std::size_t>().swap(by_key_);
-    std::vector<unsigned char>().swap(whole_file_);
-}
-
 const Entry* SourcePackage::find(const PartName& name) const {
-    auto found = by_key_.find(name.key());
-    return found == by_key_.end() ? nullptr : &entries_[found->second];
+    auto found = listing_.by_key.find(name.key());
+    return found == listing_.by_key.end() ? nullptr : &listing_.entries[found->second];
 }
 
 // Read straight from the file rather than through libzip, whose reads seek and set up a zlib
@@ -461,12 +455,12 @@ std::string SourcePackage::unpack(const Entry& entry, std::string_view stored) c
 }
 
 bool SourcePackage::read_file(std::uint64_t offset, void* into, std::size_t size) const {
-    if (whole_file_.empty() && file_size_ <= small_file_size) {
+    if (listing_.whole_file.empty() && file_size_ <= small_file_size) {
         thread_local RecentFiles recent;
         if (const auto* whole = recent.find(serial_, descriptor_, file_size_))
             return read_at(descriptor_, *whole, 0, offset, into, size);
     }
-    return read_at(descriptor_, whole_file_, 0, offset, into, size);
+    return read_at(descriptor_, listing_.whole_file, 0, offset, into, size);
 }
 
 bool SourcePackage::same_bytes(const Entry& entry, const SourcePackage& other,

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace hapchigi::opc {
@@ -40,11 +41,19 @@ public:
         return display_name_.empty() ? path_ : display_name_;
     }
     void set_display_name(std::filesystem::path file) { display_name_ = std::move(file); }
-    const std::vector<Entry>& entries() const noexcept { return entries_; }
+    // The entries, and a small package's file, read whole to list it: its parts are read from
+    // there while it is listed, not with a system call each.
+    struct Listed {
+        std::vector<Entry> entries;
+        std::unordered_map<std::string, std::size_t> by_key;
+        std::vector<unsigned char> whole_file;
+    };
+    const std::vector<Entry>& entries() const noexcept { return listing_.entries; }
     // Drops the listing once every part wanted from the package is held elsewhere (see
     // RawOrigin): an input kept open only to be copied from costs its file handle and little
     // more, however many inputs a merge has. entries() and find() know nothing from then on.
-    void forget_entries() noexcept;
+    // The listing is handed over, so that the caller chooses the thread that frees it.
+    [[nodiscard]] Listed forget_entries() noexcept { return std::exchange(listing_, {}); }
     const Entry* find(const PartName& name) const;
 
     // The whole uncompressed entry; refuses entries above the read limit.
@@ -70,11 +79,7 @@ private:
     int descriptor_ = -1;
     std::uint64_t file_size_ = 0;
     std::uint64_t serial_ = 0; // tells packages apart for as long as the process runs
-    std::vector<Entry> entries_;
-    std::unordered_map<std::string, std::size_t> by_key_;
-    // A small package's file, read whole to list it, while it is listed: its parts are read
-    // from here then, not with a system call each.
-    std::vector<unsigned char> whole_file_;
+    Listed listing_;
 };
 
 } // namespace hapchigi::opc

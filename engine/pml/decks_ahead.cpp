@@ -26,12 +26,15 @@ DecksAhead::~DecksAhead() {
 
 void DecksAhead::run() {
     for (const auto& file : files_) {
+        std::vector<std::unique_ptr<SourceDeck>> spent;
         {
             std::unique_lock lock(mutex_);
             changed_.wait(lock, [this] { return stopping_ || opened_.size() < most_waiting; });
             if (stopping_)
                 return;
+            spent.swap(given_back_);
         }
+        spent.clear();
         Opened opened;
         try {
             // A pipe is read to its end when it is opened: left to its turn, so that a merge
@@ -64,6 +67,11 @@ std::unique_ptr<SourceDeck> DecksAhead::take(const std::filesystem::path& file) 
     if (opened.failure)
         std::rethrow_exception(opened.failure);
     return std::move(opened.deck);
+}
+
+void DecksAhead::give_back(std::unique_ptr<SourceDeck> deck) {
+    std::lock_guard lock(mutex_);
+    given_back_.push_back(std::move(deck));
 }
 
 } // namespace hapchigi::pml

@@ -31,6 +31,10 @@ public:
     // threw; none when `file` is not the next file, or is a pipe, which the caller then opens
     // itself.
     std::unique_ptr<SourceDeck> take(const std::filesystem::path& file);
+    // A deck from take() whose insertion is done, to be freed on the thread that opened it:
+    // freed elsewhere, each of its many small blocks would take that thread's allocator lock
+    // while it allocates for the next file.
+    void give_back(std::unique_ptr<SourceDeck> deck);
 
 private:
     struct Opened {
@@ -45,6 +49,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Opened> opened_;
+    std::vector<std::unique_ptr<SourceDeck>> given_back_;
     bool stopping_ = false;
     std::thread thread_;
 };

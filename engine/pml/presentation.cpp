@@ -265,6 +265,7 @@ void Presentation::insert_from_file(const std::filesystem::path& file, long long
         throw Error(ErrorKind::request, file,
                     translate("is the file this presentation is saved to; choose another input"));
     auto deck = options.ahead ? options.ahead->take(file) : nullptr;
+    const bool opened_ahead = deck != nullptr;
     if (!deck)
         deck = open_deck(file, options.converted);
     try {
@@ -279,6 +280,8 @@ void Presentation::insert_from_file(const std::filesystem::path& file, long long
         current.slide_count += imported.slides.size();
         impl_->inputs.push_back(std::move(*deck).release_package());
         pending.keep();
+        if (opened_ahead)
+            options.ahead->give_back(std::move(deck));
     } catch (const opc::Error& error) {
         // Inputs are named as the user named them (see SourcePackage::display_name), so the
         // error names the input at fault, this one or an earlier one.

@@ -201,7 +201,7 @@ TEST(SourcePackage, small_packages_read_in_turns_after_their_listing_each_give_t
         packages.push_back(std::make_unique<SourcePackage>(file));
         parts.push_back(*packages.back()->find(PartName("/a.png")));
         parts.push_back(*packages.back()->find(PartName("/b.xml")));
-        packages.back()->forget_entries();
+        auto listing = packages.back()->forget_entries();
     }
     // More files than are kept read whole, so that each is read again after the others.
     for (std::size_t i : {0, 1, 2, 0, 2, 1, 1}) {

@@ -80,8 +80,10 @@ void CopyWorkers::add(CheckedCopy copy) {
 bool CopyWorkers::hand_over() {
     if (gathering_.copies.empty())
         return true;
+    std::vector<Batch> done;
     std::unique_lock lock(mutex_);
     progress_.wait(lock, [this] { return failure_ || has_room(); });
+    done.swap(done_);
     if (failure_) {
         gathering_ = {};
         return false;
@@ -90,6 +92,7 @@ bool CopyWorkers::hand_over() {
     queue_.push_back(std::exchange(gathering_, {}));
     if (idle_ > 0)
         work_.notify_one();
+    lock.unlock();
     return true;
 }
 
@@ -97,6 +100,7 @@ void CopyWorkers::finish() {
     hand_over();
     std::unique_lock lock(mutex_);
     progress_.wait(lock, [this] { return queue_.empty() && running_ == 0; });
+    auto done = std::exchange(done_, {});
     if (failure_)
         std::rethrow_exception(failure_);
 }
@@ -122,6 +126,7 @@ void CopyWorkers::run() {
         lock.unlock();
         auto failed = wanted ? work_on(next, buffer) : std::nullopt;
         lock.lock();
+        done_.push_back(std::move(next));
         --running_;
         if (failed && (!failed_order_ || failed->first < *failed_order_)) {
             failed_order_ = failed->first;

@@ -97,6 +97,9 @@ private:
     std::unordered_set<std::string> handed_over_;
     std::size_t handed_over_bytes_ = 0;
     std::deque<Batch> queue_;
+    // Batches done with, freed by the thread that filled them: freed on a worker, each of
+    // their blocks would take that thread's allocator lock while it writes the package.
+    std::vector<Batch> done_;
     std::size_t queued_bytes_ = 0;
     std::size_t running_ = 0;
     std::size_t idle_ = 0; // workers waiting for a copy

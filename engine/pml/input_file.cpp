@@ -47,12 +47,24 @@ bool holds_encrypted_stream(int fd) {
     }
 }
 
-// `readable` is `file` itself, or the copy of it when it is a stream. Only the first bytes of a
-// package are read here, with plain system calls: every input is inspected before it is
-// opened, and a merge may have hundreds.
-InputKind inspect(const std::filesystem::path& readable, const std::filesystem::path& file) {
-    std::error_code error;
-    auto status = std::filesystem::status(readable, error);
+// One look at a file, for all that is asked of it before it is read.
+struct FileLook {
+    explicit FileLook(const std::filesystem::path& file)
+        : status(std::filesystem::status(file, error)) {}
+    bool is_stream() const {
+        return status.type() == std::filesystem::file_type::fifo ||
+               status.type() == std::filesystem::file_type::socket;
+    }
+    std::error_code error; // before `status`, which is looked up into it
+    std::filesystem::file_status status;
+};
+
+// `readable` is `file` itself, or the copy of it when it is a stream; `look` is of `readable`.
+// Only the first bytes of a package are read here, with plain system calls: every input is
+// inspected before it is opened, and a merge may have hundreds.
+InputKind inspect(const std::filesystem::path& readable, const std::filesystem::path& file,
+                  const FileLook& look) {
+    const auto& [error, status] = look;
     // A folder on the way that may not be entered hides the file: that is not its absence.
     if (error && error != std::errc::no_such_file_or_directory &&
         error != std::errc::not_a_directory)
@@ -88,10 +100,11 @@ InputKind inspect(const std::filesystem::path& readable, const std::filesystem::
 } // namespace
 
 InputKind inspect_input(const std::filesystem::path& file) {
+    FileLook look(file);
     // A stream is read once, when it is opened, and converted then if it must be.
-    if (opc::is_stream(file))
+    if (look.is_stream())
         return InputKind::package;
-    return inspect(file, file);
+    return inspect(file, file, look);
 }
 
 void rethrow_package_error(const std::filesystem::path& file) {
@@ -104,15 +117,16 @@ void rethrow_package_error(const std::filesystem::path& file) {
 
 std::unique_ptr<opc::SourcePackage> open_input(const std::filesystem::path& file,
                                                const ConvertedInputs* converted) {
+    FileLook look(file);
     std::optional<opc::SpooledInput> spooled;
     try {
-        if (opc::is_stream(file))
+        if (look.is_stream())
             spooled.emplace(file);
     } catch (const opc::Error&) {
         rethrow_package_error(file);
     }
     const auto& readable = spooled ? spooled->path() : file;
-    if (inspect(readable, file) == InputKind::legacy) {
+    if (inspect(readable, file, spooled ? FileLook(readable) : look) == InputKind::legacy) {
         if (const auto* package = converted ? converted->find(file) : nullptr)
             return open_package(file, *package);
         // Converted on its own: the package stays open, and so readable, once its folder goes.

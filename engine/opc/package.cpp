@@ -305,7 +305,7 @@ std::optional<std::string> Package::mended_xml(const PartName& part, std::string
     return mended;
 }
 
-void Package::write(PackageWriter& writer, const Progress& progress, const LatePart* late) const {
+void Package::write(PackageWriter& writer, const Progress& progress) const {
     // The parts copied as they are: all but a little of a package large enough for the room
     // set aside to matter.
     std::uint64_t copied = 0;
@@ -319,56 +319,33 @@ void Package::write(PackageWriter& writer, const Progress& progress, const LateP
     writer.add_bytes(content_types_part, types.to_xml());
     const std::size_t total = order_.size() + 1;
     std::size_t done = 1;
-    auto relationships_of = [&](const PartName& name, bool xml) {
+    for (const auto& name : order_) {
+        const auto& part = parts_.at(name.key());
+        if (part.relationships && !part.origin) {
+            writer.add_bytes(name, part.relationships->to_xml());
+            if (progress)
+                progress(++done, total);
+            continue;
+        }
+        bool xml = is_xml(name, types.of(name).value_or(""));
         std::optional<Relationships> relationships;
         if (xml && !name.rels_source())
             relationships = this->relationships(name);
-        return relationships;
-    };
-    try {
-        for (const auto& name : order_) {
-            if (late && name == late->name)
-                continue;
-            const auto& part = parts_.at(name.key());
-            if (part.relationships && !part.origin) {
-                writer.add_bytes(name, part.relationships->to_xml());
-            } else {
-                bool xml = is_xml(name, types.of(name).value_or(""));
-                auto relationships = relationships_of(name, xml);
-                if (part.origin) {
-                    writer.add_copy(name, *part.origin->package, part.origin->entry, xml,
-                                    std::move(relationships));
-                } else {
-                    std::string written = part.xml ? write_xml(*part.xml) : std::string();
-                    write_fresh(writer, name, part.xml ? std::string_view(written) : *part.bytes,
-                                relationships);
-                }
-            }
-            if (progress)
-                progress(++done, total);
+        if (part.origin) {
+            writer.add_copy(name, *part.origin->package, part.origin->entry, xml,
+                            std::move(relationships));
+        } else {
+            std::optional<References> references;
+            if (relationships)
+                references.emplace(References{schema::rel_ns, *relationships});
+            std::string written = part.xml ? write_xml(*part.xml) : std::string();
+            std::string_view bytes = part.xml ? std::string_view(written) : *part.bytes;
+            auto mended = references ? mended_xml(name, bytes, *references) : std::nullopt;
+            writer.add_bytes(name, mended ? *mended : bytes);
         }
-    } catch (...) {
-        if (late)
-            late->bytes();
-        throw;
-    }
-    if (late) {
-        auto bytes = late->bytes();
-        write_fresh(
-            writer, late->name, bytes,
-            relationships_of(late->name, is_xml(late->name, types.of(late->name).value_or(""))));
         if (progress)
             progress(++done, total);
     }
-}
-
-void Package::write_fresh(PackageWriter& writer, const PartName& name, std::string_view bytes,
-                          const std::optional<Relationships>& relationships) const {
-    std::optional<References> references;
-    if (relationships)
-        references.emplace(References{schema::rel_ns, *relationships});
-    auto mended = references ? mended_xml(name, bytes, *references) : std::nullopt;
-    writer.add_bytes(name, mended ? *mended : bytes);
 }
 
 PendingChanges::PendingChanges(Package& package) : package_(package) {

@@ -7,7 +7,6 @@
 
 #include <pugixml.hpp>
 
-#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -17,14 +16,6 @@ namespace hapchigi::opc {
 class InputPackage;
 class PackageWriter;
 struct References;
-
-// A part of the package whose bytes are worked out while the others are written, and written
-// after them: `bytes` is called once the others are. Should writing another part fail, `bytes`
-// is still called first, so that its own failure is the one reported, as if it had come first.
-struct LatePart {
-    PartName name;
-    std::function<std::string()> bytes;
-};
 
 // The package being built: each part is an entry of an open input, to be copied as its
 // compressed bytes, fresh bytes, or a parsed form changed in place. A run of changes (see
@@ -78,8 +69,7 @@ public:
     PartName free_name(const PartName& like);
 
     const std::vector<PartName>& names() const noexcept { return order_; }
-    void write(PackageWriter& writer, const Progress& progress = {},
-               const LatePart* late = nullptr) const;
+    void write(PackageWriter& writer, const Progress& progress = {}) const;
 
 private:
     friend class PendingChanges;
@@ -95,8 +85,6 @@ private:
     Relationships* parsed_relationships(const PartName& part);
     std::optional<std::string> mended_xml(const PartName& part, std::string_view bytes,
                                           const References& references) const;
-    void write_fresh(PackageWriter& writer, const PartName& name, std::string_view bytes,
-                     const std::optional<Relationships>& relationships) const;
     void note_name(const PartName& part);
     void record(const PartName& part);
     void record_content_type(const PartName& part);

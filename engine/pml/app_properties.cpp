@@ -6,7 +6,7 @@
 #include "engine/pml/presentation_xml.h"
 
 #include <future>
-#include <memory>
+#include <thread>
 
 namespace hapchigi::pml {
 namespace {
@@ -28,12 +28,25 @@ SlideCounts count_slides(const Document& document, const Outline& outline,
     return counts;
 }
 
+// Each slide is read once for its title and whether it is hidden; on two threads when there
+// are many, as the save has nothing else to do until they are counted. The first damaged slide
+// in their order is the one reported.
 std::vector<SlideSummary> summarise_slides(const opc::PackageView& model,
                                            const std::vector<opc::PartName>& slides) {
-    std::vector<SlideSummary> summaries;
-    summaries.reserve(slides.size());
-    for (const auto& slide : slides)
-        summaries.push_back(summarise_slide(model, slide));
+    std::vector<SlideSummary> summaries(slides.size());
+    auto summarise = [&](std::size_t from, std::size_t to) {
+        for (auto i = from; i < to; ++i)
+            summaries[i] = summarise_slide(model, slides[i]);
+    };
+    constexpr std::size_t worth_a_thread = 64;
+    if (slides.size() < worth_a_thread || std::thread::hardware_concurrency() < 2) {
+        summarise(0, slides.size());
+        return summaries;
+    }
+    auto half = slides.size() / 2;
+    auto second_half = std::async(std::launch::async, summarise, half, slides.size());
+    summarise(0, half);
+    second_half.get();
     return summaries;
 }
 
@@ -42,13 +55,18 @@ void set_child_text(pugi::xml_node parent, std::string_view local, std::size_t v
         child.text().set(static_cast<unsigned long long>(value));
 }
 
-// The part's bytes as they are, when they cannot be read as XML.
-std::string app_properties_xml(const Document& document, const opc::PartName& part) {
-    const auto& model = document.model;
-    auto bytes = model.read(part);
+} // namespace
+
+void update_app_properties(Document& document) {
+    auto& model = document.model;
+    auto package_relationships = model.relationships(opc::PartName::root());
+    const auto* relationship = package_relationships.find_type(schema::rel::extended_properties);
+    auto part = opc::target_part(opc::PartName::root(), relationship);
+    if (!part || !model.contains(*part))
+        return;
     pugi::xml_document xml;
-    if (!opc::parse_xml(xml, bytes))
-        return bytes;
+    if (!opc::parse_xml(xml, model.read(*part)))
+        return;
     auto outline = read_outline(model, {});
     auto summaries = summarise_slides(model, outline.slides);
     auto counts = count_slides(document, outline, summaries);
@@ -57,23 +75,7 @@ std::string app_properties_xml(const Document& document, const opc::PartName& pa
     set_child_text(root, "Notes", counts.notes);
     set_child_text(root, "HiddenSlides", counts.hidden);
     write_title_lists(root, document, outline, summaries);
-    return opc::write_xml(xml);
-}
-
-} // namespace
-
-std::optional<opc::LatePart> app_properties(const Document& document) {
-    const auto& model = document.model;
-    auto package_relationships = model.relationships(opc::PartName::root());
-    const auto* relationship = package_relationships.find_type(schema::rel::extended_properties);
-    auto part = opc::target_part(opc::PartName::root(), relationship);
-    if (!part || !model.contains(*part))
-        return std::nullopt;
-    // Shared, as the part is copied about; the last copy to go waits for the thread.
-    auto bytes = std::make_shared<std::future<std::string>>(
-        std::async(std::launch::async,
-                   [&document, part = *part] { return app_properties_xml(document, part); }));
-    return opc::LatePart{*part, [bytes] { return bytes->get(); }};
+    model.put(*part, opc::write_xml(xml));
 }
 
 } // namespace hapchigi::pml

@@ -71,22 +71,21 @@ bool remove_macros(Document& document) {
 }
 
 // own_file: what the presentation's last save wrote; returns what this one wrote.
-opc::FileStamp write_package(const opc::Package& model, const std::filesystem::path& file,
-                             const std::optional<opc::LatePart>& late,
+opc::FileStamp write_package(opc::Package& model, const std::filesystem::path& file,
                              std::optional<opc::FileStamp> own_file = std::nullopt,
                              const opc::Progress& progress = {}) {
     opc::PackageWriter writer(file, own_file);
-    model.write(writer, progress, late ? &*late : nullptr);
+    model.write(writer, progress);
     return writer.commit();
 }
 
 // LibreOffice writes the other formats from the finished package, in a private folder; the
 // result then replaces `file` as a package would.
-void write_converted(const opc::Package& model, const std::optional<opc::LatePart>& late,
-                     const OutputFormat& format, const std::filesystem::path& file) {
+void write_converted(opc::Package& model, const OutputFormat& format,
+                     const std::filesystem::path& file) {
     opc::TemporaryFolder folder;
     auto package = folder.path() / "presentation.pptx";
-    write_package(model, package, late);
+    write_package(model, package);
     auto converted = opc::convert({package},
                                   {.input_filter = "Impress MS PowerPoint 2007 XML",
                                    .output_filter = std::string(format.converter_filter)},
@@ -302,10 +301,9 @@ SaveReport Presentation::save_as(const std::filesystem::path& file, const opc::P
     // it would take the place of a file the user still has in mind.
     if (!same_file(file, impl_->file))
         refuse_input_as_output(file, impl_->input_files());
-    // What only this output needs (its format's content type, no macros where it holds none)
-    // is taken back once it is written, however that ends: copying the presentation for it
-    // instead would cost as much as the save. The counts and titles as they are now are
-    // written without entering the presentation at all.
+    // What only this output needs (its format's content type, no macros where it holds none,
+    // the counts and titles as they are now) is taken back once it is written, however that
+    // ends: copying the presentation for it instead would cost as much as the save.
     auto& output = impl_->document;
     opc::PendingChanges for_this_output(output.model);
     output.model.set_main_content_type(output.presentation, std::string(format.main_content_type));
@@ -313,12 +311,11 @@ SaveReport Presentation::save_as(const std::filesystem::path& file, const opc::P
     if (!format.keeps_macros)
         report.macros_removed = remove_macros(output);
     try {
-        auto properties = app_properties(output);
+        update_app_properties(output);
         if (format.converter_filter.empty()) {
-            impl_->written =
-                write_package(output.model, file, properties, impl_->written, progress);
+            impl_->written = write_package(output.model, file, impl_->written, progress);
         } else {
-            write_converted(output.model, properties, format, file);
+            write_converted(output.model, format, file);
             impl_->written.reset();
         }
     } catch (const opc::Error& error) {

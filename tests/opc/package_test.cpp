@@ -1,6 +1,4 @@
 #include "engine/opc/error.h"
-#include "engine/opc/input_package.h"
-#include "engine/opc/package.h"
 #include "engine/opc/package_writer.h"
 #include "engine/opc/source_package.h"
 #include "tests/support/deck_builder.h"
@@ -41,45 +39,6 @@ TEST(PackageWriter, copies_entries_as_their_compressed_bytes_and_writes_fresh_on
         EXPECT_EQ(output.read(*copied), source.read(entry));
     }
     EXPECT_EQ(output.read(*output.find(PartName("/fresh.xml"))), "<fresh/>");
-}
-
-TEST(PackageWriter, a_late_part_is_written_last_once_and_its_failure_is_reported_first) {
-    ScratchDir dir;
-    testing::write_deck(dir / "a.pptx", {.slides = {{.text = "A1"}}});
-    InputPackage input(std::make_unique<SourcePackage>(dir / "a.pptx"));
-    Package model(input);
-    const PartName app("/docProps/app.xml");
-    ASSERT_TRUE(model.contains(app));
-    {
-        PackageWriter writer(dir / "out.pptx");
-        LatePart late{app, [] { return std::string("<late/>"); }};
-        model.write(writer, {}, &late);
-        writer.commit();
-    }
-    SourcePackage output(dir / "out.pptx");
-    ASSERT_EQ(output.entries().size(), input.package().entries().size());
-    EXPECT_EQ(output.entries().back().name, app);
-    EXPECT_EQ(output.read(output.entries().back()), "<late/>");
-
-    // Another part failing while the late one is worked out: the late part's own failure
-    // counts first, as when its bytes were worked out before the others were written.
-    auto fail_on_a_part = [](std::size_t done, std::size_t) {
-        if (done == 3)
-            throw Error(ErrorKind::io, "other", "a part failed");
-    };
-    for (bool late_fails : {true, false}) {
-        LatePart late{app, [&] {
-                          if (late_fails)
-                              throw Error(ErrorKind::damaged, "late", "the late part failed");
-                          return std::string("<late/>");
-                      }};
-        PackageWriter writer(dir / "failed.pptx");
-        auto error =
-            testing::thrown<Error>([&] { model.write(writer, fail_on_a_part, &late); }, late_fails);
-        ASSERT_TRUE(error);
-        EXPECT_EQ(error->archive(), late_fails ? "late" : "other");
-    }
-    EXPECT_FALSE(std::filesystem::exists(dir / "failed.pptx"));
 }
 
 TEST(PackageWriter, more_entries_than_the_classic_format_holds_read_back) {

@@ -31,8 +31,11 @@ ConvertedInputs::ConvertedInputs(const std::vector<std::filesystem::path>& files
         if (std::find(legacy.begin(), legacy.end(), file) != legacy.end())
             continue;
         try {
-            if (inspect_input(file) == InputKind::legacy)
+            auto kind = inspect_input(file);
+            if (kind == InputKind::legacy)
                 legacy.push_back(file);
+            else if (kind == InputKind::package)
+                inspected_packages_.insert(file.native());
         } catch (const Error&) {
             // Not convertible; opening it in its turn says why.
         }

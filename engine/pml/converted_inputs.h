@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -31,6 +33,11 @@ public:
 
     // The package converted from `file` (as it was named when given), or null.
     const std::filesystem::path* find(const std::filesystem::path& file) const;
+    // Whether `file` was looked at and found to be a package, not to be converted: a merge of
+    // hundreds of files then opens each without looking at it again.
+    bool inspected_package(const std::filesystem::path& file) const {
+        return inspected_packages_.contains(file.native());
+    }
 
 private:
     // `legacy` as the user named them, `readable` where their bytes are.
@@ -39,6 +46,7 @@ private:
 
     std::unique_ptr<opc::TemporaryFolder> folder_;
     std::vector<std::pair<std::filesystem::path, std::filesystem::path>> packages_;
+    std::unordered_set<std::string> inspected_packages_;
 };
 
 } // namespace hapchigi::pml

@@ -103,7 +103,7 @@ InputKind inspect_input(const std::filesystem::path& file) {
     FileLook look(file);
     // A stream is read once, when it is opened, and converted then if it must be.
     if (look.is_stream())
-        return InputKind::package;
+        return InputKind::stream;
     return inspect(file, file, look);
 }
 
@@ -117,6 +117,8 @@ void rethrow_package_error(const std::filesystem::path& file) {
 
 std::unique_ptr<opc::SourcePackage> open_input(const std::filesystem::path& file,
                                                const ConvertedInputs* converted) {
+    if (converted && converted->inspected_package(file))
+        return open_package(file, file);
     FileLook look(file);
     std::optional<opc::SpooledInput> spooled;
     try {

@@ -10,17 +10,18 @@ namespace hapchigi::pml {
 class ConvertedInputs;
 class SourceDeck;
 
-enum class InputKind { package, legacy };
+enum class InputKind { package, legacy, stream };
 
 // Tells a package from a legacy binary presentation by the file's first bytes, or throws
 // pml::Error when the file is neither: missing, a folder, empty, password-protected. A stream
-// (a pipe) counts as a package here: it can be read only once, when it is opened.
+// (a pipe) is not read here: it can be read only once, when it is opened.
 InputKind inspect_input(const std::filesystem::path& file);
 
 // Opens a file the user named as a presentation to read, or throws pml::Error saying in plain
 // words why it cannot be one: missing, a folder, an encrypted file, not a zip archive, a
 // damaged archive. A legacy binary file is read as the package LibreOffice converts it to:
-// the one in `converted` when it is there, else one converted now.
+// the one in `converted` when it is there, else one converted now. A file `converted` found to
+// be a package is opened as one without a second look.
 std::unique_ptr<opc::SourcePackage> open_input(const std::filesystem::path& file,
                                                const ConvertedInputs* converted = nullptr);
 

@@ -1,3 +1,4 @@
+#include "engine/pml/converted_inputs.h"
 #include "engine/pml/decks_ahead.h"
 #include "engine/pml/presentation.h"
 #include "tests/support/deck_builder.h"
@@ -21,16 +22,22 @@ namespace {
 
 using Paths = std::vector<std::filesystem::path>;
 
-// Merges as the command line does, with the inputs opened ahead or not; returns the error
+// Merges with the inputs opened ahead, as the command line does, every input looked at first
+// for what must be converted; or each opened in its turn and looked at then. Returns the error
 // text, if any.
 std::optional<std::string> merge(const Paths& inputs, const std::filesystem::path& output,
                                  bool ahead) {
-    pml::DecksAhead opened({inputs.begin() + 1, inputs.end()}, nullptr);
+    std::optional<pml::ConvertedInputs> converted;
+    if (ahead)
+        converted.emplace(inputs);
+    const auto* looked_at = converted ? &*converted : nullptr;
+    pml::DecksAhead opened({inputs.begin() + 1, inputs.end()}, looked_at);
     try {
-        auto presentation = pml::Presentation::open(inputs.front());
+        auto presentation = pml::Presentation::open(inputs.front(), looked_at);
         for (std::size_t i = 1; i < inputs.size(); ++i)
-            presentation.insert_from_file(inputs[i], presentation.slide_count(),
-                                          {.ahead = ahead ? &opened : nullptr});
+            presentation.insert_from_file(
+                inputs[i], presentation.slide_count(),
+                {.converted = looked_at, .ahead = ahead ? &opened : nullptr});
         presentation.save_as(output);
     } catch (const pml::Error& error) {
         return error.what();

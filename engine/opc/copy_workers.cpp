@@ -98,9 +98,10 @@ bool CopyWorkers::hand_over() {
 
 void CopyWorkers::finish() {
     hand_over();
+    std::vector<Batch> done;
     std::unique_lock lock(mutex_);
     progress_.wait(lock, [this] { return queue_.empty() && running_ == 0; });
-    auto done = std::exchange(done_, {});
+    done.swap(done_);
     if (failure_)
         std::rethrow_exception(failure_);
 }

@@ -7,15 +7,18 @@
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace hapchigi::opc {
 
 bool is_stream(const std::filesystem::path& file) {
-    struct stat status {};
-    return ::stat(file.c_str(), &status) == 0 &&
-           (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode));
+    std::error_code error;
+    return is_stream(std::filesystem::status(file, error));
+}
+
+bool is_stream(const std::filesystem::file_status& status) {
+    return status.type() == std::filesystem::file_type::fifo ||
+           status.type() == std::filesystem::file_type::socket;
 }
 
 SpooledInput::SpooledInput(const std::filesystem::path& stream) {

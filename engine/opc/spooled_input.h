@@ -9,6 +9,8 @@ namespace hapchigi::opc {
 // Whether `file` is a pipe or a socket (standard input from a pipe, a FIFO, a process
 // substitution): something read once, from start to end.
 bool is_stream(const std::filesystem::path& file);
+// The same, of a file whose status has been looked up already.
+bool is_stream(const std::filesystem::file_status& status);
 
 // A package needs random access, so a stream is first copied whole into a temporary file. The
 // copy is removed with this object (a package opened from it reads on through its open

@@ -51,10 +51,7 @@ bool holds_encrypted_stream(int fd) {
 struct FileLook {
     explicit FileLook(const std::filesystem::path& file)
         : status(std::filesystem::status(file, error)) {}
-    bool is_stream() const {
-        return status.type() == std::filesystem::file_type::fifo ||
-               status.type() == std::filesystem::file_type::socket;
-    }
+    bool is_stream() const { return opc::is_stream(status); }
     std::error_code error; // before `status`, which is looked up into it
     std::filesystem::file_status status;
 };

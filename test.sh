@@ -25,7 +25,7 @@ ctest --test-dir build-asan --no-tests=error --output-on-failure -j"$(nproc)" | 
 
 # A short fuzz run over package input, from a fixed seed so that every run walks the same
 # inputs as far as the time allows; a crash fails the run and leaves its input in
-# build-fuzz/fuzz/findings. Longer runs, from fresh seeds, are for developers (see README).
+# build-fuzz/fuzz/findings. Longer runs, from fresh seeds, are for developers (see docs/robustness.md).
 fuzz/run.sh 60 -seed=1
 
 # Both test runs together, in one line: reaching here means none failed, and a run that

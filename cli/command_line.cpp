@@ -3,9 +3,33 @@
 // a pure function of the arguments is what the tests and the window's own arguments need.
 #include "cli/command_line.h"
 
+#include "cli/slide_ranges.h"
+
 #include <utility>
 
 namespace hapchigi::cli {
+namespace {
+
+// The value of an option that takes one: "-o X", "-oX", "--output X" or "--output=X"; none
+// when arguments[i] is another option. `i` moves past a value given on its own.
+std::optional<std::string> option_value(const std::vector<std::string>& arguments, std::size_t& i,
+                                        std::string_view short_name, std::string_view long_name,
+                                        std::string_view what) {
+    const auto& argument = arguments[i];
+    if (argument == short_name || argument == long_name) {
+        if (i + 1 == arguments.size())
+            throw UsageError("option " + argument + " needs " + std::string(what));
+        return arguments[++i];
+    }
+    const auto long_with_value = std::string(long_name) + "=";
+    if (argument.starts_with(long_with_value))
+        return argument.substr(long_with_value.size());
+    if (argument.starts_with(short_name))
+        return argument.substr(short_name.size());
+    return std::nullopt;
+}
+
+} // namespace
 
 Request parse_command_line(const std::vector<std::string>& arguments) {
     MergeRequest merge;
@@ -18,10 +42,22 @@ Request parse_command_line(const std::vector<std::string>& arguments) {
         output_given = true;
         merge.output = std::move(file);
     };
+    // Slides are chosen for the input that follows, and for that one only.
+    std::string slides_text;
+    std::vector<SlideSpan> slides;
+    auto set_slides = [&](const std::string& text) {
+        if (!slides.empty())
+            throw UsageError("option -s (--slides) given twice for one input");
+        slides = parse_slide_ranges(text);
+        slides_text = text;
+    };
+    auto add_input = [&](const std::string& file) {
+        merge.inputs.push_back({file, std::exchange(slides, {})});
+    };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const auto& argument = arguments[i];
         if (options_ended || argument == "-" || !argument.starts_with("-")) {
-            merge.inputs.emplace_back(argument);
+            add_input(argument);
         } else if (argument == "--") {
             options_ended = true;
         } else if (argument == "-h" || argument == "--help") {
@@ -30,18 +66,18 @@ Request parse_command_line(const std::vector<std::string>& arguments) {
             return VersionRequest{};
         } else if (argument == "--destination-theme") {
             merge.destination_theme = true;
-        } else if (argument == "-o" || argument == "--output") {
-            if (i + 1 == arguments.size())
-                throw UsageError("option " + argument + " needs a file name");
-            set_output(arguments[++i]);
-        } else if (argument.starts_with("--output=")) {
-            set_output(argument.substr(9));
-        } else if (argument.starts_with("-o")) {
-            set_output(argument.substr(2));
+        } else if (auto file = option_value(arguments, i, "-o", "--output", "a file name")) {
+            set_output(std::move(*file));
+        } else if (auto slide_list =
+                       option_value(arguments, i, "-s", "--slides", "slide numbers")) {
+            set_slides(*slide_list);
         } else {
             throw UsageError("unknown option " + argument);
         }
     }
+    if (!slides.empty())
+        throw UsageError("option -s (--slides) " + slides_text +
+                         " is not followed by an input file");
     if (merge.output.empty())
         throw UsageError("no output file given (-o OUT)");
     if (merge.inputs.empty())
@@ -59,6 +95,10 @@ std::string usage_text() {
            "  -o, --output OUT  the merged presentation to write (never one of the inputs);\n"
            "                    - writes it to standard output, and an input - is read\n"
            "                    from standard input\n"
+           "  -s, --slides SLIDES\n"
+           "                    only these slides of the input that follows, in this order:\n"
+           "                    2-3,5 takes slides 2, 3 and 5; 4- from slide 4 to the last;\n"
+           "                    5-2 slides 5 to 2 backwards; a slide named twice comes twice\n"
            "      --destination-theme\n"
            "                    inserted slides take the master of the slide they follow\n"
            "                    (layouts matched by name, then by type), as the office suite does\n"

@@ -9,9 +9,12 @@ _hapchigi_merge() {
             _filedir
             return
             ;;
+        -s | --slides)
+            return
+            ;;
     esac
     if [[ $cur == -* && " ${words[*]:1:cword-1} " != *" -- "* ]]; then
-        COMPREPLY=($(compgen -W '--output --destination-theme --help --version --' -- "$cur"))
+        COMPREPLY=($(compgen -W '--output --slides --destination-theme --help --version --' -- "$cur"))
         return
     fi
     _filedir 'pptx|pptm|ppsx|ppsm|potx|potm'

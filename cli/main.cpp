@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
         } else {
             const auto& merge = std::get<MergeRequest>(request);
             if (run_merge(merge).macros_removed)
-                std::cerr << "hapchigi-merge: " << merge.inputs.front().string()
+                std::cerr << "hapchigi-merge: " << merge.inputs.front().file.string()
                           << ": its macros were left out, as " << merge.output.string()
                           << " is not macro-enabled (.pptm, .potm, .ppsm keep them)\n";
         }

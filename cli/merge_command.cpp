@@ -3,6 +3,7 @@
 #include "engine/opc/error.h"
 #include "engine/opc/output_file.h"
 #include "engine/opc/signal_cleanup.h"
+#include "engine/opc/spooled_input.h"
 #include "engine/pml/converted_inputs.h"
 #include "engine/pml/decks_ahead.h"
 #include "engine/pml/messages.h"
@@ -24,8 +25,39 @@ namespace {
 // "-" names standard input or output, as for most commands.
 const std::filesystem::path standard_stream = "-";
 
-std::filesystem::path readable(const std::filesystem::path& input) {
-    return input == standard_stream ? std::filesystem::path("/dev/stdin") : input;
+// Slides taken by ranges are read once for each range: a stream, read once, is copied first.
+std::filesystem::path readable(const Input& input, std::optional<opc::SpooledInput>& spooled) {
+    auto file = input.file == standard_stream ? std::filesystem::path("/dev/stdin") : input.file;
+    if (input.slides.empty() || !opc::is_stream(file))
+        return file;
+    return spooled.emplace(file).path();
+}
+
+// The slides of `input` after the last slide: one insertion for each range, and one for each
+// slide of a range that runs backwards. A range the input does not have is the command line's
+// fault.
+void append(pml::Presentation& presentation, const Input& input, pml::InsertOptions options) {
+    auto insert = [&](std::optional<pml::SlideRange> slides) {
+        options.slides = slides;
+        presentation.insert_from_file(input.file,
+                                      static_cast<long long>(presentation.slide_count()), options);
+    };
+    if (input.slides.empty())
+        return insert(std::nullopt);
+    try {
+        for (const auto& span : input.slides) {
+            if (!span.last || span.first <= *span.last) {
+                insert(pml::SlideRange{span.first, span.last});
+                continue;
+            }
+            for (auto slide = span.first; slide >= *span.last; --slide)
+                insert(pml::SlideRange{slide, slide});
+        }
+    } catch (const pml::Error& error) {
+        if (error.kind() == pml::ErrorKind::request && error.file() == input.file)
+            throw UsageError(error.what());
+        throw;
+    }
 }
 
 // A package must be finished before any of it can be sent (its directory comes last and
@@ -60,7 +92,8 @@ pml::SaveReport send_to_standard_output(pml::Presentation& presentation) {
 } // namespace
 
 pml::SaveReport run_merge(const MergeRequest& request) {
-    if (std::ranges::count(request.inputs, standard_stream) > 1)
+    auto is_standard_input = [](const Input& input) { return input.file == standard_stream; };
+    if (std::ranges::count_if(request.inputs, is_standard_input) > 1)
         throw pml::Error(pml::ErrorKind::request, standard_stream,
                          "standard input can be read only once");
     bool to_standard_output = request.output == standard_stream;
@@ -68,8 +101,10 @@ pml::SaveReport run_merge(const MergeRequest& request) {
     // takes seconds.
     if (!to_standard_output) {
         std::vector<std::filesystem::path> files;
-        std::ranges::copy_if(request.inputs, std::back_inserter(files),
-                             [](const auto& input) { return input != standard_stream; });
+        for (const auto& input : request.inputs) {
+            if (!is_standard_input(input))
+                files.push_back(input.file);
+        }
         pml::refuse_input_as_output(request.output, files);
     }
     // An output it may not replace or cannot write is refused before any work: converting
@@ -82,19 +117,28 @@ pml::SaveReport run_merge(const MergeRequest& request) {
         }
         pml::output_format(request.output);
     }
-    std::vector<std::filesystem::path> inputs;
-    std::ranges::transform(request.inputs, std::back_inserter(inputs), readable);
+    std::vector<Input> inputs;
+    std::optional<opc::SpooledInput> spooled;
+    for (const auto& input : request.inputs)
+        inputs.push_back({readable(input, spooled), input.slides});
+    std::vector<std::filesystem::path> files;
+    std::ranges::transform(inputs, std::back_inserter(files), &Input::file);
     // Every legacy input in one LibreOffice start, which costs more than converting a file.
-    pml::ConvertedInputs converted(inputs);
+    pml::ConvertedInputs converted(files);
     // One save at the end: an input that turns out to be bad leaves no output behind.
-    pml::DecksAhead ahead({inputs.begin() + 1, inputs.end()}, &converted);
-    auto presentation = pml::Presentation::open(inputs.front(), &converted);
+    pml::DecksAhead ahead({files.begin() + 1, files.end()}, &converted);
+    const pml::InsertOptions options{.slides = std::nullopt,
+                                     .destination_theme = request.destination_theme,
+                                     .converted = &converted,
+                                     .ahead = &ahead};
+    const auto& first = inputs.front();
+    auto presentation = first.slides.empty()
+                            ? pml::Presentation::open(first.file, &converted)
+                            : pml::Presentation::open_without_slides(first.file, &converted);
+    if (!first.slides.empty())
+        append(presentation, first, options);
     for (std::size_t i = 1; i < inputs.size(); ++i)
-        presentation.insert_from_file(inputs[i], presentation.slide_count(),
-                                      {.slides = std::nullopt,
-                                       .destination_theme = request.destination_theme,
-                                       .converted = &converted,
-                                       .ahead = &ahead});
+        append(presentation, inputs[i], options);
     return to_standard_output ? send_to_standard_output(presentation)
                               : presentation.save_as(request.output);
 }

@@ -17,6 +17,7 @@
 #include "engine/pml/output_path.h"
 #include "engine/pml/sections.h"
 #include "engine/pml/slide_importer.h"
+#include "engine/pml/slides_taken_out.h"
 #include "engine/pml/strict_namespaces.h"
 
 #include <algorithm>
@@ -241,6 +242,17 @@ Presentation Presentation::open(const std::filesystem::path& file,
     } catch (const opc::Error&) {
         rethrow_package_error(file);
     }
+}
+
+Presentation Presentation::open_without_slides(const std::filesystem::path& file,
+                                               const ConvertedInputs* converted) {
+    auto presentation = open(file, converted);
+    try {
+        take_out_every_slide(presentation.impl_->document);
+    } catch (const opc::Error&) {
+        rethrow_package_error(file);
+    }
+    return presentation;
 }
 
 std::size_t Presentation::slide_count() const {

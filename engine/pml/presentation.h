@@ -38,6 +38,10 @@ public:
     // A legacy binary file is converted by LibreOffice, unless `converted` already holds it.
     static Presentation open(const std::filesystem::path& file,
                              const ConvertedInputs* converted = nullptr);
+    // `file` with none of its slides, nor what only they use (see take_out_every_slide): to
+    // take some of its slides, inserted from it, into what its settings make.
+    static Presentation open_without_slides(const std::filesystem::path& file,
+                                            const ConvertedInputs* converted = nullptr);
 
     Presentation(Presentation&&) noexcept;
     Presentation& operator=(Presentation&&) noexcept;

@@ -1,10 +1,13 @@
 #include "app/Unit1.h"
 
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <vector>
 
 #include "app/Merge.h"
+#include "engine/files/folder_listing.h"
+#include "engine/pml/messages.h"
 #include "shell/ShellAPI.h"
 #include "shell/ShlObj.h"
 #include "shell/desktop_folder.h"
@@ -75,10 +78,37 @@ void TForm1::WMDropFiles(TWMDropFiles& Message) {
 }
 
 void TForm1::AddDroppedFile(UnicodeString& FileName) {
+    std::error_code NotAFolder;
+    if (std::filesystem::is_directory(FileName.utf8(), NotAFolder)) {
+        AddDroppedFolder(FileName);
+        return;
+    }
     const UnicodeString Ext = AnsiUpperCase(ExtractFileExt(FileName));
-    if (Ext.SubString(2, 3) != u"PPT")
+    // OpenDocument presentations too: LibreOffice turns them into packages for the merge.
+    if (Ext.SubString(2, 3) != u"PPT" && Ext != u".ODP" && Ext != u".OTP" && Ext != u".FODP")
         return;
     ListBox1->Items->Add(FileName);
+    Edit1->Text = DefaultOutputPath();
+}
+
+// A folder stands for the presentations directly in it, listed as the command line takes them.
+void TForm1::AddDroppedFolder(const UnicodeString& Folder) {
+    std::vector<std::filesystem::path> Files;
+    try {
+        Files = hapchigi::files::presentations_in(Folder.utf8());
+    } catch (const std::filesystem::filesystem_error& Error) {
+        ShowMessage(Folder + u": " + UnicodeString(hapchigi::pml::translate("cannot be read")) +
+                    u": " + UnicodeString(Error.code().message()));
+        return;
+    }
+    if (Files.empty()) {
+        ShowMessage(
+            Folder + u": " +
+            UnicodeString(hapchigi::pml::translate("is a folder with no presentation in it")));
+        return;
+    }
+    for (const auto& File : Files)
+        ListBox1->Items->Add(UnicodeString(File.string()));
     Edit1->Text = DefaultOutputPath();
 }
 

@@ -23,6 +23,7 @@ public: // published: bound by name from Unit1.dfm
 private:
     void WMDropFiles(TWMDropFiles& Message);
     void AddDroppedFile(UnicodeString& FileName);
+    void AddDroppedFolder(const UnicodeString& Folder);
 
 public:
     TPoint DragStartPoint;

@@ -1,4 +1,5 @@
 #include "cli/command_line.h"
+#include "cli/folder_inputs.h"
 #include "cli/merge_command.h"
 #include "engine/opc/signal_cleanup.h"
 #include "engine/pml/presentation.h"
@@ -45,7 +46,8 @@ int main(int argc, char** argv) {
         } else if (std::holds_alternative<VersionRequest>(request)) {
             print("hapchigi-merge " HAPCHIGI_VERSION "\n");
         } else {
-            const auto& merge = std::get<MergeRequest>(request);
+            auto merge = std::get<MergeRequest>(request);
+            merge.inputs = with_folders_opened(merge.inputs);
             if (run_merge(merge).macros_removed)
                 std::cerr << "hapchigi-merge: " << merge.inputs.front().file.string()
                           << ": its macros were left out, as " << merge.output.string()

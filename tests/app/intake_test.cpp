@@ -1,5 +1,7 @@
 #include <QDir>
 #include <QLabel>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include "app_window.h"
@@ -7,7 +9,9 @@
 
 namespace {
 
-TEST(Intake, keeps_names_whose_extension_begins_with_ppt_and_rewrites_the_path_only_then) {
+TEST(
+    Intake,
+    keeps_names_whose_extension_begins_with_ppt_or_is_opendocument_and_rewrites_the_path_only_then) {
     const struct {
         const char* name;
         bool accepted;
@@ -15,8 +19,8 @@ TEST(Intake, keeps_names_whose_extension_begins_with_ppt_and_rewrites_the_path_o
         {"/d/a.ppt", true},   {"/d/a.pptx", true},    {"/d/a.pptm", true},    {"/d/a.PPTX", true},
         {"/d/a.pPtM", true},  {"/d/a.pptxold", true}, {"/d/a.old.ppt", true}, {"/d/a.pps", false},
         {"/d/a.ppsx", false}, {"/d/a.pot", false},    {"/d/a.potx", false},   {"/d/a.pp", false},
-        {"/d/a.odp", false},  {"/d/pptx", false},     {"/d/a.ppt/b", false},  {"/d/a.txt", false},
-        {"/d/.ppt", true},
+        {"/d/a.odp", true},   {"/d/a.OTP", true},     {"/d/a.fodp", true},    {"/d/a.odt", false},
+        {"/d/pptx", false},   {"/d/a.ppt/b", false},  {"/d/a.txt", false},    {"/d/.ppt", true},
     };
     AppWindow window;
     hapchigi::vcl::MessageBoxCapture boxes;
@@ -108,11 +112,32 @@ TEST(Intake, takes_any_name_whole_from_any_part_of_the_window) {
     EXPECT_EQ(window.entries().back().Length(), static_cast<int>(long_name.size()));
 }
 
-TEST(Intake, lists_a_folder_named_like_a_presentation) {
+TEST(Intake, a_folder_stands_for_its_presentations_in_name_order_even_named_like_one) {
     AppWindow window;
+    hapchigi::vcl::MessageBoxCapture boxes;
     const auto folder = window.home.make_folder("slides.ppt");
+    for (const auto* name : {"10 끝.pptx", "2 중간.PPT", "1 시작.odp", "notes.txt", "~$2 중간.PPT"})
+        std::ofstream(folder / name) << "deck";
+    std::filesystem::create_directory(folder / "inner.pptx");
+    window.form->Edit1->Text = u"typed by the user";
     window.drop({folder.string()});
-    EXPECT_EQ(window.entries(), std::vector<UnicodeString>{UnicodeString(folder.string())});
+    EXPECT_EQ(window.entries(),
+              (std::vector<UnicodeString>{UnicodeString((folder / "1 시작.odp").string()),
+                                          UnicodeString((folder / "2 중간.PPT").string()),
+                                          UnicodeString((folder / "10 끝.pptx").string())}));
+    EXPECT_EQ(UnicodeString(window.form->Edit1->Text), window.default_output());
+    EXPECT_TRUE(boxes.boxes().empty());
+
+    // A folder with none says so, naming it, and changes nothing.
+    const auto empty = window.home.make_folder("빈 폴더");
+    window.form->Edit1->Text = u"typed by the user";
+    window.drop({empty.string()});
+    EXPECT_EQ(window.entries().size(), 3u);
+    EXPECT_EQ(UnicodeString(window.form->Edit1->Text), u"typed by the user");
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_TRUE(QString(boxes.boxes().front().text)
+                    .startsWith(QString::fromStdString(empty.string() + ": ")))
+        << boxes.boxes().front().text.utf8();
 }
 
 TEST(Intake, default_path_follows_the_desktop_folder_or_falls_back_to_home) {

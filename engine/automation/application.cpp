@@ -14,6 +14,7 @@ Application::Application()
     });
     getter(u"Presentations", [this] { return com::OwnedVariant::dispatch(presentations_.get()); });
     method(u"Quit", 0, 0, [this](const com::Arguments&) {
+        presentations_->write_later_saves();
         presentations_->close_all();
         display_->set_visible(false);
         return com::OwnedVariant{};

@@ -12,15 +12,30 @@ namespace hapchigi::automation {
 PresentationObject::PresentationObject(pml::Presentation presentation,
                                        std::shared_ptr<ProgressDisplay> display)
     : DispatchObject(kSource), presentation_(std::move(presentation)),
-      closed_file_(presentation_->file()), display_(std::move(display)) {
+      opened_file_(presentation_->file()), closed_file_(opened_file_),
+      display_(std::move(display)) {
     // FileFormat and EmbedTrueTypeFonts are accepted; the format follows the extension.
     method(u"SaveAs", 1, 3, [this](const com::Arguments& args) {
-        save_to(path_argument(args, 0));
+        const auto file = path_argument(args, 0);
+        write_later_save();
+        if (as_opened_) {
+            last_save_failed_ = true;
+            keep_previous(file);
+            this->presentation().save_as_later(file);
+            later_save_.emplace();
+            last_save_failed_ = false;
+        } else {
+            save_to(this->presentation(), file);
+        }
+        as_opened_ = false;
         closed_file_ = presentation_->file();
         return com::OwnedVariant{};
     });
     method(u"Save", 0, 0, [this](const com::Arguments&) {
-        save_to(this->presentation().file());
+        // The presentation as it is now replaces what a SaveAs left for later, unwritten.
+        later_save_.reset();
+        as_opened_ = false;
+        save_to(this->presentation(), this->presentation().file());
         return com::OwnedVariant{};
     });
     getter(u"Slides", [this] {
@@ -31,26 +46,48 @@ PresentationObject::PresentationObject(pml::Presentation presentation,
            [this] { return com::OwnedVariant::string(this->presentation().file().u16string()); });
 }
 
-void PresentationObject::save_to(const std::filesystem::path& file) {
-    auto& open = presentation();
+opc::KeptOutput* PresentationObject::keep_previous(const std::filesystem::path& file) {
+    if (file.empty())
+        return nullptr;
+    auto target = opc::resolve_output_target(file).file;
+    auto same = std::ranges::find_if(kept_, [&](const auto& item) {
+        return std::filesystem::weakly_canonical(item->target()) ==
+               std::filesystem::weakly_canonical(target);
+    });
+    if (same != kept_.end())
+        return same->get();
+    return kept_.emplace_back(std::make_unique<opc::KeptOutput>(file)).get();
+}
+
+void PresentationObject::save_to(pml::Presentation& saved, const std::filesystem::path& file) {
     last_save_failed_ = true;
-    opc::KeptOutput* kept = nullptr;
-    if (!file.empty()) {
-        auto target = opc::resolve_output_target(file).file;
-        auto same = std::ranges::find_if(kept_, [&](const auto& item) {
-            return std::filesystem::weakly_canonical(item->target()) ==
-                   std::filesystem::weakly_canonical(target);
-        });
-        if (same == kept_.end()) {
-            kept_.push_back(std::make_unique<opc::KeptOutput>(file));
-            same = std::prev(kept_.end());
-        }
-        kept = same->get();
-    }
-    open.save_as(file, progress_of(Activity::saving, file));
+    opc::KeptOutput* kept = keep_previous(file);
+    saved.save_as(file, progress_of(Activity::saving, file));
     if (kept)
         kept->saved();
     last_save_failed_ = false;
+}
+
+void PresentationObject::write_later_save() {
+    if (!later_save_)
+        return;
+    const bool changed = later_save_->changed;
+    later_save_.reset();
+    const auto file = presentation().file();
+    if (!changed) {
+        save_to(presentation(), file);
+        return;
+    }
+    // Slides went in after the SaveAs, and no Save wrote them: the file gets the presentation
+    // as SaveAs found it, opened again from the same file.
+    auto as_opened = pml::Presentation::open(opened_file_);
+    save_to(as_opened, file);
+}
+
+void PresentationObject::changing() noexcept {
+    as_opened_ = false;
+    if (later_save_)
+        later_save_->changed = true;
 }
 
 void PresentationObject::close() noexcept {

@@ -18,6 +18,11 @@ Presentations::Presentations(std::shared_ptr<ProgressDisplay> display)
            [this] { return com::OwnedVariant::integer(static_cast<LONG>(open_.size())); });
 }
 
+void Presentations::write_later_saves() {
+    for (auto& presentation : open_)
+        presentation->write_later_save();
+}
+
 void Presentations::close_all() noexcept {
     for (auto& presentation : open_)
         presentation->close();

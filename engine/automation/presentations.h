@@ -13,6 +13,7 @@ class Presentations : public com::DispatchObject {
 public:
     explicit Presentations(std::shared_ptr<ProgressDisplay> display);
 
+    void write_later_saves();
     void close_all() noexcept;
 
 private:

@@ -30,6 +30,7 @@ Slides::Slides(com::ComPtr<PresentationObject> owner)
         const std::size_t before = target.slide_count();
         pml::InsertOptions options;
         options.slides = slide_range(args);
+        owner_->changing();
         target.insert_from_file(file, args.integer(1), options,
                                 owner_->progress_of(Activity::inserting, file));
         return com::OwnedVariant::integer(static_cast<LONG>(target.slide_count() - before));

@@ -203,6 +203,20 @@ struct Presentation::Impl {
 
     // What the last save wrote: saving over it again has nothing of the user's to lose.
     std::optional<opc::FileStamp> written;
+    // `file` was named as an output by save_as_later() and is written by the next save.
+    bool output_named = false;
+
+    // What save_as() refuses before it writes anything; returns the output's format.
+    OutputFormat check_output(const std::filesystem::path& output) const {
+        if (output.empty())
+            throw Error(ErrorKind::request, {}, translate("the output path is empty"));
+        auto format = output_format(output);
+        // Saving a presentation over its own file is what saving is; over another of its
+        // inputs, it would take the place of a file the user still has in mind.
+        if (!same_file(output, file))
+            refuse_input_as_output(output, input_files());
+        return format;
+    }
 
     // The inputs as the user named them.
     std::vector<std::filesystem::path> input_files() const {
@@ -238,7 +252,7 @@ Presentation Presentation::open(const std::filesystem::path& file,
         inputs.push_back(std::move(*deck).release_package());
         return Presentation(
             std::make_unique<Impl>(Impl{std::move(inputs), std::move(document),
-                                        std::filesystem::absolute(file), std::nullopt}));
+                                        std::filesystem::absolute(file), std::nullopt, false}));
     } catch (const opc::Error&) {
         rethrow_package_error(file);
     }
@@ -272,8 +286,8 @@ void Presentation::insert_from_file(const std::filesystem::path& file, long long
                         ": the presentation has " + std::to_string(current.slide_count) +
                         " slides");
     const auto after = static_cast<std::size_t>(index);
-    // What this presentation saved is no input of its own: its bytes are about to be replaced.
-    if (impl_->written && same_file(file, impl_->file))
+    // What this presentation saves to is no input of its own: its bytes are about to be replaced.
+    if ((impl_->written || impl_->output_named) && same_file(file, impl_->file))
         throw Error(ErrorKind::request, file,
                     translate("is the file this presentation is saved to; choose another input"));
     auto deck = options.ahead ? options.ahead->take(file) : nullptr;
@@ -306,13 +320,7 @@ void Presentation::insert_from_file(const std::filesystem::path& file, long long
 }
 
 SaveReport Presentation::save_as(const std::filesystem::path& file, const opc::Progress& progress) {
-    if (file.empty())
-        throw Error(ErrorKind::request, {}, translate("the output path is empty"));
-    auto format = output_format(file);
-    // Saving a presentation over its own file is what saving is; over another of its inputs,
-    // it would take the place of a file the user still has in mind.
-    if (!same_file(file, impl_->file))
-        refuse_input_as_output(file, impl_->input_files());
+    auto format = impl_->check_output(file);
     // What only this output needs (its format's content type, no macros where it holds none,
     // the counts and titles as they are now) is taken back once it is written, however that
     // ends: copying the presentation for it instead would cost as much as the save.
@@ -338,6 +346,19 @@ SaveReport Presentation::save_as(const std::filesystem::path& file, const opc::P
     }
     impl_->file = std::filesystem::absolute(file);
     return report;
+}
+
+void Presentation::save_as_later(const std::filesystem::path& file) {
+    impl_->check_output(file);
+    try {
+        // Taken as the save will take it, and let go unwritten: what no save may replace, and a
+        // folder that cannot be written to, are refused now rather than at the save.
+        opc::OutputFile{file};
+    } catch (const opc::Error& error) {
+        throw package_error(error, file, Activity::writing);
+    }
+    impl_->file = std::filesystem::absolute(file);
+    impl_->output_named = true;
 }
 
 SaveReport Presentation::save(const opc::Progress& progress) {

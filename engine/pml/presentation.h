@@ -58,6 +58,11 @@ public:
     // format its extension names: .ppt, .odp and .pdf through LibreOffice.
     SaveReport save_as(const std::filesystem::path& file, const opc::Progress& progress = {});
     SaveReport save(const opc::Progress& progress = {});
+    // Makes `file` the one save() writes, as save_as() does, but writes it only at that save:
+    // for a caller that saves again before its work ends, which then writes once. What save_as()
+    // would refuse before writing is refused here, the target included (what no save may
+    // replace, a folder that cannot be written to).
+    void save_as_later(const std::filesystem::path& file);
 
     // The file save() writes: the opened one until save_as() names another.
     const std::filesystem::path& file() const;

@@ -46,6 +46,19 @@ IDispatch* object_of(const OwnedVariant& value) {
     return value.raw().pdispVal;
 }
 
+const auto nothing = [](const std::filesystem::path&) {};
+const auto text_file = [](const std::filesystem::path& dir) {
+    std::ofstream(dir / "notes.txt") << "hello";
+};
+const auto folder = [](const std::filesystem::path& dir) {
+    std::filesystem::create_directory(dir / "sub.pptx");
+};
+
+const auto linked_deck = [](const std::filesystem::path& dir) {
+    write_deck(dir / "linked.pptx", {"old"});
+    std::filesystem::create_hard_link(dir / "linked.pptx", dir / "second-name.pptx");
+};
+
 class ObjectModel : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -98,7 +111,7 @@ TEST_F(ObjectModel, merges_as_the_merger_drives_it) {
     EXPECT_EQ(invoke(app_.get(), u"Visible", method_or_get).result.raw().boolVal, VARIANT_TRUE);
     const std::string input_before = bytes_of(dir_ / "a.pptx");
     IDispatch* pres = open_and_save_as_output();
-    EXPECT_EQ(read_slide_texts(dir_ / "out.pptx"), (Texts{"A1", "A2"}));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "out.pptx")) << "the Save to come writes it";
     EXPECT_EQ(com::bstr_view(invoke(pres, u"FullName", method_or_get).result.raw().bstrVal),
               (dir_ / "out.pptx").u16string());
 
@@ -110,7 +123,7 @@ TEST_F(ObjectModel, merges_as_the_merger_drives_it) {
         ASSERT_EQ(inserted.hr, S_OK) << com::to_utf8(inserted.description);
     }
     EXPECT_EQ(invoke(object_of(slides(pres)), u"Count", method_or_get).result.raw().lVal, 6);
-    EXPECT_EQ(read_slide_texts(dir_ / "out.pptx"), (Texts{"A1", "A2"})) << "written only by Save";
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "out.pptx")) << "written only by Save";
     ASSERT_EQ(invoke(pres, u"Save", DISPATCH_METHOD).hr, S_OK);
     EXPECT_EQ(read_slide_texts(dir_ / "out.pptx"), (Texts{"A1", "A2", "B1", "C1", "C2", "C3"}));
     EXPECT_EQ(bytes_of(dir_ / "a.pptx"), input_before);
@@ -158,9 +171,10 @@ INSTANTIATE_TEST_SUITE_P(
                                  3}),
     [](const auto& info) { return std::string(info.param.what); });
 
+// What SaveAs left for later, Quit writes as the presentation was then: the slides inserted
+// since, never saved, do not go in.
 TEST_F(ObjectModel, quit_discards_what_is_open) {
     IDispatch* pres = open_and_save_as_output();
-    const std::string saved = bytes_of(dir_ / "out.pptx");
     ASSERT_EQ(invoke(object_of(slides(pres)), u"InsertFromFile", DISPATCH_METHOD,
                      {path(dir_ / "b.pptx"), I(2)})
                   .hr,
@@ -170,8 +184,102 @@ TEST_F(ObjectModel, quit_discards_what_is_open) {
     auto save = invoke(pres, u"Save", DISPATCH_METHOD);
     EXPECT_EQ(save.hr, DISP_E_EXCEPTION);
     EXPECT_NE(save.description.find(u"closed"), std::u16string::npos);
-    EXPECT_EQ(bytes_of(dir_ / "out.pptx"), saved);
+    EXPECT_EQ(read_slide_texts(dir_ / "out.pptx"), (Texts{"A1", "A2"}));
 }
+
+// SaveAs of a presentation as it was opened writes at the next Save, or at Quit, or before a
+// SaveAs elsewhere; each file holds the presentation as it was when it was named.
+struct LaterCase {
+    const char* what;
+    std::vector<const char16_t*> calls; // after Open(a.pptx), SaveAs(out.pptx)
+    Texts out;
+    Texts other; // other.pptx, when named
+};
+
+void PrintTo(const LaterCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class SaveAsLater : public ObjectModel, public ::testing::WithParamInterface<LaterCase> {};
+
+TEST_P(SaveAsLater, writes_each_file_as_the_presentation_was_when_it_was_named) {
+    const auto& c = GetParam();
+    IDispatch* pres = open_and_save_as_output();
+    for (std::u16string_view call : c.calls) {
+        com::testing::Outcome out;
+        if (call == u"Insert")
+            out = invoke(object_of(slides(pres)), u"InsertFromFile", DISPATCH_METHOD,
+                         {path(dir_ / "b.pptx"), I(2)});
+        else if (call == u"SaveAs")
+            out = invoke(pres, u"SaveAs", DISPATCH_METHOD, {path(dir_ / "other.pptx")});
+        else
+            out = invoke(call == u"Quit" ? app_.get() : pres, call.data(), DISPATCH_METHOD);
+        ASSERT_EQ(out.hr, S_OK) << com::to_utf8(out.description);
+    }
+    EXPECT_EQ(read_slide_texts(dir_ / "out.pptx"), c.out);
+    if (!c.other.empty()) {
+        EXPECT_EQ(read_slide_texts(dir_ / "other.pptx"), c.other);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaveAsLater,
+    ::testing::Values(LaterCase{"by_quit", {u"Quit"}, {"A1", "A2"}, {}},
+                      LaterCase{"by_save", {u"Insert", u"Save"}, {"A1", "A2", "B1"}, {}},
+                      LaterCase{"before_a_save_as_elsewhere",
+                                {u"SaveAs", u"Insert", u"Save", u"Quit"},
+                                {"A1", "A2"},
+                                {"A1", "A2", "B1"}},
+                      LaterCase{"by_quit_as_it_was_named",
+                                {u"Insert", u"SaveAs", u"Quit"},
+                                {"A1", "A2"},
+                                {"A1", "A2", "B1"}}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// Nothing is written before the Save that follows, so SaveAs refuses at once what that Save
+// could not write, and leaves nothing behind.
+struct RefusedCase {
+    const char* what;
+    std::function<void(const std::filesystem::path& dir)> prepare;
+    std::string file;
+    std::string named;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class SaveAsRefused : public ObjectModel, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(SaveAsRefused, at_once_what_its_save_could_not_write) {
+    const auto& c = GetParam();
+    c.prepare(dir_.path());
+    const auto target = dir_ / c.file;
+    // what stands there as a file, and stays so
+    auto standing_file = [&] {
+        return std::filesystem::is_regular_file(target) ? bytes_of(target) : "";
+    };
+    const std::string standing = standing_file();
+    OwnedVariant pres =
+        invoke(presentations(), u"Open", DISPATCH_METHOD, {path(dir_ / "a.pptx")}).result;
+    auto out = invoke(object_of(pres), u"SaveAs", DISPATCH_METHOD, {path(target)});
+    EXPECT_EQ(out.hr, DISP_E_EXCEPTION);
+    const std::string description = com::to_utf8(out.description);
+    EXPECT_NE(description.find(c.named), std::string::npos) << description;
+    EXPECT_EQ(invoke(app_.get(), u"Quit", DISPATCH_METHOD).hr, S_OK);
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".~")) << entry.path();
+    EXPECT_EQ(standing_file(), standing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaveAsRefused,
+    ::testing::Values(RefusedCase{"into_a_missing_folder", nothing, "no/such/out.pptx", "out.pptx"},
+                      RefusedCase{"onto_a_folder", folder, "sub.pptx", "sub.pptx"},
+                      RefusedCase{"of_no_known_format", nothing, "out.txt", "out.txt"},
+                      RefusedCase{"over_a_file_of_two_names", linked_deck, "linked.pptx",
+                                  "other name"}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 // Each case: a call that must fail as an automation error naming the file involved.
 struct FailureCase {
@@ -208,14 +316,6 @@ TEST_P(Failure, becomes_an_automation_error_that_names_the_file) {
     const std::string description = com::to_utf8(out.description);
     EXPECT_NE(description.find(c.named), std::string::npos) << description;
 }
-
-const auto nothing = [](const std::filesystem::path&) {};
-const auto text_file = [](const std::filesystem::path& dir) {
-    std::ofstream(dir / "notes.txt") << "hello";
-};
-const auto folder = [](const std::filesystem::path& dir) {
-    std::filesystem::create_directory(dir / "sub.pptx");
-};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Failure,

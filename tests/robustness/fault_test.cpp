@@ -141,9 +141,14 @@ std::filesystem::path window_merge_inputs(const ScratchDir& dir, bool had_output
     return dir / "out.pptx";
 }
 
-// The merger's saves: SaveAs of the first deck, then (saves == 2) Save of the whole merge.
+// The merger's saves: SaveAs of the first deck (saves == 0: named for a save to come, written
+// by none), then (saves == 2) Save of the whole merge.
 void save_as_the_window_does(const ScratchDir& dir, opc::KeptOutput& kept, int saves) {
     auto presentation = pml::Presentation::open(dir / "a.pptx");
+    if (saves == 0) {
+        presentation.save_as_later(dir / "out.pptx");
+        return;
+    }
     presentation.save_as(dir / "out.pptx");
     kept.saved();
     if (saves == 2) {
@@ -158,7 +163,7 @@ void save_as_the_window_does(const ScratchDir& dir, opc::KeptOutput& kept, int s
 // remove the new one where there was none.
 TEST(InterruptedMerge, in_the_window_puts_back_what_stood_at_the_output) {
     for (bool had_output : {true, false}) {
-        for (int saves : {1, 2}) {
+        for (int saves : {0, 1, 2}) {
             ScratchDir dir;
             auto out = window_merge_inputs(dir, had_output);
             FileSnapshot previous(out);

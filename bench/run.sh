@@ -97,6 +97,8 @@ for ((i = 0; i < 5000; i++)); do
     ln "$out/text/deck$(printf %03d $((i % 200))).pptx" "$out/many/many$(printf %04d "$i").pptx"
 done
 run_case "5,000 small text decks" "$out/many.pptx" new "$out"/many/*.pptx
+# the decks office suites save: each its own master with full text styles, two layouts, a theme
+run_case "5,000 one-slide template decks" "$out/template.pptx" new "$out"/template/*.pptx
 run_case "500 slides merged with itself" "$out/long2.pptx" new "$out/long.pptx" "$out/again/self-long.pptx"
 five_hundred=$last_merge
 # a slide costs the same in a deck twenty times as long
@@ -106,11 +108,18 @@ awk -v a="$five_hundred" -v b="$last_merge" 'BEGIN { printf "%-38s %.2f\n", "  a
 bench/window_start.sh "$(dirname "$merge")/hapchigi" "$runs" || true
 
 # The window's path: the merger's automation calls, each waiting while the window paints,
-# with SaveAs writing the first deck and Save replacing it with the whole merge.
+# against the command line's merge of the same files in the same turns.
 window=$(dirname "$merge")/bench/window_path
 if [[ -x $window ]]; then
-    printf '%-36s ' "20 decks x 10 MB pictures, window"
-    "$window" "$runs" "$out/window.pptx" "$out"/pictures/*.pptx
+    printf '%-38s ' "20 decks x 10 MB pictures, window"
+    "$window" "$runs" "$merge" "$out/window.pptx" "$out"/pictures/*.pptx
+    printf '%-38s ' "200 small text decks, window"
+    "$window" "$runs" "$merge" "$out/window-text.pptx" "$out"/text/*.pptx
+    # a .pdf is written by LibreOffice from the finished merge, once
+    if command -v soffice >/dev/null; then
+        printf '%-38s ' "500 slides twice into a .pdf, window"
+        "$window" "$runs" "$merge" "$out/window.pdf" "$out/long.pptx" "$out/again/self-long.pptx"
+    fi
 fi
 
 # Legacy .ppt inputs: the merge against LibreOffice alone converting the same files, with the

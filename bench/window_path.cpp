@@ -1,14 +1,17 @@
-// Times the window's way of merging against a plain copy of the same input bytes, in one
-// process: the merger's automation calls (Open, SaveAs, the inserts, Save, Quit), each a
+// Times the window's way of merging against the command line's merge of the same files, in
+// turns: the merger's automation calls (Open, SaveAs, the inserts, Save, Quit), each a
 // late-bound call that waits while the window would paint, with the server's progress window
-// on. Usage: window_path RUNS OUTPUT INPUT...
+// on, against hapchigi-merge run as a script would run it. The command line writes beside the
+// output, under the output's name with ".command-line" put before its extension.
+// Usage: window_path RUNS HAPCHIGI-MERGE OUTPUT INPUT...
 #include <QApplication>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -30,21 +33,24 @@ double median(std::vector<double> values) {
     return values[(values.size() - 1) / 2];
 }
 
-void copy_inputs(const std::vector<std::string>& inputs, const std::string& copy) {
-    std::ofstream out(copy, std::ios::binary);
-    std::vector<char> block(1 << 20);
-    for (const auto& input : inputs) {
-        std::ifstream in(input, std::ios::binary);
-        while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount())
-            out.write(block.data(), in.gcount());
-    }
+// Returns whether the command ended well.
+bool run(std::vector<std::string> command) {
+    std::vector<char*> argv;
+    for (auto& argument : command)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (::posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: window_path RUNS OUTPUT INPUT...\n");
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: window_path RUNS HAPCHIGI-MERGE OUTPUT INPUT...\n");
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -55,28 +61,34 @@ int main(int argc, char** argv) {
     hapchigi::automation::set_progress_view_factory(hapchigi::automation::make_progress_window);
 
     const int runs = std::stoi(argv[1]);
-    const std::string output = argv[2];
-    const std::vector<std::string> inputs(argv + 3, argv + argc);
-    const std::string copy = output + ".copy";
-    std::vector<double> copies, merges;
-    for (int run = 0; run < runs; ++run) {
-        ::sync(); // each of the two starts from a quiet disk
+    const std::string merge = argv[2];
+    const std::filesystem::path output = argv[3];
+    const std::vector<std::string> inputs(argv + 4, argv + argc);
+    auto by_command_line = output;
+    by_command_line.replace_extension(".command-line" + output.extension().string());
+    std::vector<std::string> command{merge, "-o", by_command_line.string()};
+    command.insert(command.end(), inputs.begin(), inputs.end());
+    std::vector<double> command_lines, windows;
+    for (int run_number = 0; run_number < runs; ++run_number) {
+        // each writes a new output, and starts from a quiet disk
+        std::filesystem::remove(by_command_line);
+        ::sync();
         auto start = Clock::now();
-        copy_inputs(inputs, copy);
-        copies.push_back(seconds_since(start));
-        std::filesystem::remove(copy);
+        if (!run(command))
+            return 1;
+        command_lines.push_back(seconds_since(start));
         std::filesystem::remove(output);
         TStringList list;
         for (const auto& input : inputs)
             list.Add(UnicodeString(input));
         ::sync();
         start = Clock::now();
-        if (!TMerge().pptmerge(&list, UnicodeString(output)))
+        if (!TMerge().pptmerge(&list, UnicodeString(output.string())))
             return 1;
-        merges.push_back(seconds_since(start));
+        windows.push_back(seconds_since(start));
     }
-    const double copied = median(copies), merged = median(merges);
-    std::printf("copy %6.3f s  window's path %6.3f s  ratio %5.2f\n", copied, merged,
-                merged / copied);
+    const double command_line = median(command_lines), window = median(windows);
+    std::printf("command line %6.3f s  window's path %6.3f s  ratio %5.2f\n", command_line, window,
+                window / command_line);
     return 0;
 }

@@ -87,10 +87,13 @@ Request parse_command_line(const std::vector<std::string>& arguments) {
 
 std::string usage_text() {
     return "Usage: hapchigi-merge -o OUT IN1 [IN2 ...]\n"
-           "Merges presentations (.pptx, .pptm, .ppsx, .potx, .ppt) into OUT: the slides of\n"
-           "IN1, then those of every further file, in order. Each slide keeps its own design.\n"
+           "Merges presentations (.pptx, .pptm, .ppsx, .potx, .ppt, .odp, .otp, .fodp) into\n"
+           "OUT: the slides of IN1, then those of every further file, in order. Each slide\n"
+           "keeps its own design. A folder stands for the presentations directly in it (.ppt*,\n"
+           ".odp, .otp, .fodp), in name order, numbers by value.\n"
            "The format of OUT follows its extension: .pptx, .pptm, .potx, .potm, .ppsx, .ppsm;\n"
-           ".ppt, .odp and .pdf through LibreOffice, which also reads the .ppt inputs.\n"
+           ".ppt, .odp and .pdf through LibreOffice, which also reads the .ppt and OpenDocument\n"
+           "inputs.\n"
            "\n"
            "  -o, --output OUT  the merged presentation to write (never one of the inputs);\n"
            "                    - writes it to standard output, and an input - is read\n"

@@ -17,6 +17,6 @@ _hapchigi_merge() {
         COMPREPLY=($(compgen -W '--output --slides --destination-theme --help --version --' -- "$cur"))
         return
     fi
-    _filedir 'pptx|pptm|ppsx|ppsm|potx|potm'
+    _filedir 'pptx|pptm|ppsx|ppsm|potx|potm|ppt|odp|otp|fodp'
 } &&
     complete -F _hapchigi_merge hapchigi-merge

@@ -191,19 +191,15 @@ std::vector<std::filesystem::path> convert(const std::vector<std::filesystem::pa
         auto in = make_folder(run_folder / "in");
         auto out = make_folder(run_folder / "out");
         auto temporary = make_folder(run_folder / "tmp");
-        setup.arguments = {soffice.string(),
-                           "-env:UserInstallation=" + file_url(run_folder / "profile"),
-                           "--headless",
-                           "--invisible",
-                           "--nologo",
-                           "--nodefault",
-                           "--norestore",
-                           "--nolockcheck",
-                           "--infilter=" + conversion.input_filter,
-                           "--convert-to",
-                           conversion.output_filter,
-                           "--outdir",
-                           out.string()};
+        setup.arguments = {
+            soffice.string(), "-env:UserInstallation=" + file_url(run_folder / "profile"),
+            "--headless",     "--invisible",
+            "--nologo",       "--nodefault",
+            "--norestore",    "--nolockcheck"};
+        if (!conversion.input_filter.empty())
+            setup.arguments.push_back("--infilter=" + conversion.input_filter);
+        setup.arguments.insert(setup.arguments.end(), {"--convert-to", conversion.output_filter,
+                                                       "--outdir", out.string()});
         // LibreOffice names what it writes after what it reads: links with numbers for names
         // keep inputs of the same name apart, whatever folders they come from.
         for (std::size_t i = 0; i < inputs.size(); ++i) {

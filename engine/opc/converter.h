@@ -21,7 +21,8 @@ private:
     std::filesystem::path path_;
 };
 
-// What LibreOffice is asked to do: read every input with `input_filter` and write it with
+// What LibreOffice is asked to do: read every input with `input_filter` (or the filter it finds
+// for each, when that is empty) and write it with
 // `output_filter` ("pptx:Impress MS PowerPoint 2007 XML", "pdf:impress_pdf_Export", ...), the
 // extension before the colon naming the converted files.
 struct Conversion {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/pml/input_file.h"
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,20 +15,22 @@ class TemporaryFolder;
 
 namespace hapchigi::pml {
 
-// Legacy binary presentations (.ppt, known by their content whatever their name) converted to
-// packages by LibreOffice, all in one run, before a merge reads them: starting LibreOffice costs
-// seconds, converting a small file a fraction of that. The packages live in a private temporary
+// Legacy binary presentations (.ppt) and OpenDocument ones (.odp, .otp, .fodp), known by their
+// content whatever their name, converted to packages by LibreOffice, all in one run, before a
+// merge reads them: starting LibreOffice costs seconds, converting a small file a fraction of
+// that. The packages live in a private temporary
 // folder that goes with this object.
 class ConvertedInputs {
 public:
     ConvertedInputs();
-    // Converts the legacy files among `files`; the others are left for the merge to open, and
-    // to report on, as usual. Throws pml::Error naming the first legacy file that LibreOffice
+    // Converts the files among `files` that need it; the others are left for the merge to
+    // open, and to report on, as usual. Throws pml::Error naming the first file that LibreOffice
     // cannot read, or saying why LibreOffice could not run.
     explicit ConvertedInputs(const std::vector<std::filesystem::path>& files);
-    // Converts the one legacy file `file`, whose bytes are read from `readable` (a copy of it).
+    // Converts the one file `file` of `kind`, whose bytes are read from `readable` (a copy of
+    // it).
     static ConvertedInputs one(const std::filesystem::path& file,
-                               const std::filesystem::path& readable);
+                               const std::filesystem::path& readable, InputKind kind);
     ConvertedInputs(ConvertedInputs&&) noexcept;
     ConvertedInputs& operator=(ConvertedInputs&&) noexcept;
     ~ConvertedInputs();
@@ -40,9 +44,12 @@ public:
     }
 
 private:
-    // `legacy` as the user named them, `readable` where their bytes are.
-    void convert(const std::vector<std::filesystem::path>& legacy,
-                 const std::vector<std::filesystem::path>& readable);
+    struct Foreign {
+        std::filesystem::path file;     // as the user named it
+        std::filesystem::path readable; // where its bytes are
+        InputKind kind;
+    };
+    void convert(const std::vector<Foreign>& files);
 
     std::unique_ptr<opc::TemporaryFolder> folder_;
     std::vector<std::pair<std::filesystem::path, std::filesystem::path>> packages_;

@@ -15,14 +15,33 @@
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
 namespace hapchigi::pml {
 namespace {
 
-constexpr std::array<unsigned char, 8> compound_file_signature{0xD0, 0xCF, 0x11, 0xE0,
-                                                               0xA1, 0xB1, 0x1A, 0xE1};
+constexpr std::string_view compound_file_signature{"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8};
+// Presentation and presentation template alike.
+constexpr std::string_view open_document_presentation =
+    "application/vnd.oasis.opendocument.presentation";
+
+// An OpenDocument package begins with its "mimetype" entry, stored: the name at offset 30 and
+// the type right after it. A flat OpenDocument file names its type on its root element.
+bool is_open_document_presentation(int fd, std::string_view head) {
+    if (head.starts_with("PK\x03\x04"))
+        return head.size() > 38 && head.substr(30, 8) == "mimetype" &&
+               head.substr(38).starts_with(open_document_presentation);
+    if (!head.starts_with("<") && !head.starts_with("\xEF\xBB\xBF<"))
+        return false;
+    std::string top(4096, '\0');
+    auto got = ::pread(fd, top.data(), top.size(), 0);
+    top.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return top.find("office:mimetype=\"" + std::string(open_document_presentation)) !=
+           std::string::npos;
+}
 
 // An OLE compound file holding an "EncryptedPackage" stream is how Office stores a
 // password-protected package, and an "EncryptedSummary" stream marks a password-protected
@@ -76,15 +95,18 @@ InputKind inspect(const std::filesystem::path& readable, const std::filesystem::
     if (!std::filesystem::is_regular_file(status))
         throw Error(ErrorKind::not_presentation, file, "is a device, not a presentation file");
     opc::Descriptor in(::open(readable.c_str(), O_RDONLY | O_CLOEXEC));
-    std::array<unsigned char, 8> head{};
-    auto got = in.get() < 0 ? -1 : ::pread(in.get(), head.data(), head.size(), 0);
+    std::array<char, 128> bytes{};
+    auto got = in.get() < 0 ? -1 : ::pread(in.get(), bytes.data(), bytes.size(), 0);
     if (got < 0)
         throw Error(ErrorKind::unreadable, file,
                     translate("cannot be read") + ": " + std::strerror(errno));
     if (got == 0)
         throw Error(ErrorKind::not_presentation, file,
                     translate("is empty (0 bytes), not a presentation"));
-    if (got == static_cast<ssize_t>(head.size()) && head == compound_file_signature) {
+    const std::string_view head(bytes.data(), static_cast<std::size_t>(got));
+    if (is_open_document_presentation(in.get(), head))
+        return InputKind::open_document;
+    if (head.starts_with(compound_file_signature)) {
         if (holds_encrypted_stream(in.get()))
             throw Error(ErrorKind::refused, file,
                         translate("is password-protected (encrypted); remove the password "
@@ -125,11 +147,12 @@ std::unique_ptr<opc::SourcePackage> open_input(const std::filesystem::path& file
         rethrow_package_error(file);
     }
     const auto& readable = spooled ? spooled->path() : file;
-    if (inspect(readable, file, spooled ? FileLook(readable) : look) == InputKind::legacy) {
+    auto kind = inspect(readable, file, spooled ? FileLook(readable) : look);
+    if (kind == InputKind::legacy || kind == InputKind::open_document) {
         if (const auto* package = converted ? converted->find(file) : nullptr)
             return open_package(file, *package);
         // Converted on its own: the package stays open, and so readable, once its folder goes.
-        auto single = ConvertedInputs::one(file, readable);
+        auto single = ConvertedInputs::one(file, readable, kind);
         return open_package(file, *single.find(file));
     }
     return open_package(file, readable);

@@ -10,16 +10,18 @@ namespace hapchigi::pml {
 class ConvertedInputs;
 class SourceDeck;
 
-enum class InputKind { package, legacy, stream };
+// What LibreOffice converts: legacy binary presentations and OpenDocument ones.
+enum class InputKind { package, legacy, open_document, stream };
 
-// Tells a package from a legacy binary presentation by the file's first bytes, or throws
+// Tells a package from a legacy binary presentation or an OpenDocument one (packaged or flat)
+// by the file's first bytes, or throws
 // pml::Error when the file is neither: missing, a folder, empty, password-protected. A stream
 // (a pipe) is not read here: it can be read only once, when it is opened.
 InputKind inspect_input(const std::filesystem::path& file);
 
 // Opens a file the user named as a presentation to read, or throws pml::Error saying in plain
 // words why it cannot be one: missing, a folder, an encrypted file, not a zip archive, a
-// damaged archive. A legacy binary file is read as the package LibreOffice converts it to:
+// damaged archive. A legacy or OpenDocument file is read as the package LibreOffice converts it to:
 // the one in `converted` when it is there, else one converted now. A file `converted` found to
 // be a package is opened as one without a second look.
 std::unique_ptr<opc::SourcePackage> open_input(const std::filesystem::path& file,

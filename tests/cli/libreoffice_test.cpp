@@ -109,6 +109,69 @@ TEST_F(LibreOffice, legacy_decks_merge_first_between_and_last_in_one_libreoffice
     EXPECT_EQ(scratch.files(), (std::vector<std::string>{"bin", "out.pptx", "starts"}));
 }
 
+// The smallest OpenDocument presentation: one page of text for each of `texts`.
+std::string open_document_body(const std::vector<std::string>& texts) {
+    std::string pages;
+    for (const auto& text : texts)
+        pages += "<draw:page draw:name=\"" + text +
+                 "\"><draw:frame svg:x=\"2cm\" svg:y=\"2cm\" svg:width=\"20cm\" "
+                 "svg:height=\"3cm\"><draw:text-box><text:p>" +
+                 text + "</text:p></draw:text-box></draw:frame></draw:page>";
+    return " xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
+           " xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\""
+           " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\""
+           " xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\""
+           " office:version=\"1.2\"><office:body><office:presentation>" +
+           pages + "</office:presentation></office:body>";
+}
+
+void write_odp(const std::filesystem::path& file, const std::vector<std::string>& texts) {
+    const std::string type = "application/vnd.oasis.opendocument.presentation";
+    write_zip(file, {{"mimetype", type},
+                     {"META-INF/manifest.xml",
+                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><manifest:manifest "
+                      "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" "
+                      "manifest:version=\"1.2\"><manifest:file-entry manifest:full-path=\"/\" "
+                      "manifest:media-type=\"" +
+                          type +
+                          "\"/><manifest:file-entry manifest:full-path=\"content.xml\" "
+                          "manifest:media-type=\"text/xml\"/></manifest:manifest>"},
+                     {"content.xml",
+                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content" +
+                          open_document_body(texts) + "</office:document-content>"}});
+}
+
+void write_fodp(const std::filesystem::path& file, const std::vector<std::string>& texts) {
+    std::ofstream(file) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document "
+                           "office:mimetype=\"application/vnd.oasis.opendocument.presentation\""
+                        << open_document_body(texts) << "</office:document>";
+}
+
+// Made here rather than by LibreOffice: the merge's conversion is then the only start the
+// suite spends on them. A template is merged like a presentation.
+TEST_F(LibreOffice, opendocument_inputs_convert_with_legacy_ones_in_one_start_slides_chosen_too) {
+    ScratchDir scratch;
+    write_odp(scratch / "talk.odp", {"Odp one", "Odp two"});
+    write_fodp(scratch / "flat.fodp", {"Flat"});
+    std::filesystem::copy_file(scratch / "talk.odp", scratch / "template.otp");
+    auto output = scratch / "out.pptx";
+    auto run = run_command(counting_starts(scratch) + " " + quoted(HAPCHIGI_MERGE) + " -o " +
+                           quoted(output.string()) + " " + quoted((scratch / "talk.odp").string()) +
+                           " " + quoted((dir() / "alpha.ppt").string()) + " " +
+                           quoted((scratch / "flat.fodp").string()) + " -s 2 " +
+                           quoted((scratch / "template.otp").string()));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(read_bytes(scratch / "starts"), "\n");
+    PackageProbe probe(output);
+    const std::vector<std::string> expected{"Odp one",   "Odp two", "Alpha one",
+                                            "Alpha two", "Flat",    "Odp two"};
+    ASSERT_EQ(probe.slide_texts.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NE(probe.slide_texts[i].find(expected[i]), std::string::npos)
+            << "slide " << i + 1 << ": " << probe.slide_texts[i];
+    expect_sound_package(output);
+}
+
 TEST_F(LibreOffice, pdf_odp_and_ppt_outputs_are_written_through_libreoffice) {
     ScratchDir scratch;
     for (const auto* name : {"out.pdf", "out.odp", "out.ppt"}) {

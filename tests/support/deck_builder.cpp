@@ -281,10 +281,10 @@ void write_zip(const std::filesystem::path& file,
     zip_t* archive = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive)
         throw std::runtime_error("cannot create " + file.string());
-    // [Content_Types].xml first, as office suites write it.
+    // [Content_Types].xml first, as office suites write it; an OpenDocument's mimetype too.
     std::vector<const std::pair<const std::string, std::string>*> order;
     for (const auto& entry : entries) {
-        if (entry.first == "[Content_Types].xml")
+        if (entry.first == "[Content_Types].xml" || entry.first == "mimetype")
             order.insert(order.begin(), &entry);
         else
             order.push_back(&entry);
@@ -292,7 +292,8 @@ void write_zip(const std::filesystem::path& file,
     for (const auto* entry : order) {
         auto* source = zip_source_buffer(archive, entry->second.data(), entry->second.size(), 0);
         auto index = zip_file_add(archive, entry->first.c_str(), source, ZIP_FL_ENC_UTF_8);
-        bool stored = entry->first.ends_with(".mp4") || entry->first.ends_with(".png");
+        bool stored = entry->first.ends_with(".mp4") || entry->first.ends_with(".png") ||
+                      entry->first == "mimetype";
         if (index < 0 || zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
                                                   stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0) != 0) {
             zip_source_free(source);

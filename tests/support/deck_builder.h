@@ -32,7 +32,8 @@ struct DeckSpec {
 // notes slides bring a notes master with its own theme.
 std::map<std::string, std::string> deck_entries(const DeckSpec& deck_spec);
 void write_deck(const std::filesystem::path& file, const DeckSpec& deck_spec);
-// Any zip: entry name -> bytes, all deflated except names ending in ".mp4" or ".png".
+// Any zip: entry name -> bytes, all deflated except names ending in ".mp4" or ".png" and an
+// OpenDocument's "mimetype", which comes first.
 void write_zip(const std::filesystem::path& file,
                const std::map<std::string, std::string>& entries);
 

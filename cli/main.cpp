@@ -3,6 +3,7 @@
 #include "cli/merge_command.h"
 #include "engine/opc/signal_cleanup.h"
 #include "engine/pml/presentation.h"
+#include "engine/pml/printable.h"
 
 #include <cerrno>
 #include <clocale>
@@ -48,17 +49,24 @@ int main(int argc, char** argv) {
         } else {
             auto merge = std::get<MergeRequest>(request);
             merge.inputs = with_folders_opened(merge.inputs);
-            if (run_merge(merge).macros_removed)
-                std::cerr << "hapchigi-merge: " << merge.inputs.front().file.string()
-                          << ": its macros were left out, as " << merge.output.string()
-                          << " is not macro-enabled (.pptm, .potm, .ppsm keep them)\n";
+            auto report = run_merge(merge);
+            for (const auto& note : report.notes)
+                std::cerr << "hapchigi-merge: " << hapchigi::pml::printable(note) << "\n";
+            if (report.macros_removed)
+                std::cerr << "hapchigi-merge: "
+                          << hapchigi::pml::printable(
+                                 merge.inputs.front().file.string() +
+                                 ": its macros were left out, as " + merge.output.string() +
+                                 " is not macro-enabled (.pptm, .potm, .ppsm keep them)")
+                          << "\n";
         }
         return 0;
     } catch (const UsageError& error) {
-        std::cerr << "hapchigi-merge: " << error.what() << " (see hapchigi-merge --help)\n";
+        std::cerr << "hapchigi-merge: " << hapchigi::pml::printable(error.what())
+                  << " (see hapchigi-merge --help)\n";
         return usage_failed;
     } catch (const std::exception& error) {
-        std::cerr << "hapchigi-merge: " << error.what() << "\n";
+        std::cerr << "hapchigi-merge: " << hapchigi::pml::printable(error.what()) << "\n";
         return merge_failed;
     }
 }

@@ -56,9 +56,6 @@ std::optional<std::string> ContentTypes::of(const PartName& part) const {
     return std::nullopt;
 }
 
-namespace {
-
-// The usual types of the extensions a package holds; the rest are opaque bytes.
 std::string type_by_extension(std::string_view extension) {
     static const std::map<std::string_view, std::string_view> known{
         {"rels", schema::content_type::relationships},
@@ -81,8 +78,6 @@ std::string type_by_extension(std::string_view extension) {
     auto found = known.find(extension);
     return std::string(found == known.end() ? "application/octet-stream" : found->second);
 }
-
-} // namespace
 
 std::optional<ContentTypes> ContentTypes::completed_for(const std::vector<PartName>& parts) const {
     std::optional<ContentTypes> completed;

@@ -40,4 +40,8 @@ private:
     std::map<std::string, std::pair<PartName, std::string>> overrides_;   // key: part key
 };
 
+// The usual type of a part with that extension ("png": "image/png"), which a part lacking one
+// is given; application/octet-stream when the extension says nothing.
+std::string type_by_extension(std::string_view extension);
+
 } // namespace hapchigi::opc

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <charconv>
-#include <unordered_set>
 
 namespace hapchigi::opc {
 namespace {
+
+// Lists up to this long are searched from the guessed position, as most lists are short.
+constexpr std::size_t unindexed_size = 32;
 
 // N of an id "rIdN"; 0 for any other id.
 unsigned long long id_number(std::string_view id) {
@@ -31,7 +33,6 @@ std::optional<Relationships> Relationships::parse(std::string_view xml) {
     if (local_name(root.name()) != "Relationships")
         return std::nullopt;
     Relationships out;
-    std::unordered_set<std::string> ids;
     for (auto node : root.children()) {
         if (node.type() != pugi::node_element || local_name(node.name()) != "Relationship")
             continue;
@@ -39,10 +40,18 @@ std::optional<Relationships> Relationships::parse(std::string_view xml) {
                                   node.attribute("Target").value(),
                                   std::string_view(node.attribute("TargetMode").value()) ==
                                       "External"};
-        if (relationship.id.empty() || !ids.insert(relationship.id).second)
+        if (relationship.id.empty())
             return std::nullopt;
         out.items_.push_back(std::move(relationship));
     }
+    std::vector<std::string_view> ids;
+    ids.reserve(out.items_.size());
+    for (const auto& item : out.items_)
+        ids.push_back(item.id);
+    std::sort(ids.begin(), ids.end());
+    if (std::adjacent_find(ids.begin(), ids.end()) != ids.end())
+        return std::nullopt;
+    out.reindex();
     return out;
 }
 
@@ -61,21 +70,24 @@ std::string Relationships::to_xml() const {
 }
 
 // Ids are mostly "rIdN" handed out in order, so that rIdN sits at or near position N - 1: a
-// search outward from there finds it at once in the thousands of relationships of a long
-// deck's presentation, with no index to keep in every small list.
+// short search outward from there finds it at once, with no look-up in the index.
 const Relationship* Relationships::find(std::string_view id) const& {
     if (items_.empty())
         return nullptr;
     auto number = id_number(id);
     const std::size_t last = items_.size() - 1;
     const std::size_t guess = number == 0 ? 0 : std::min<std::size_t>(number - 1, last);
-    for (std::size_t step = 0; step <= std::max(guess, last - guess); ++step) {
+    const std::size_t reach = positions_.empty() ? std::max(guess, last - guess) : 2;
+    for (std::size_t step = 0; step <= reach; ++step) {
         if (guess + step <= last && items_[guess + step].id == id)
             return &items_[guess + step];
         if (step > 0 && step <= guess && items_[guess - step].id == id)
             return &items_[guess - step];
     }
-    return nullptr;
+    if (positions_.empty())
+        return nullptr;
+    auto found = positions_.find(id);
+    return found == positions_.end() ? nullptr : &items_[found->second];
 }
 
 const Relationship* Relationships::find_type(std::string_view type) const& {
@@ -101,16 +113,39 @@ std::string Relationships::add(std::string type, std::string target, bool extern
     }
     auto id = "rId" + std::to_string(next_number_++);
     items_.push_back({id, std::move(type), std::move(target), external});
+    index(items_.size() - 1);
     return id;
 }
 
 void Relationships::add_with_id(Relationship relationship) {
     note_id(relationship.id);
     items_.push_back(std::move(relationship));
+    index(items_.size() - 1);
 }
 
 void Relationships::remove(std::string_view id) {
-    std::erase_if(items_, [&](auto& r) { return r.id == id; });
+    if (std::erase_if(items_, [&](auto& r) { return r.id == id; }) > 0)
+        reindex();
+}
+
+void Relationships::remove(const std::set<std::string, std::less<>>& doomed) {
+    if (std::erase_if(items_, [&](auto& r) { return doomed.contains(r.id); }) > 0)
+        reindex();
+}
+
+void Relationships::index(std::size_t position) {
+    if (items_.size() == unindexed_size + 1)
+        reindex();
+    else if (!positions_.empty())
+        positions_.emplace(items_[position].id, position);
+}
+
+void Relationships::reindex() {
+    positions_.clear();
+    if (items_.size() <= unindexed_size)
+        return;
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        positions_.emplace(items_[i].id, i);
 }
 
 std::optional<PartName> target_part(const PartName& source, const Relationship& relationship) {

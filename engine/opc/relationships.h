@@ -2,7 +2,9 @@
 
 #include "engine/opc/package_name.h"
 
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,12 +40,20 @@ public:
     std::string add(std::string type, std::string target, bool external = false);
     void add_with_id(Relationship relationship);
     void remove(std::string_view id);
+    // Removes every relationship whose id `doomed` holds, in one pass.
+    void remove(const std::set<std::string, std::less<>>& doomed);
     bool empty() const noexcept { return items_.empty(); }
 
 private:
     void note_id(std::string_view id);
+    void index(std::size_t position);
+    void reindex();
 
     std::vector<Relationship> items_;
+    // Position of each id, for long lists only: ids that do not follow the "rIdN" pattern would
+    // otherwise be searched for one by one, which a part of many links makes quadratic. A tree
+    // rather than a hash table, whose ids a file could choose to collide.
+    std::map<std::string, std::size_t, std::less<>> positions_;
     // Above every "rIdN" in use, so that adding never searches; 0 until first needed.
     unsigned long long next_number_ = 0;
 };

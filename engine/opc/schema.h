@@ -63,6 +63,8 @@ inline constexpr std::string_view modern_comment_authors =
     "http://schemas.microsoft.com/office/2018/10/relationships/authors";
 inline constexpr std::string_view modern_comments =
     "http://schemas.microsoft.com/office/2018/10/relationships/comments";
+inline constexpr std::string_view custom_xml =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/customXml";
 } // namespace rel
 
 namespace content_type {
@@ -82,6 +84,8 @@ inline constexpr std::string_view potm_main =
     "application/vnd.ms-powerpoint.template.macroEnabled.main+xml";
 inline constexpr std::string_view notes_slide =
     "application/vnd.openxmlformats-officedocument.presentationml.notesSlide+xml";
+inline constexpr std::string_view notes_master =
+    "application/vnd.openxmlformats-officedocument.presentationml.notesMaster+xml";
 inline constexpr std::string_view theme = "application/vnd.openxmlformats-officedocument.theme+xml";
 inline constexpr std::string_view slide_layout =
     "application/vnd.openxmlformats-officedocument.presentationml.slideLayout+xml";

@@ -11,6 +11,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -18,6 +19,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <optional>
+#include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -322,12 +324,23 @@ public:
         count_size(stat);
         if (known.contains(name->key()))
             throw refused(ErrorKind::damaged, stat, "appears twice");
-        return Entry{*name,
-                     stat.size,
-                     stat.comp_size,
-                     stat.crc,
-                     static_cast<std::int32_t>(stat.comp_method),
-                     data_offset(index, stat)};
+        auto data = data_offset(index, stat);
+        spans_.push_back({offsets_[index], data + stat.comp_size, std::string(entry_name)});
+        return Entry{
+            *name, stat.size, stat.comp_size, stat.crc, static_cast<std::int32_t>(stat.comp_method),
+            data};
+    }
+
+    // Entries that share bytes make a small archive unpack many times over, each copy counted
+    // as if it were its own: refused, as Info-ZIP's unzip refuses them.
+    void refuse_overlaps() {
+        std::sort(spans_.begin(), spans_.end());
+        for (std::size_t i = 1; i < spans_.size(); ++i) {
+            if (spans_[i].start < spans_[i - 1].end)
+                throw Error(ErrorKind::damaged, path_,
+                            "entries \"" + spans_[i - 1].name + "\" and \"" + spans_[i].name +
+                                "\" overlap");
+        }
     }
 
 private:
@@ -361,6 +374,14 @@ private:
     const Limits& limits_;
     std::vector<std::uint64_t> offsets_;
     std::uint64_t total_ = 0; // unpacked size of the entries so far
+    // Where each entry lies in the file, from its local header to the end of its data.
+    struct Span {
+        std::uint64_t start = 0;
+        std::uint64_t end = 0;
+        std::string name;
+        auto operator<=>(const Span&) const = default;
+    };
+    std::vector<Span> spans_;
 };
 
 } // namespace
@@ -391,6 +412,7 @@ SourcePackage::SourcePackage(std::filesystem::path file, const Limits& limits)
             listing_.by_key.emplace(entry->name.key(), listing_.entries.size());
             listing_.entries.push_back(std::move(*entry));
         }
+        listing.refuse_overlaps();
         listing_.whole_file = std::move(bytes).take_whole();
     } catch (...) {
         if (descriptor_ >= 0)

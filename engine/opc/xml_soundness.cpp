@@ -1,10 +1,12 @@
 #include "engine/opc/xml_soundness.h"
 
 #include "engine/opc/relationships.h"
+#include "engine/opc/xml_text.h"
 
 #include <expat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <new>
@@ -72,6 +74,7 @@ struct XmlSoundness::Parser {
     std::optional<std::string> fault;
     bool failed = false;
     bool finished = false;
+    std::size_t depth = 0;
     // Expat names an attribute in a namespace as the namespace, a space, and its local name.
     std::string reference_prefix;
     const Relationships* relationships = nullptr;
@@ -89,14 +92,16 @@ struct XmlSoundness::Parser {
                                       static_cast<Parser*>(self)->stop(
                                           std::string("it declares the encoding ") + encoding);
                               });
+        XML_SetElementHandler(
+            handle,
+            [](void* self, const XML_Char*, const XML_Char** attributes) {
+                static_cast<Parser*>(self)->start_element(attributes);
+            },
+            [](void* self, const XML_Char*) { --static_cast<Parser*>(self)->depth; });
         if (!references)
             return;
         reference_prefix = std::string(references->namespace_uri) + ' ';
         relationships = &references->relationships;
-        XML_SetStartElementHandler(handle,
-                                   [](void* self, const XML_Char*, const XML_Char** attributes) {
-                                       static_cast<Parser*>(self)->check_references(attributes);
-                                   });
     }
     ~Parser() { give_back(handle); }
 
@@ -104,6 +109,15 @@ struct XmlSoundness::Parser {
         if (!fault)
             fault = std::move(what);
         XML_StopParser(handle, XML_FALSE);
+    }
+
+    // Nesting the engine would refuse to parse is refused in parts copied as they are too, so
+    // that no output holds a part the engine itself could not read again.
+    void start_element(const XML_Char** attributes) {
+        if (++depth > max_xml_depth)
+            stop("it nests elements more than " + std::to_string(max_xml_depth) + " deep");
+        else if (relationships)
+            check_references(attributes);
     }
 
     void check_references(const XML_Char** attributes) {
@@ -115,10 +129,37 @@ struct XmlSoundness::Parser {
         }
     }
 
+    // Bytes not yet given to expat. A token cut by the end of a chunk is scanned again from its
+    // start with each later chunk, so a token of many chunks (a 200 MB attribute) would cost
+    // the square of its length: after such a cut, chunks are gathered until they are at least
+    // as long as what expat holds of the token, which bounds the rescanning by the bytes read.
+    std::string held;
+    std::size_t wanted = 0;
+    std::uint64_t given = 0;
+
     void parse(const char* bytes, std::size_t size, bool last) {
         if (failed || finished)
             return;
+        if (!last && held.size() + size < wanted) {
+            held.append(bytes, size);
+            return;
+        }
+        if (held.empty()) {
+            give(bytes, size, last);
+        } else {
+            held.append(bytes, size);
+            give(held.data(), held.size(), last);
+            held.clear();
+        }
+        auto token_start = XML_GetCurrentByteIndex(handle);
+        wanted = token_start < 0 || static_cast<std::uint64_t>(token_start) > given
+                     ? 0
+                     : static_cast<std::size_t>(given - static_cast<std::uint64_t>(token_start));
+    }
+
+    void give(const char* bytes, std::size_t size, bool last) {
         finished = last;
+        given += size;
         constexpr std::size_t most = std::numeric_limits<int>::max() / 2;
         do {
             auto chunk = std::min(size, most);

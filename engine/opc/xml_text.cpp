@@ -6,8 +6,54 @@
 #include <sstream>
 
 namespace hapchigi::opc {
+namespace {
+
+XmlParseResult beyond_limits(std::size_t offset, std::string problem) {
+    return {offset, std::move(problem), true};
+}
+
+// Counted before parsing, so that a part which would build too large a tree costs no more than
+// one pass over its bytes. Every element starts with '<' and every attribute holds '=', so the
+// count bounds both whatever else the bytes hold.
+std::optional<XmlParseResult> too_large(std::string_view bytes) {
+    if (bytes.size() > max_xml_bytes)
+        return beyond_limits(0, "more than " + std::to_string(max_xml_bytes >> 20) + " MB");
+    auto markup =
+        std::count_if(bytes.begin(), bytes.end(), [](char c) { return c == '<' || c == '='; });
+    if (static_cast<std::size_t>(markup) > max_xml_markup)
+        return beyond_limits(0, "more than " + std::to_string(max_xml_markup) +
+                                    " elements and attributes");
+    return std::nullopt;
+}
+
+// Walked without recursion, which is what the cap protects the other walks from.
+std::optional<XmlParseResult> too_deep(const pugi::xml_document& document) {
+    std::size_t depth = 1;
+    for (auto node = document.first_child(); node;) {
+        if (auto child = node.first_child()) {
+            node = child;
+            if (++depth > max_xml_depth && node.type() == pugi::node_element)
+                return beyond_limits(static_cast<std::size_t>(node.offset_debug()),
+                                     "elements nested more than " + std::to_string(max_xml_depth) +
+                                         " deep");
+            continue;
+        }
+        while (!node.next_sibling()) {
+            node = node.parent();
+            if (node == document)
+                return std::nullopt;
+            --depth;
+        }
+        node = node.next_sibling();
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 XmlParseResult parse_xml(pugi::xml_document& document, std::string_view bytes) {
+    if (auto refused = too_large(bytes))
+        return *refused;
     constexpr unsigned options = pugi::parse_declaration | pugi::parse_ws_pcdata |
                                  pugi::parse_escapes | pugi::parse_comments | pugi::parse_pi |
                                  pugi::parse_cdata | pugi::parse_doctype;
@@ -24,11 +70,17 @@ XmlParseResult parse_xml(pugi::xml_document& document, std::string_view bytes) {
     }
     if (!document.document_element())
         return {bytes.size(), "no root element"};
+    if (auto refused = too_deep(document)) {
+        document.reset();
+        return *refused;
+    }
     return {};
 }
 
 std::string not_well_formed(std::string_view what, const XmlParseResult& result) {
     std::string text(what);
+    if (result.beyond_limits)
+        return text + " is beyond what the merge reads (" + result.problem + ")";
     text += " is not well-formed XML";
     if (!result.problem.empty())
         text += " (byte " + std::to_string(result.offset) + ": " + result.problem + ")";

@@ -9,17 +9,28 @@
 
 namespace hapchigi::opc {
 
+// What one part parsed into memory may cost, whatever its package holds. A tree costs many
+// times the bytes it came from, and the walks over it must not run out of stack: a part beyond
+// these is refused before, or just after, it is parsed. Real decks stay far below them (a
+// slide of a thousand shapes holds about 100,000 tags, nested some 30 deep).
+constexpr std::size_t max_xml_bytes = std::size_t{64} << 20;
+constexpr std::size_t max_xml_markup = 4'000'000; // elements and attributes, as '<' and '='
+constexpr std::size_t max_xml_depth = 256;        // nested elements, as libxml2 allows
+
 // Parses a part's XML keeping everything that round-trips (declaration, whitespace-only text,
 // comments, processing instructions); DOCTYPEs are refused, which keeps entity expansion out.
 // Whatever their encoding, the bytes are held, and declared, as UTF-8 from then on.
-// The result is false when the bytes are not well-formed, and then says where they broke.
+// The result is false when the bytes are not well-formed or go past the caps above, and then
+// says where they broke.
 struct XmlParseResult {
-    std::size_t offset = 0; // of the byte where parsing stopped
-    std::string problem;    // empty when the bytes parsed
+    std::size_t offset = 0;     // of the byte where parsing stopped
+    std::string problem;        // empty when the bytes parsed
+    bool beyond_limits = false; // well-formed or not, they cost more than a part may
     explicit operator bool() const noexcept { return problem.empty(); }
 };
 XmlParseResult parse_xml(pugi::xml_document& document, std::string_view bytes);
-// "<what> is not well-formed XML (byte N: problem)": the one wording of XML that does not parse.
+// "<what> is not well-formed XML (byte N: problem)": the one wording of XML that does not parse,
+// and "<what> is beyond what the merge reads (problem)" for XML beyond the caps.
 std::string not_well_formed(std::string_view what, const XmlParseResult& result);
 // The same for bytes parsed elsewhere, parsing them again to find where they broke.
 std::string not_well_formed(std::string_view what, std::string_view bytes);

@@ -2,6 +2,7 @@
 
 #include "engine/opc/error.h"
 #include "engine/pml/messages.h"
+#include "engine/pml/printable.h"
 
 namespace hapchigi::pml {
 namespace {
@@ -34,11 +35,17 @@ Error worded(opc::ErrorKind kind, const std::filesystem::path& file, const std::
 
 Error::Error(ErrorKind kind, std::filesystem::path file, const std::string& what,
              std::optional<opc::PartName> part)
-    : std::runtime_error(file.empty() ? what : file.string() + ": " + what), kind_(kind),
+    : std::runtime_error(printable(file.empty() ? what : file.string() + ": " + what)), kind_(kind),
       file_(std::move(file)), part_(std::move(part)) {}
 
 Error package_error(const opc::Error& error, const std::filesystem::path& file, Activity activity) {
     return worded(error.kind(), file, error.detail(), error.part(), activity);
+}
+
+Error out_of_memory(const std::filesystem::path& file, Activity activity) {
+    return Error(ErrorKind::refused, file,
+                 activity == Activity::reading ? translate("not enough memory to read it")
+                                               : translate("not enough memory to write it"));
 }
 
 Error damaged_input(const std::filesystem::path& file, const opc::PartName& part,

@@ -47,6 +47,8 @@ enum class Activity { reading, writing };
 
 // The one wording of the package layer's failures, naming `file`.
 Error package_error(const opc::Error& error, const std::filesystem::path& file, Activity activity);
+// Memory ran out while `file` was read or written: the allocator's own failure names no file.
+Error out_of_memory(const std::filesystem::path& file, Activity activity);
 // A fault in an input's `part` that the merge cannot mend, worded as the package layer's are.
 Error damaged_input(const std::filesystem::path& file, const opc::PartName& part,
                     const std::string& detail);

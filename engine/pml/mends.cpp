@@ -5,6 +5,7 @@
 #include "engine/pml/error.h"
 
 #include <map>
+#include <set>
 
 namespace hapchigi::pml {
 
@@ -80,9 +81,12 @@ void mend_document(Document& document, const std::vector<DanglingRelationship>& 
         const auto& owner = items.front()->owner;
         auto relationships = model.relationships(owner);
         std::unordered_set<std::string> dropped;
+        std::set<std::string, std::less<>> removed;
+        for (const auto* item : items)
+            removed.insert(item->relationship.id);
+        relationships.remove(removed);
         for (const auto* item : items) {
             const auto& relationship = item->relationship;
-            relationships.remove(relationship.id);
             switch (missing_target(relationship.type)) {
             case MissingTarget::drop:
                 dropped.insert(relationship.id);

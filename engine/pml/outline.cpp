@@ -6,6 +6,8 @@
 #include "engine/pml/presentation.h"
 #include "engine/pml/schema.h"
 
+#include <unordered_set>
+
 namespace hapchigi::pml {
 namespace {
 
@@ -54,9 +56,16 @@ Outline read_outline(const opc::PackageView& package, const std::filesystem::pat
     outline.presentation = *part;
     auto xml = read_presentation_xml(package, *part, file);
     auto relationships = package.relationships(*part);
-    for (const auto& slide : xml.slides())
-        outline.slides.push_back(
-            listed_part(relationships, slide, *part, schema::rel::slide, package, file));
+    std::unordered_set<std::string> listed;
+    const auto slides = xml.slides();
+    for (std::size_t i = 0; i < slides.size(); ++i) {
+        auto slide =
+            listed_part(relationships, slides[i], *part, schema::rel::slide, package, file);
+        if (listed.insert(slide.key()).second)
+            outline.slides.push_back(std::move(slide));
+        else
+            outline.repeated_slides.push_back(i);
+    }
     for (const auto& master : xml.masters())
         outline.masters.push_back(
             listed_part(relationships, master, *part, schema::rel::slide_master, package, file));

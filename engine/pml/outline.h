@@ -12,7 +12,10 @@ namespace hapchigi::pml {
 // The presentation part of a package and the parts its lists name, in list order.
 struct Outline {
     opc::PartName presentation{"/ppt/presentation.xml"};
-    std::vector<opc::PartName> slides;
+    std::vector<opc::PartName> slides; // each once, where the list first names it
+    // Positions in the presentation's list of slides naming a slide named before, which office
+    // suites list once.
+    std::vector<std::size_t> repeated_slides;
     std::vector<opc::PartName> masters;
     std::optional<opc::PartName> notes_master;
     // The presentation part as read, for what else an insertion looks up in it.

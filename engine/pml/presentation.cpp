@@ -21,6 +21,8 @@
 #include "engine/pml/strict_namespaces.h"
 
 #include <algorithm>
+#include <iterator>
+#include <new>
 
 namespace hapchigi::pml {
 namespace {
@@ -205,6 +207,7 @@ struct Presentation::Impl {
     std::optional<opc::FileStamp> written;
     // `file` was named as an output by save_as_later() and is written by the next save.
     bool output_named = false;
+    std::vector<std::string> notes; // see SaveReport
 
     // What save_as() refuses before it writes anything; returns the output's format.
     OutputFormat check_output(const std::filesystem::path& output) const {
@@ -237,7 +240,7 @@ Presentation& Presentation::operator=(Presentation&&) noexcept = default;
 Presentation::~Presentation() = default;
 
 Presentation Presentation::open(const std::filesystem::path& file,
-                                const ConvertedInputs* converted) {
+                                const ConvertedInputs* converted) try {
     auto deck = open_deck(file, converted);
     try {
         auto outline = read_outline(*deck, file);
@@ -245,17 +248,25 @@ Presentation Presentation::open(const std::filesystem::path& file,
                           .presentation = outline.presentation,
                           .slide_count = outline.slides.size(),
                           .notes_master = outline.notes_master};
+        if (!outline.repeated_slides.empty())
+            presentation_xml(document).remove_slides(outline.repeated_slides);
         for (const auto& master : outline.masters)
             link_layouts_to_master(document.model, master);
         mend_document(document, deck->dangling_relationships());
+        for (const auto& part : std::vector(document.model.names()))
+            if (deck->left_out(part))
+                document.model.remove(part);
+        auto notes = deck->notes();
         std::vector<std::unique_ptr<opc::SourcePackage>> inputs;
         inputs.push_back(std::move(*deck).release_package());
-        return Presentation(
-            std::make_unique<Impl>(Impl{std::move(inputs), std::move(document),
-                                        std::filesystem::absolute(file), std::nullopt, false}));
+        return Presentation(std::make_unique<Impl>(Impl{std::move(inputs), std::move(document),
+                                                        std::filesystem::absolute(file),
+                                                        std::nullopt, false, std::move(notes)}));
     } catch (const opc::Error&) {
         rethrow_package_error(file);
     }
+} catch (const std::bad_alloc&) {
+    throw out_of_memory(file, Activity::reading);
 }
 
 Presentation Presentation::open_without_slides(const std::filesystem::path& file,
@@ -278,7 +289,8 @@ const std::filesystem::path& Presentation::file() const {
 }
 
 void Presentation::insert_from_file(const std::filesystem::path& file, long long index,
-                                    const InsertOptions& options, const opc::Progress& progress) {
+                                    const InsertOptions& options,
+                                    const opc::Progress& progress) try {
     auto& current = impl_->document;
     if (index < 0 || index > static_cast<long long>(current.slide_count))
         throw Error(ErrorKind::request, impl_->file,
@@ -304,8 +316,10 @@ void Presentation::insert_from_file(const std::filesystem::path& file, long long
         if (options.destination_theme)
             apply_destination_theme(current, pending.changes(), after, imported.slides);
         current.slide_count += imported.slides.size();
+        auto notes = deck->notes();
         impl_->inputs.push_back(std::move(*deck).release_package());
         pending.keep();
+        std::ranges::move(notes, std::back_inserter(impl_->notes));
         if (opened_ahead)
             options.ahead->give_back(std::move(deck));
     } catch (const opc::Error& error) {
@@ -317,9 +331,12 @@ void Presentation::insert_from_file(const std::filesystem::path& file, long long
         throw Error(ErrorKind::refused, file,
                     translate("cannot be inserted: the presentation has run out of free ids"));
     }
+} catch (const std::bad_alloc&) {
+    throw out_of_memory(file, Activity::reading);
 }
 
-SaveReport Presentation::save_as(const std::filesystem::path& file, const opc::Progress& progress) {
+SaveReport Presentation::save_as(const std::filesystem::path& file,
+                                 const opc::Progress& progress) try {
     auto format = impl_->check_output(file);
     // What only this output needs (its format's content type, no macros where it holds none,
     // the counts and titles as they are now) is taken back once it is written, however that
@@ -327,7 +344,7 @@ SaveReport Presentation::save_as(const std::filesystem::path& file, const opc::P
     auto& output = impl_->document;
     opc::PendingChanges for_this_output(output.model);
     output.model.set_main_content_type(output.presentation, std::string(format.main_content_type));
-    SaveReport report;
+    SaveReport report{.notes = impl_->notes};
     if (!format.keeps_macros)
         report.macros_removed = remove_macros(output);
     try {
@@ -346,6 +363,8 @@ SaveReport Presentation::save_as(const std::filesystem::path& file, const opc::P
     }
     impl_->file = std::filesystem::absolute(file);
     return report;
+} catch (const std::bad_alloc&) {
+    throw out_of_memory(file, Activity::writing);
 }
 
 void Presentation::save_as_later(const std::filesystem::path& file) {

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/opc/progress.h"
 #include "engine/pml/error.h"
@@ -29,6 +31,9 @@ struct InsertOptions {
 
 struct SaveReport {
     bool macros_removed = false; // the presentation had macros the output's format cannot hold
+    // What the inputs held that office suites skip and the merge left out, one line each,
+    // naming the input.
+    std::vector<std::string> notes;
 };
 
 // One open presentation. Input files are only ever read; nothing reaches the disk

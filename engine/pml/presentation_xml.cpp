@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
 
 namespace hapchigi::pml {
 using opc::local_name;
@@ -136,6 +137,36 @@ void PresentationXml::list_after(pugi::xml_node list, pugi::xml_node after,
         node.append_attribute("id") = slide.id;
         node.append_attribute((relation_prefix_ + "id").c_str()) = slide.relationship_id.c_str();
         after = node;
+    }
+}
+
+void PresentationXml::remove_slides(const std::vector<std::size_t>& positions) {
+    std::set<std::size_t> doomed(positions.begin(), positions.end());
+    std::set<unsigned long long> kept_ids, removed_ids;
+    std::size_t position = 0;
+    auto list = opc::child_element(editor_.root(), "sldIdLst");
+    for (auto child = list.first_child(), next = child.next_sibling(); child;
+         child = next, next = next.next_sibling()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        auto id = number(child.attribute("id").value());
+        if (doomed.contains(position++)) {
+            removed_ids.insert(id);
+            editor_.remove(child);
+        } else {
+            kept_ids.insert(id);
+        }
+    }
+    auto extensions = opc::child_element(editor_.root(), "extLst");
+    auto sections = extensions ? find_descendant(extensions, "sectionLst") : pugi::xml_node();
+    for (auto section : sections.children()) {
+        auto listed = opc::child_element(section, "sldIdLst");
+        for (auto slide = listed.first_child(), next = slide.next_sibling(); slide;
+             slide = next, next = next.next_sibling()) {
+            auto id = number(slide.attribute("id").value());
+            if (removed_ids.contains(id) && !kept_ids.contains(id))
+                editor_.remove(slide);
+        }
     }
 }
 

@@ -41,6 +41,9 @@ public:
     void insert_slides(std::size_t position, const std::vector<ListedPart>& slides);
     // Puts `slides` after the last slide, without walking the list: a merge appends thousands.
     void append_slides(const std::vector<ListedPart>& slides);
+    // Takes the slides at these 0-based positions out of the list, and out of the sections
+    // unless another entry keeps their id.
+    void remove_slides(const std::vector<std::size_t>& positions);
     void add_master(const ListedPart& master);
     void set_notes_master(const std::string& relationship_id);
     // When the presentation has sections, the new slides join the section holding the

@@ -1,5 +1,6 @@
 #include "engine/pml/slide_importer.h"
 
+#include "engine/opc/content_types.h"
 #include "engine/opc/error.h"
 #include "engine/opc/xml_text.h"
 #include "engine/pml/comment_authors.h"
@@ -43,12 +44,11 @@ ImportResult SlideImporter::import(const std::vector<opc::PartName>& slides,
     return std::move(result_);
 }
 
+// A part without one is given the type of its extension, as the opened presentation's parts
+// are when it is saved.
 std::string SlideImporter::content_type(const opc::PartName& part) const {
     auto type = source_.content_type(part);
-    if (!type)
-        throw damaged_input(source_.display_name(), part,
-                            "part " + part.str() + " has no content type");
-    return *type;
+    return type ? *type : opc::type_by_extension(part.extension());
 }
 
 std::optional<opc::PartName> SlideImporter::follow(const opc::Relationship& relationship,
@@ -95,7 +95,7 @@ opc::PartName SlideImporter::copy(const opc::PartName& part, const opc::PartName
             continue;
         }
         auto target = opc::target_part(part, relationship);
-        if (!target || !source_.contains(*target)) {
+        if (!target || !source_.contains(*target) || source_.left_out(*target)) {
             switch (missing_target(relationship.type)) {
             case MissingTarget::refuse:
                 throw damaged_input(source_.display_name(), part.rels_name(),

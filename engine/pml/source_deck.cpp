@@ -1,9 +1,40 @@
 #include "engine/pml/source_deck.h"
 
 #include "engine/opc/error.h"
+#include "engine/opc/xml_soundness.h"
 #include "engine/pml/error.h"
+#include "engine/pml/messages.h"
+
+#include <algorithm>
+#include <array>
 
 namespace hapchigi::pml {
+namespace {
+
+// The relationships that make up a deck's structure, and the kind of part each must name; the
+// targets of the others may be of many kinds.
+struct StructuralTarget {
+    std::string_view relationship_type;
+    std::string_view kind;
+    std::string_view content_type;
+};
+
+const StructuralTarget* structural_target(std::string_view type) {
+    namespace rel = schema::rel;
+    namespace content = schema::content_type;
+    static constexpr std::array<StructuralTarget, 6> targets{{
+        {rel::slide, "slide", content::slide},
+        {rel::slide_layout, "slide layout", content::slide_layout},
+        {rel::slide_master, "slide master", content::slide_master},
+        {rel::notes_slide, "notes slide", content::notes_slide},
+        {rel::notes_master, "notes master", content::notes_master},
+        {rel::theme, "theme", content::theme},
+    }};
+    auto found = std::ranges::find(targets, type, &StructuralTarget::relationship_type);
+    return found == targets.end() ? nullptr : &*found;
+}
+
+} // namespace
 
 std::vector<DanglingRelationship> SourceDeck::dangling_relationships() const {
     std::vector<DanglingRelationship> dangling;
@@ -15,8 +46,10 @@ std::vector<DanglingRelationship> SourceDeck::dangling_relationships() const {
             if (relationship.external || relationship.target.starts_with("#"))
                 continue;
             auto target = opc::target_part(*owner, relationship);
-            if (target && contains(*target))
+            if (target && contains(*target) && !unreadable_custom_data(relationship, *target)) {
+                refuse_confused(entry.name, relationship, *target);
                 continue;
+            }
             if (missing_target(relationship.type) == MissingTarget::refuse)
                 throw damaged_input(display_name(), entry.name,
                                     entry.name.str() + " points at a missing part (" +
@@ -25,6 +58,37 @@ std::vector<DanglingRelationship> SourceDeck::dangling_relationships() const {
         }
     }
     return dangling;
+}
+
+bool SourceDeck::unreadable_custom_data(const opc::Relationship& relationship,
+                                        const opc::PartName& target) const {
+    if (relationship.type != schema::rel::custom_xml)
+        return false;
+    if (!left_out_.contains(target.key()) && !opc::xml_fault(read(target)))
+        return false;
+    left_out_.emplace(target.key(), target.str());
+    return true;
+}
+
+std::vector<std::string> SourceDeck::notes() const {
+    std::vector<std::string> notes;
+    for (const auto& [key, part] : left_out_)
+        notes.push_back(display_name().string() + ": " +
+                        translate("custom data that is not XML was left out") + " (" + part + ")");
+    return notes;
+}
+
+// A layout where a master belongs, a slide that is its own layout: the merge would follow it
+// as what its relationship says it is, and write a package no office suite opens.
+void SourceDeck::refuse_confused(const opc::PartName& relationships_part,
+                                 const opc::Relationship& relationship,
+                                 const opc::PartName& target) const {
+    auto expected = structural_target(relationship.type);
+    if (!expected || content_type(target) == expected->content_type)
+        return;
+    throw damaged_input(display_name(), relationships_part,
+                        relationships_part.str() + " names " + target.str() + " as a " +
+                            std::string(expected->kind) + ", which it is not");
 }
 
 opc::Relationships SourceDeck::read_relationships_of(const opc::PartName& part) const {

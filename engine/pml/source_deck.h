@@ -3,6 +3,7 @@
 #include "engine/opc/input_package.h"
 #include "engine/pml/mends.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -17,8 +18,14 @@ public:
     using InputPackage::InputPackage;
 
     // The relationships whose target part is not there, which the merge mends (see
-    // MissingTarget); throws opc::Error for the first that cannot be mended.
+    // MissingTarget); throws pml::Error for the first that cannot be mended, and for the first
+    // that names a part of another kind than its type says (a layout as a slide's master).
     std::vector<DanglingRelationship> dangling_relationships() const;
+    // Custom data that is not XML, which office suites skip: dangling_relationships() counts
+    // its relationships as dangling, and the part is left out of the merge.
+    bool left_out(const opc::PartName& part) const { return left_out_.contains(part.key()); }
+    // What was left out, one line each, naming the file.
+    std::vector<std::string> notes() const;
     // Whether relationships(part) are those its relationships part holds, nothing mended: a
     // copy of the part with the same relationships can take that part as it is written.
     bool relationships_as_written(const opc::PartName& part) const;
@@ -28,8 +35,14 @@ protected:
 
 private:
     std::optional<opc::PartName> master_listing(const opc::PartName& layout) const;
+    void refuse_confused(const opc::PartName& relationships_part,
+                         const opc::Relationship& relationship, const opc::PartName& target) const;
 
-    mutable std::unordered_set<std::string> mended_; // part keys
+    bool unreadable_custom_data(const opc::Relationship& relationship,
+                                const opc::PartName& target) const;
+
+    mutable std::unordered_set<std::string> mended_;      // part keys
+    mutable std::map<std::string, std::string> left_out_; // part key: part name
 };
 
 } // namespace hapchigi::pml

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <algorithm>
 
 namespace hapchigi::opc {
@@ -105,8 +107,16 @@ TEST(Relationships, round_trip_and_new_ids_do_not_collide) {
     EXPECT_EQ(again->add("t/slide", "slide3.xml"), "rId21");
 }
 
+std::vector<std::string> numbered_ids(const std::string& stem, int count, bool backwards) {
+    std::vector<std::string> ids;
+    for (int i = 0; i < count; ++i)
+        ids.push_back(stem + std::to_string(backwards ? count - i : i + 1));
+    return ids;
+}
+
 // Every id is found wherever it stands, whether the "rIdN" ids run in order, with gaps,
-// backwards or mixed with other names, and an id not there is not found.
+// backwards or mixed with other names, in short lists and in long ones (looked up in an
+// index), and an id not there is not found.
 TEST(Relationships, finds_every_id_in_any_order) {
     const std::vector<std::vector<std::string>> orders{
         {"rId1", "rId2", "rId3", "rId4"},
@@ -114,6 +124,8 @@ TEST(Relationships, finds_every_id_in_any_order) {
         {"rId5", "rId4", "rId3", "rId2", "rId1"},
         {"intro", "rId2", "rId001", "rId1", "x"},
         {"rId90"},
+        numbered_ids("link", 100, false),
+        numbered_ids("rId", 100, true),
     };
     for (const auto& ids : orders) {
         Relationships relationships;
@@ -130,6 +142,29 @@ TEST(Relationships, finds_every_id_in_any_order) {
     }
     const Relationships none;
     EXPECT_EQ(none.find("rId1"), nullptr);
+}
+
+// Removing relationships, one or many at once, leaves the others found at their own entries.
+TEST(Relationships, after_removals_finds_what_is_left_and_nothing_removed) {
+    for (int count : {10, 100}) {
+        Relationships relationships;
+        for (const auto& id : numbered_ids("link", count, false))
+            relationships.add_with_id({id, "t/" + id, id + ".xml", false});
+        relationships.remove("link1");
+        relationships.remove(std::set<std::string, std::less<>>{"link3", "link4", "absent"});
+        relationships.add("t/new", "new.xml");
+        for (const auto& id : numbered_ids("link", count, false)) {
+            const auto* found = relationships.find(id);
+            if (id == "link1" || id == "link3" || id == "link4") {
+                EXPECT_EQ(found, nullptr) << id;
+            } else {
+                ASSERT_NE(found, nullptr) << id;
+                EXPECT_EQ(found->type, "t/" + id);
+            }
+        }
+        ASSERT_NE(relationships.find("rId1"), nullptr);
+        EXPECT_EQ(relationships.find("rId1")->target, "new.xml");
+    }
 }
 
 } // namespace

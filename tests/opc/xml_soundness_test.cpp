@@ -24,6 +24,15 @@ std::string utf16le(std::string_view text) {
     return out;
 }
 
+std::string nested(int levels) {
+    std::string open, close;
+    for (int i = 0; i < levels; ++i) {
+        open += "<a>";
+        close += "</a>";
+    }
+    return open + close;
+}
+
 TEST(XmlSoundness, tells_sound_parts_from_those_office_suites_refuse) {
     struct Case {
         std::string name;
@@ -47,6 +56,8 @@ TEST(XmlSoundness, tells_sound_parts_from_those_office_suites_refuse) {
         {"external entity", "<!DOCTYPE s [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><s>&x;</s>",
          "DOCTYPE"},
         {"Latin-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><sld/>", "ISO-8859-1"},
+        {"nested 256 deep", nested(256), ""},
+        {"nested 257 deep", nested(257), "more than 256 deep"},
     };
     for (const auto& test : cases) {
         auto fault = xml_fault(test.bytes);
@@ -61,6 +72,24 @@ TEST(XmlSoundness, tells_sound_parts_from_those_office_suites_refuse) {
         for (char c : test.bytes)
             chunked.feed({&c, 1});
         EXPECT_EQ(chunked.finish().has_value(), fault.has_value()) << test.name;
+    }
+}
+
+// A token far longer than the blocks it comes in (an attribute of megabytes) is gathered
+// across them: what comes before it, in it and after it is checked all the same.
+TEST(XmlSoundness, checks_a_token_longer_than_many_blocks) {
+    const std::string long_value(2 << 20, 'x');
+    const std::vector<std::pair<std::string, bool>> cases{
+        {"<sld name=\"" + long_value + "\"><a/></sld>", true},
+        {"<sld name=\"" + long_value + "\"><a></sld>", false},
+        {"<sld name=\"" + long_value + "<\"/>", false},
+        {"<sld><b></sld><x name=\"" + long_value + "\"/>", false},
+    };
+    for (const auto& [bytes, sound] : cases) {
+        XmlSoundness chunked;
+        for (std::size_t at = 0; at < bytes.size(); at += 64)
+            chunked.feed(std::string_view(bytes).substr(at, 64));
+        EXPECT_EQ(chunked.finish().has_value(), !sound) << bytes.substr(bytes.size() - 20);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "tests/robustness/raw_zip.h"
 #include "tests/support/deck_builder.h"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 
@@ -107,6 +108,28 @@ std::string entity_bomb(const std::string& root, const std::string& root_namespa
 }
 
 const std::string presentation_ns = "http://schemas.openxmlformats.org/presentationml/2006/main";
+
+// `levels` elements, each inside the one before.
+std::string nested(const std::string& name, int levels) {
+    std::string out;
+    out.reserve(static_cast<std::size_t>(levels) * (2 * name.size() + 12));
+    for (int i = 0; i < levels; ++i)
+        out += "<" + name + " uri=\"x\">";
+    for (int i = 0; i < levels; ++i)
+        out += "</" + name + ">";
+    return out;
+}
+
+void insert_before(std::string& xml, const std::string& anchor, const std::string& text) {
+    xml.insert(xml.find(anchor), text);
+}
+
+void retarget(std::string& rels, const std::string& id, const std::string& target) {
+    auto start = rels.find("Target=\"", rels.find("Id=\"" + id + "\"")) + 8;
+    rels.replace(start, rels.find('"', start) - start, target);
+}
+
+const std::string rel_type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 
 std::vector<HostileInput> make_table() {
     return {
@@ -305,6 +328,79 @@ std::vector<HostileInput> make_table() {
                          compound_file({"Root Entry", "PowerPoint Document", "Current User"}));
          }},
         {"folder", "is a folder", [](auto& file) { std::filesystem::create_directory(file); }},
+        // Walks over a part's tree that recursed once for each level ran out of stack.
+        {"deep-slide", "/ppt/slides/slide1.xml: it nests elements more than 256 deep",
+         deck_with([](auto& entries) {
+             insert_before(entries["ppt/slides/slide1.xml"], "</a:p>",
+                           "<a:extLst>" + nested("a:ext", 100'000) + "</a:extLst>");
+         }),
+         Outcome::refused_on_save},
+        // Stored, as an archive may store it: deflated, it would pass the cap on ratios.
+        {"many-elements-presentation",
+         "/ppt/presentation.xml is beyond what the merge reads (more than 4000000 elements and "
+         "attributes)",
+         raw_deck_with([](auto& entries) {
+             auto& part = entry_named(entries, "ppt/presentation.xml");
+             std::string many;
+             for (int i = 0; i < 4'000'001; ++i)
+                 many += "<a/>";
+             insert_before(part.data, "</p:presentation>", "<p:extLst>" + many + "</p:extLst>");
+             part.deflate = false;
+         })},
+        // Entries sharing one local header: a small file unpacking many times over.
+        {"overlapping-entries",
+         "entries \"ppt/media/image1.png\" and \"ppt/media/image2.png\" overlap",
+         raw_deck_with([](auto& entries) {
+             auto shared = static_cast<std::size_t>(
+                 std::find_if(entries.begin(), entries.end(),
+                              [](auto& entry) { return entry.name == "ppt/media/image1.png"; }) -
+                 entries.begin());
+             entries.push_back({.name = "ppt/media/image2.png", .shares_data_of = shared});
+         })},
+        {"picture-without-content-type", "", deck_with([](auto& entries) {
+             auto& types = entries["[Content_Types].xml"];
+             const std::string png = "<Default Extension=\"png\" ContentType=\"image/png\"/>";
+             types.erase(types.find(png), png.size());
+         }),
+         Outcome::mended},
+        {"slide-listed-thrice", "", deck_with([](auto& entries) {
+             insert_before(
+                 entries["ppt/presentation.xml"], "</p:sldIdLst>",
+                 "<p:sldId id=\"257\" r:id=\"rId10\"/><p:sldId id=\"258\" r:id=\"rId10\"/>");
+         }),
+         Outcome::mended},
+        // Relationships naming a part of another kind than their type says.
+        {"layout-as-master",
+         "names /ppt/slideLayouts/slideLayout2.xml as a slide master, which it is not",
+         deck_with([](auto& entries) {
+             retarget(entries["ppt/slideLayouts/_rels/slideLayout1.xml.rels"], "rId1",
+                      "../slideLayouts/slideLayout2.xml");
+         })},
+        {"slide-its-own-layout", "names /ppt/slides/slide1.xml as a slide layout, which it is not",
+         deck_with([](auto& entries) {
+             retarget(entries["ppt/slides/_rels/slide1.xml.rels"], "rId1", "slide1.xml");
+         })},
+        {"layout-as-theme", "names /ppt/slideLayouts/slideLayout1.xml as a theme, which it is not",
+         deck_with([](auto& entries) {
+             retarget(entries["ppt/slideMasters/_rels/slideMaster1.xml.rels"], "rId3",
+                      "../slideLayouts/slideLayout1.xml");
+         })},
+        // Office suites skip custom data they cannot read.
+        {"custom-data-not-xml", "", deck_with([](auto& entries) {
+             insert_before(entries["ppt/slides/_rels/slide1.xml.rels"], "</Relationships>",
+                           "<Relationship Id=\"rId9\" Type=\"" + rel_type +
+                               "customXml\" Target=\"../../customXml/item1.xml\"/>");
+             entries["customXml/item1.xml"] = "Notes kept by another program.";
+         }),
+         Outcome::mended},
+        // Escapes that would set the terminal's title and ring its bell if printed raw.
+        {"control-bytes-in-slide-list",
+         "the presentation lists a part under \"rId\\x1B]0;owned\\x07\" that is missing",
+         deck_with([](auto& entries) {
+             auto& presentation = entries["ppt/presentation.xml"];
+             presentation.replace(presentation.find("r:id=\"rId10\""), 12,
+                                  "r:id=\"rId\x1B]0;owned\x07\"");
+         })},
     };
 }
 

@@ -60,13 +60,21 @@ std::uint32_t crc_of(const std::string& data) {
 std::string raw_zip(const std::vector<RawEntry>& entries) {
     std::string out;
     std::string directory;
-    for (const auto& entry : entries) {
+    std::vector<std::uint32_t> offsets;
+    for (const auto& own : entries) {
+        auto entry = own.shares_data_of ? entries.at(*own.shares_data_of) : own;
+        entry.name = own.name;
         auto packed = entry.deflate ? raw_deflate(entry.data) : entry.data;
         auto offset = static_cast<std::uint32_t>(out.size());
-        put32(out, 0x04034b50);
-        put_common(out, entry, packed);
-        out += entry.name;
-        out += packed;
+        if (own.shares_data_of) {
+            offset = offsets.at(*own.shares_data_of);
+        } else {
+            put32(out, 0x04034b50);
+            put_common(out, entry, packed);
+            out += entry.name;
+            out += packed;
+        }
+        offsets.push_back(offset);
 
         put32(directory, 0x02014b50);
         put16(directory, 20);

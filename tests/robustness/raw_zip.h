@@ -15,6 +15,9 @@ struct RawEntry {
     bool deflate = true;
     std::optional<std::uint32_t> claimed_size; // the uncompressed size written in the headers
     std::optional<std::uint32_t> claimed_crc;  // the checksum written in the headers
+    // Index of an earlier entry whose local header and data this one's central header names,
+    // in place of its own.
+    std::optional<std::size_t> shares_data_of;
 };
 
 std::uint32_t crc_of(const std::string& data);

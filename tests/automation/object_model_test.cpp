@@ -236,6 +236,18 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"A1", "A2", "B1"}}),
     [](const auto& info) { return std::string(info.param.what); });
 
+// The output SaveAs named is the presentation's own file before anything is written there:
+// what stands there is no input, since the Save to come replaces it.
+TEST_F(ObjectModel, the_output_named_by_save_as_is_refused_as_an_input) {
+    write_deck(dir_ / "out.pptx", {"old"});
+    IDispatch* pres = open_and_save_as_output();
+    auto out = invoke(object_of(slides(pres)), u"InsertFromFile", DISPATCH_METHOD,
+                      {path(dir_ / "out.pptx"), I(2)});
+    EXPECT_EQ(out.hr, DISP_E_EXCEPTION);
+    EXPECT_NE(com::to_utf8(out.description).find("saved to"), std::string::npos)
+        << com::to_utf8(out.description);
+}
+
 // Nothing is written before the Save that follows, so SaveAs refuses at once what that Save
 // could not write, and leaves nothing behind.
 struct RefusedCase {

@@ -75,6 +75,7 @@ struct XmlSoundness::Parser {
     bool failed = false;
     bool finished = false;
     std::size_t depth = 0;
+    std::size_t markup = 0; // elements and attributes so far
     // Expat names an attribute in a namespace as the namespace, a space, and its local name.
     std::string reference_prefix;
     const Relationships* relationships = nullptr;
@@ -111,11 +112,15 @@ struct XmlSoundness::Parser {
         XML_StopParser(handle, XML_FALSE);
     }
 
-    // Nesting the engine would refuse to parse is refused in parts copied as they are too, so
+    // What the engine would refuse to parse is refused in parts copied as they are too, so
     // that no output holds a part the engine itself could not read again.
     void start_element(const XML_Char** attributes) {
+        markup += 1 + static_cast<std::size_t>(XML_GetSpecifiedAttributeCount(handle)) / 2;
         if (++depth > max_xml_depth)
             stop("it nests elements more than " + std::to_string(max_xml_depth) + " deep");
+        else if (markup > max_xml_markup)
+            stop("it holds more than " + std::to_string(max_xml_markup) +
+                 " elements and attributes");
         else if (relationships)
             check_references(attributes);
     }

@@ -347,6 +347,17 @@ std::vector<HostileInput> make_table() {
              insert_before(part.data, "</p:presentation>", "<p:extLst>" + many + "</p:extLst>");
              part.deflate = false;
          })},
+        {"many-runs-slide",
+         "/ppt/slides/slide1.xml: it holds more than 4000000 elements and attributes",
+         raw_deck_with([](auto& entries) {
+             auto& part = entry_named(entries, "ppt/slides/slide1.xml");
+             std::string runs;
+             for (int i = 0; i < 4'000'001; ++i)
+                 runs += "<a:r/>";
+             insert_before(part.data, "</a:p>", runs);
+             part.deflate = false;
+         }),
+         Outcome::refused_on_save},
         // Entries sharing one local header: a small file unpacking many times over.
         {"overlapping-entries",
          "entries \"ppt/media/image1.png\" and \"ppt/media/image2.png\" overlap",

@@ -124,6 +124,20 @@ void insert_before(std::string& xml, const std::string& anchor, const std::strin
     xml.insert(xml.find(anchor), text);
 }
 
+// `count` copies of `markup` put in `part` before `anchor`, the part stored as an archive may
+// store it: deflated, so repetitive a part would meet the cap on compression ratios first.
+auto stored_part_with(std::string part, std::string anchor, std::string markup, int count) {
+    return raw_deck_with([=](auto& entries) {
+        auto& entry = entry_named(entries, part);
+        std::string repeated;
+        repeated.reserve(markup.size() * static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i)
+            repeated += markup;
+        insert_before(entry.data, anchor, repeated);
+        entry.deflate = false;
+    });
+}
+
 void retarget(std::string& rels, const std::string& id, const std::string& target) {
     auto start = rels.find("Target=\"", rels.find("Id=\"" + id + "\"")) + 8;
     rels.replace(start, rels.find('"', start) - start, target);
@@ -335,28 +349,13 @@ std::vector<HostileInput> make_table() {
                            "<a:extLst>" + nested("a:ext", 100'000) + "</a:extLst>");
          }),
          Outcome::refused_on_save},
-        // Stored, as an archive may store it: deflated, it would pass the cap on ratios.
         {"many-elements-presentation",
          "/ppt/presentation.xml is beyond what the merge reads (more than 4000000 elements and "
          "attributes)",
-         raw_deck_with([](auto& entries) {
-             auto& part = entry_named(entries, "ppt/presentation.xml");
-             std::string many;
-             for (int i = 0; i < 4'000'001; ++i)
-                 many += "<a/>";
-             insert_before(part.data, "</p:presentation>", "<p:extLst>" + many + "</p:extLst>");
-             part.deflate = false;
-         })},
+         stored_part_with("ppt/presentation.xml", "</p:presentation>", "<a/>", 4'000'001)},
         {"many-runs-slide",
          "/ppt/slides/slide1.xml: it holds more than 4000000 elements and attributes",
-         raw_deck_with([](auto& entries) {
-             auto& part = entry_named(entries, "ppt/slides/slide1.xml");
-             std::string runs;
-             for (int i = 0; i < 4'000'001; ++i)
-                 runs += "<a:r/>";
-             insert_before(part.data, "</a:p>", runs);
-             part.deflate = false;
-         }),
+         stored_part_with("ppt/slides/slide1.xml", "</a:p>", "<a:r/>", 4'000'001),
          Outcome::refused_on_save},
         // Entries sharing one local header: a small file unpacking many times over.
         {"overlapping-entries",

@@ -170,6 +170,9 @@ struct XmlSoundness::Parser {
             auto chunk = std::min(size, most);
             if (XML_Parse(handle, bytes, static_cast<int>(chunk), last && chunk == size) !=
                 XML_STATUS_OK) {
+                // Memory running out says nothing about the part: it is no fault of the file.
+                if (XML_GetErrorCode(handle) == XML_ERROR_NO_MEMORY)
+                    throw std::bad_alloc();
                 failed = true;
                 if (!fault)
                     fault = std::string("it is not well-formed XML (line ") +

@@ -6,6 +6,8 @@ scripts/install-deps.sh build test package
 # One layout for all C++ sources, the repository's .clang-format; a file that differs fails
 # the run before anything is built.
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+# Every message the program shows is translated into Korean, and no translation is left over.
+po/check.sh
 # Every option that decides what is tested is set here, so that a build folder configured
 # otherwise before (./run.sh builds without tests) cannot switch tests off.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHAPCHIGI_BUILD_TESTS=ON \

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/Messages.h"
+#include "com/hresult.h"
 #include "vcl/ComObj.h"
 #include "vcl/Dialogs.h"
 
@@ -42,18 +44,28 @@ bool TMerge::pptmerge(TStringList* MyList, UnicodeString Result) {
         return false;
     }
 
-    App.OlePropertySet("Visible", true);
-    Variant Pres = App.OlePropertyGet("Presentations").OleFunction("Open", MyList->Strings[0]);
-    Pres.OleProcedure("SaveAs", Result);
+    try {
+        App.OlePropertySet("Visible", true);
+        Variant Pres = App.OlePropertyGet("Presentations").OleFunction("Open", MyList->Strings[0]);
+        Pres.OleProcedure("SaveAs", Result);
 
-    const int n = MyList->Count - 1;
-    for (int i = 1; i <= n; ++i) {
-        Variant count = Pres.OlePropertyGet("Slides").OlePropertyGet("Count");
-        Pres.OlePropertyGet("Slides").OleProcedure("InsertFromFile", MyList->Strings[i], count);
+        const int n = MyList->Count - 1;
+        for (int i = 1; i <= n; ++i) {
+            Variant count = Pres.OlePropertyGet("Slides").OlePropertyGet("Count");
+            Pres.OlePropertyGet("Slides").OleProcedure("InsertFromFile", MyList->Strings[i], count);
+        }
+
+        Pres.OleProcedure("Save");
+        App.OleProcedure("Quit");
+    } catch (const EOleException& E) {
+        // Cancelled in the server's progress window: not a failure to show as one.
+        if (E.ErrorCode != E_ABORT)
+            throw;
+        // Let go of the server first: its window goes, and the previous output is back.
+        App = Unassigned;
+        ShowMessage(LoadMsg("The merge was cancelled; %1$s was left as it was.", {Result}));
+        return false;
     }
-
-    Pres.OleProcedure("Save");
-    App.OleProcedure("Quit");
     App = Unassigned;
     return true;
 }

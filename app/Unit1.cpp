@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "app/Merge.h"
+#include "app/Messages.h"
 #include "engine/files/folder_listing.h"
 #include "engine/pml/messages.h"
 #include "shell/ShellAPI.h"
 #include "shell/ShlObj.h"
+#include "shell/clipboard.h"
 #include "shell/desktop_folder.h"
 #include "vcl/Dialogs.h"
 #include "vcl/SysUtils.h"
@@ -30,6 +32,13 @@ UnicodeString DefaultOutputPath() {
     return UnicodeString(hapchigi::shell::home_folder().string()) + output_name;
 }
 
+// The formats that keep macros, by the extension that names them; only the first file's
+// macros can go into the merge, and only into one of these.
+bool HoldsMacros(const UnicodeString& FileName) {
+    const UnicodeString Ext = AnsiUpperCase(ExtractFileExt(FileName));
+    return Ext == u".PPTM" || Ext == u".POTM" || Ext == u".PPSM";
+}
+
 } // namespace
 
 TForm1::TForm1(TComponent* Owner) : TForm(Owner) {}
@@ -48,13 +57,18 @@ const hapchigi::vcl::FormClass* TForm1::form_class() const {
             .method("ListBox1DragOver", &TForm1::ListBox1DragOver)
             .method("ListBox1DragDrop", &TForm1::ListBox1DragDrop)
             .method("ListBox1KeyDown", &TForm1::ListBox1KeyDown)
-            .method("Button1Click", &TForm1::Button1Click);
+            .method("Edit1KeyDown", &TForm1::Edit1KeyDown)
+            .method("Button1Click", &TForm1::Button1Click)
+            .method("FormKeyDown", &TForm1::FormKeyDown);
     return &published;
 }
 
 void TForm1::FormCreate(TObject*) {
     DragAcceptFiles(Handle, TRUE);
     ListBox1->DragMode = dmAutomatic;
+    // Named for screen readers: the box by the label beside it, the list for what it holds.
+    Label1->FocusControl = Edit1;
+    ListBox1->AccessibleName = LoadMsg("Files to merge");
     // Files the program is opened with ("Open with" in a file manager) come in as a drop.
     for (int i = 1; i <= ParamCount(); ++i) {
         UnicodeString FileName = ExpandFileName(ParamStr(i));
@@ -63,8 +77,11 @@ void TForm1::FormCreate(TObject*) {
 }
 
 void TForm1::WMDropFiles(TWMDropFiles& Message) {
-    const HDROP drop = Message.Drop;
-    const std::unique_ptr<DropFiles, void (*)(HDROP)> finish(drop, DragFinish);
+    const std::unique_ptr<DropFiles, void (*)(HDROP)> finish(Message.Drop, DragFinish);
+    AddDroppedFiles(Message.Drop);
+}
+
+void TForm1::AddDroppedFiles(HDROP drop) {
     const UINT count = DragQueryFileW(drop, std::numeric_limits<UINT>::max(), nullptr, 0);
     for (UINT i = 0; i < count; ++i) {
         // Asking for the length first: a name cut to a fixed buffer can name another file.
@@ -116,8 +133,18 @@ void TForm1::ListBox1MouseDown(TObject*, TMouseButton, TShiftState, int X, int Y
     DragStartPoint = TPoint(X, Y);
 }
 
-void TForm1::ListBox1DragOver(TObject*, TObject*, int, int, TDragState, bool& Accept) {
+// While an entry is dragged over the list, a line shows where it will land.
+void TForm1::ListBox1DragOver(TObject*, TObject* Source, int X, int Y, TDragState State,
+                              bool& Accept) {
     Accept = true;
+    const int from = ListBox1->ItemAtPos(DragStartPoint, true);
+    const int to = ListBox1->ItemAtPos(TPoint(X, Y), true);
+    if (Source != ListBox1 || State == dsDragLeave || from < 0 || from == to)
+        ListBox1->SetInsertMark(-1, false);
+    else if (to < 0)
+        ListBox1->SetInsertMark(ListBox1->Items->Count - 1, true);
+    else
+        ListBox1->SetInsertMark(to, from < to);
 }
 
 void TForm1::ListBox1DragDrop(TObject*, TObject* Source, int X, int Y) {
@@ -131,13 +158,68 @@ void TForm1::ListBox1DragDrop(TObject*, TObject* Source, int X, int Y) {
 }
 
 // An entry that cannot be merged, such as a file moved away after it was dropped, can be
-// taken out again.
-void TForm1::ListBox1KeyDown(TObject*, WORD& Key, TShiftState) {
-    if (Key != VK_DELETE && Key != VK_BACK)
+// taken out again; the entry after it is then selected, so that Delete can go on. Alt with
+// Up or Down moves the selected entry one place, for those who do not drag.
+void TForm1::ListBox1KeyDown(TObject*, WORD& Key, TShiftState Shift) {
+    const int index = ListBox1->ItemIndex;
+    if (Key == VK_DELETE || Key == VK_BACK) {
+        Key = 0;
+        if (index < 0)
+            return;
+        ListBox1->Items->Delete(index);
+        if (ListBox1->Items->Count > 0)
+            ListBox1->ItemIndex = std::min(index, ListBox1->Items->Count - 1);
+    } else if ((Key == VK_UP || Key == VK_DOWN) && Shift == (TShiftState() << ssAlt)) {
+        const int to = Key == VK_UP ? index - 1 : index + 1;
+        Key = 0;
+        if (index < 0 || to < 0 || to >= ListBox1->Items->Count)
+            return;
+        ListBox1->Items->Move(index, to);
+        ListBox1->ItemIndex = to;
+    }
+}
+
+void TForm1::Edit1KeyDown(TObject*, WORD& Key, TShiftState) {
+    if (Key != VK_RETURN)
         return;
-    if (ListBox1->ItemIndex >= 0)
-        ListBox1->Items->Delete(ListBox1->ItemIndex);
     Key = 0;
+    Button1->Click();
+}
+
+// Files come by keyboard too: Ctrl+O or Insert chooses them in the desktop's file dialog,
+// Ctrl+V or Shift+Insert pastes those copied in a file manager.
+void TForm1::FormKeyDown(TObject*, WORD& Key, TShiftState Shift) {
+    const TShiftState none, ctrl = TShiftState() << ssCtrl, shift = TShiftState() << ssShift;
+    if ((Key == 'O' && Shift == ctrl) || (Key == VK_INSERT && Shift == none)) {
+        Key = 0;
+        AddChosenFiles();
+    } else if ((Key == 'V' && Shift == ctrl) || (Key == VK_INSERT && Shift == shift)) {
+        Key = 0;
+        PasteFiles();
+    }
+}
+
+void TForm1::AddChosenFiles() {
+    const auto OpenDialog1 = std::make_unique<TOpenDialog>(nullptr);
+    OpenDialog1->Title = LoadMsg("Add presentations");
+    // The names a drop takes: extensions beginning with "ppt", and OpenDocument presentations.
+    OpenDialog1->Filter =
+        LoadMsg("Presentations") + u"|*.ppt*;*.PPT*;*.odp;*.ODP;*.otp;*.OTP;*.fodp;*.FODP";
+    OpenDialog1->Options = {ofAllowMultiSelect};
+    if (!OpenDialog1->Execute())
+        return;
+    for (int i = 0; i < OpenDialog1->Files->Count; ++i) {
+        UnicodeString FileName = OpenDialog1->Files->Strings[i];
+        AddDroppedFile(FileName);
+    }
+}
+
+void TForm1::PasteFiles() {
+    if (!OpenClipboard(Handle))
+        return;
+    if (const auto drop = static_cast<HDROP>(GetClipboardData(CF_HDROP)))
+        AddDroppedFiles(drop);
+    CloseClipboard();
 }
 
 void TForm1::Button1Click(TObject*) {
@@ -145,6 +227,12 @@ void TForm1::Button1Click(TObject*) {
         ShowMessage(u"합칠 파워포인트파일들을 끌어다 놓으세여");
         return;
     }
+    // A file already at the output path is the user's: replacing it is asked first.
+    const UnicodeString Result = Edit1->Text;
+    if (FileExists(Result) &&
+        MessageDlg(LoadMsg("%1$s already exists.\nDo you want to replace it?", {Result}),
+                   mtConfirmation, mbYesNo, 0, mbNo) != mrYes)
+        return;
     const auto merge = std::make_unique<TMerge>();
     const auto MyList = std::make_unique<TStringList>();
     for (int i = 0; i < ListBox1->Items->Count; ++i)
@@ -164,13 +252,20 @@ void TForm1::Button1Click(TObject*) {
                 Application->ProcessMessages();
                 form->Enabled = true;
                 Screen->Cursor = crDefault;
+                // Back where the merge was started, ready for the next.
+                form->Button1->SetFocus();
             }
         } busy(this);
-        merged = merge->pptmerge(MyList.get(), Edit1->Text);
+        merged = merge->pptmerge(MyList.get(), Result);
     }
     if (!merged) // the merger has told the user why; the list stays for another try
         return;
-    ShowMessage(u"합치기 완료~~");
+    UnicodeString Done = u"합치기 완료~~";
+    if (HoldsMacros(MyList->Strings[0]) && !HoldsMacros(Result))
+        Done += u"\n\n" + LoadMsg("%1$s is macro-enabled; %2$s cannot hold macros, so any it "
+                                  "had were left out (.pptm, .potm and .ppsm keep them).",
+                                  {MyList->Strings[0], Result});
+    ShowMessage(Done);
     ListBox1->Clear();
     Edit1->Clear();
 }

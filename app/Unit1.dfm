@@ -15,6 +15,7 @@ object Form1: TForm1
   OldCreateOrder = False
   Position = poDefaultPosOnly
   OnCreate = FormCreate
+  OnKeyDown = FormKeyDown
   PixelsPerInch = 96
   TextHeight = 13
   object Label1: TLabel
@@ -58,6 +59,7 @@ object Form1: TForm1
     Height = 21
     ImeName = 'Microsoft IME 2010'
     TabOrder = 1
+    OnKeyDown = Edit1KeyDown
   end
   object Button1: TButton
     Left = 486

@@ -18,12 +18,17 @@ public: // published: bound by name from Unit1.dfm
                           bool& Accept);
     void ListBox1DragDrop(TObject* Sender, TObject* Source, int X, int Y);
     void ListBox1KeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
+    void Edit1KeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
     void Button1Click(TObject* Sender);
+    void FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
 
 private:
     void WMDropFiles(TWMDropFiles& Message);
+    void AddDroppedFiles(HDROP Drop);
     void AddDroppedFile(UnicodeString& FileName);
     void AddDroppedFolder(const UnicodeString& Folder);
+    void AddChosenFiles();
+    void PasteFiles();
 
 public:
     TPoint DragStartPoint;

@@ -18,7 +18,7 @@
 #include "app/Merge.h"
 #include "com/registry.h"
 #include "engine/automation/server.h"
-#include "engine/automation/window/progress_window.h"
+#include "server_window/progress_window.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     CoInitialize(nullptr);
     hapchigi::automation::register_server();
-    hapchigi::automation::set_progress_view_factory(hapchigi::automation::make_progress_window);
+    hapchigi::automation::set_progress_view_factory(hapchigi::server_window::make_progress_window);
 
     const int runs = std::stoi(argv[1]);
     const std::string merge = argv[2];

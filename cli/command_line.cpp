@@ -7,7 +7,12 @@
 
 #include <utility>
 
+#include "i18n/messages.h"
+
 namespace hapchigi::cli {
+
+using i18n::translate;
+
 namespace {
 
 // The value of an option that takes one: "-o X", "-oX", "--output X" or "--output=X"; none
@@ -18,7 +23,7 @@ std::optional<std::string> option_value(const std::vector<std::string>& argument
     const auto& argument = arguments[i];
     if (argument == short_name || argument == long_name) {
         if (i + 1 == arguments.size())
-            throw UsageError("option " + argument + " needs " + std::string(what));
+            throw UsageError(translate("option %1$s needs %2$s", {argument, std::string(what)}));
         return arguments[++i];
     }
     const auto long_with_value = std::string(long_name) + "=";
@@ -38,7 +43,7 @@ Request parse_command_line(const std::vector<std::string>& arguments) {
     // Two outputs cannot both be written; taking the last would silently drop one.
     auto set_output = [&](std::string file) {
         if (output_given)
-            throw UsageError("option -o (--output) given twice");
+            throw UsageError(translate("option -o (--output) given twice"));
         output_given = true;
         merge.output = std::move(file);
     };
@@ -47,7 +52,7 @@ Request parse_command_line(const std::vector<std::string>& arguments) {
     std::vector<SlideSpan> slides;
     auto set_slides = [&](const std::string& text) {
         if (!slides.empty())
-            throw UsageError("option -s (--slides) given twice for one input");
+            throw UsageError(translate("option -s (--slides) given twice for one input"));
         slides = parse_slide_ranges(text);
         slides_text = text;
     };
@@ -66,50 +71,52 @@ Request parse_command_line(const std::vector<std::string>& arguments) {
             return VersionRequest{};
         } else if (argument == "--destination-theme") {
             merge.destination_theme = true;
-        } else if (auto file = option_value(arguments, i, "-o", "--output", "a file name")) {
+        } else if (auto file =
+                       option_value(arguments, i, "-o", "--output", translate("a file name"))) {
             set_output(std::move(*file));
         } else if (auto slide_list =
-                       option_value(arguments, i, "-s", "--slides", "slide numbers")) {
+                       option_value(arguments, i, "-s", "--slides", translate("slide numbers"))) {
             set_slides(*slide_list);
         } else {
-            throw UsageError("unknown option " + argument);
+            throw UsageError(translate("unknown option %1$s", {argument}));
         }
     }
     if (!slides.empty())
-        throw UsageError("option -s (--slides) " + slides_text +
-                         " is not followed by an input file");
+        throw UsageError(
+            translate("option -s (--slides) %1$s is not followed by an input file", {slides_text}));
     if (merge.output.empty())
-        throw UsageError("no output file given (-o OUT)");
+        throw UsageError(translate("no output file given (-o OUT)"));
     if (merge.inputs.empty())
-        throw UsageError("no input files given");
+        throw UsageError(translate("no input files given"));
     return merge;
 }
 
 std::string usage_text() {
-    return "Usage: hapchigi-merge -o OUT IN1 [IN2 ...]\n"
-           "Merges presentations (.pptx, .pptm, .ppsx, .potx, .ppt, .odp, .otp, .fodp) into\n"
-           "OUT: the slides of IN1, then those of every further file, in order. Each slide\n"
-           "keeps its own design. A folder stands for the presentations directly in it (.ppt*,\n"
-           ".odp, .otp, .fodp), in name order, numbers by value.\n"
-           "The format of OUT follows its extension: .pptx, .pptm, .potx, .potm, .ppsx, .ppsm;\n"
-           ".ppt, .odp and .pdf through LibreOffice, which also reads the .ppt and OpenDocument\n"
-           "inputs.\n"
-           "\n"
-           "  -o, --output OUT  the merged presentation to write (never one of the inputs);\n"
-           "                    - writes it to standard output, and an input - is read\n"
-           "                    from standard input\n"
-           "  -s, --slides SLIDES\n"
-           "                    only these slides of the input that follows, in this order:\n"
-           "                    2-3,5 takes slides 2, 3 and 5; 4- from slide 4 to the last;\n"
-           "                    5-2 slides 5 to 2 backwards; a slide named twice comes twice\n"
-           "      --destination-theme\n"
-           "                    inserted slides take the master of the slide they follow\n"
-           "                    (layouts matched by name, then by type), as the office suite does\n"
-           "  -h, --help        show this help and exit\n"
-           "      --version     show the version and exit\n"
-           "  --                end of options: every later argument is an input file\n"
-           "\n"
-           "Exit status: 0 on success, 1 when the merge failed, 2 on a usage error.\n";
+    return translate(
+        "Usage: hapchigi-merge -o OUT IN1 [IN2 ...]\n"
+        "Merges presentations (.pptx, .pptm, .ppsx, .potx, .ppt, .odp, .otp, .fodp) into\n"
+        "OUT: the slides of IN1, then those of every further file, in order. Each slide\n"
+        "keeps its own design. A folder stands for the presentations directly in it (.ppt*,\n"
+        ".odp, .otp, .fodp), in name order, numbers by value.\n"
+        "The format of OUT follows its extension: .pptx, .pptm, .potx, .potm, .ppsx, .ppsm;\n"
+        ".ppt, .odp and .pdf through LibreOffice, which also reads the .ppt and OpenDocument\n"
+        "inputs.\n"
+        "\n"
+        "  -o, --output OUT  the merged presentation to write (never one of the inputs);\n"
+        "                    - writes it to standard output, and an input - is read\n"
+        "                    from standard input\n"
+        "  -s, --slides SLIDES\n"
+        "                    only these slides of the input that follows, in this order:\n"
+        "                    2-3,5 takes slides 2, 3 and 5; 4- from slide 4 to the last;\n"
+        "                    5-2 slides 5 to 2 backwards; a slide named twice comes twice\n"
+        "      --destination-theme\n"
+        "                    inserted slides take the master of the slide they follow\n"
+        "                    (layouts matched by name, then by type), as the office suite does\n"
+        "  -h, --help        show this help and exit\n"
+        "      --version     show the version and exit\n"
+        "  --                end of options: every later argument is an input file\n"
+        "\n"
+        "Exit status: 0 on success, 1 when the merge failed, 2 on a usage error.\n");
 }
 
 } // namespace hapchigi::cli

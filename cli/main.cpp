@@ -4,6 +4,7 @@
 #include "engine/opc/signal_cleanup.h"
 #include "engine/pml/presentation.h"
 #include "engine/pml/printable.h"
+#include "i18n/messages.h"
 
 #include <cerrno>
 #include <clocale>
@@ -24,14 +25,15 @@ void print(const std::string& text) {
     errno = 0;
     std::cout << text << std::flush;
     if (!std::cout)
-        throw std::runtime_error(std::string("cannot write to standard output: ") +
-                                 std::strerror(errno ? errno : EIO));
+        throw std::runtime_error(hapchigi::i18n::translate("cannot write to standard output: %1$s",
+                                                           {std::strerror(errno ? errno : EIO)}));
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     using namespace hapchigi::cli;
+    using hapchigi::i18n::translate;
     // Messages in the user's language; numbers and the rest stay as the engine writes them.
     std::setlocale(LC_CTYPE, "");
     std::setlocale(LC_MESSAGES, "");
@@ -54,16 +56,16 @@ int main(int argc, char** argv) {
                 std::cerr << "hapchigi-merge: " << hapchigi::pml::printable(note) << "\n";
             if (report.macros_removed)
                 std::cerr << "hapchigi-merge: "
-                          << hapchigi::pml::printable(
-                                 merge.inputs.front().file.string() +
-                                 ": its macros were left out, as " + merge.output.string() +
-                                 " is not macro-enabled (.pptm, .potm, .ppsm keep them)")
+                          << hapchigi::pml::printable(translate(
+                                 "%1$s: its macros were left out, as %2$s is not "
+                                 "macro-enabled (.pptm, .potm, .ppsm keep them)",
+                                 {merge.inputs.front().file.string(), merge.output.string()}))
                           << "\n";
         }
         return 0;
     } catch (const UsageError& error) {
-        std::cerr << "hapchigi-merge: " << hapchigi::pml::printable(error.what())
-                  << " (see hapchigi-merge --help)\n";
+        std::cerr << "hapchigi-merge: " << hapchigi::pml::printable(error.what()) << " "
+                  << translate("(see hapchigi-merge --help)") << "\n";
         return usage_failed;
     } catch (const std::exception& error) {
         std::cerr << "hapchigi-merge: " << hapchigi::pml::printable(error.what()) << "\n";

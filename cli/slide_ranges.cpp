@@ -4,24 +4,29 @@
 #include <optional>
 #include <string>
 
+#include "i18n/messages.h"
+
 namespace hapchigi::cli {
 namespace {
 
+using i18n::translate;
+
 UsageError bad_ranges(std::string_view text, const std::string& why) {
-    return UsageError("option -s (--slides) takes slide numbers like 2-3,5 or 4-; \"" +
-                      std::string(text) + "\" " + why);
+    return UsageError(translate("option -s (--slides) takes slide numbers like 2-3,5 or 4-; "
+                                "\"%1$s\" %2$s",
+                                {std::string(text), why}));
 }
 
 long long slide_number(std::string_view digits, std::string_view text) {
     long long number = 0;
     auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
     if (error == std::errc::result_out_of_range)
-        throw bad_ranges(text, "names a slide number too large");
+        throw bad_ranges(text, translate("names a slide number too large"));
     if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
         digits.front() == '-')
-        throw bad_ranges(text, "is not one");
+        throw bad_ranges(text, translate("is not one"));
     if (number < 1)
-        throw bad_ranges(text, "names a slide 0; slides are counted from 1");
+        throw bad_ranges(text, translate("names a slide 0; slides are counted from 1"));
     return number;
 }
 

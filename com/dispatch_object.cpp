@@ -137,10 +137,11 @@ HRESULT DispatchObject::call(const Call& call, const DISPPARAMS& params, VARIANT
         return error.code;
     } catch (const std::exception& error) {
         if (excep_info != nullptr) {
+            const auto* server_error = dynamic_cast<const ServerError*>(&error);
             *excep_info = EXCEPINFO{};
             excep_info->bstrSource = alloc_bstr(source_);
             excep_info->bstrDescription = alloc_bstr(to_utf16(error.what()));
-            excep_info->scode = E_FAIL;
+            excep_info->scode = server_error ? server_error->code : E_FAIL;
         }
         return DISP_E_EXCEPTION;
     }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +38,15 @@ private:
     const VARIANT& at(std::size_t position) const;
 
     const DISPPARAMS& params_;
+};
+
+// A failure a handler reports with a status code of its own, such as E_ABORT for work its
+// caller cancelled; any other std::exception reports E_FAIL.
+class ServerError : public std::runtime_error {
+public:
+    ServerError(HRESULT code, const std::string& description)
+        : std::runtime_error(description), code(code) {}
+    HRESULT code;
 };
 
 // IDispatch for servers whose members are a table of names and handlers. Any

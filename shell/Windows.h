@@ -21,6 +21,7 @@ using LRESULT = std::intptr_t;
 // A window is the widget that stands for it.
 using HWND = QWidget*;
 using HINSTANCE = void*;
+using HANDLE = void*;
 
 #ifndef TRUE
 #define TRUE 1
@@ -35,7 +36,12 @@ using HINSTANCE = void*;
 inline constexpr UINT MAX_PATH = 260;
 inline constexpr UINT WM_DROPFILES = 0x0233;
 inline constexpr WORD VK_BACK = 0x08;
+inline constexpr WORD VK_RETURN = 0x0D;
+inline constexpr WORD VK_UP = 0x26;
+inline constexpr WORD VK_DOWN = 0x28;
+inline constexpr WORD VK_INSERT = 0x2D;
 inline constexpr WORD VK_DELETE = 0x2E;
+// Letter keys are their capital letter's code ('O', 'V'), as on Windows.
 
 // Delivers the message to the window's message dispatch and returns its result;
 // 0 when the window takes no messages.

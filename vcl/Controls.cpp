@@ -54,8 +54,18 @@ WORD virtual_key(int key) {
         return VK_BACK;
     case Qt::Key_Delete:
         return VK_DELETE;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return VK_RETURN;
+    case Qt::Key_Up:
+        return VK_UP;
+    case Qt::Key_Down:
+        return VK_DOWN;
+    case Qt::Key_Insert:
+        return VK_INSERT;
     default:
-        return 0;
+        return key >= Qt::Key_A && key <= Qt::Key_Z ? static_cast<WORD>('A' + (key - Qt::Key_A))
+                                                    : 0;
     }
 }
 
@@ -138,6 +148,10 @@ TControl::TControl(TComponent* Owner, QWidget* widget, QWidget* client)
       Handle([this] { return widget_.data(); }),
       Enabled([this] { return widget_->isEnabled(); },
               [this](bool enabled) { widget_->setEnabled(enabled); }),
+      AccessibleName([this] { return UnicodeString(widget_->accessibleName()); },
+                     [this](const UnicodeString& name) {
+                         widget_->setAccessibleName(static_cast<QString>(name));
+                     }),
       widget_(widget), client_(client ? client : widget) {
     widget_->setProperty(control_property, QVariant::fromValue<void*>(this));
     new ControlInput(this, widget_, client_);
@@ -159,6 +173,10 @@ void TControl::SetParent(TControl* parent) {
     widget_->setParent(parent ? parent->client_widget() : nullptr);
     if (parent)
         widget_->show();
+}
+
+void TControl::SetFocus() {
+    widget_->setFocus(Qt::OtherFocusReason);
 }
 
 void TControl::DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) {
@@ -187,6 +205,8 @@ void TControl::set_property(const std::string& name, const hapchigi::vcl::layout
         Height = value.as_int();
     else if (name == "TabOrder")
         TabOrder = value.as_int();
+    else if (name == "AccessibleName")
+        AccessibleName = value.as_string();
     else if (name == "Visible")
         widget_->setVisible(value.as_bool());
     else if (name == "DragMode")

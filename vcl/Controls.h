@@ -63,6 +63,8 @@ public:
     hapchigi::vcl::ReadOnlyProperty<HWND> Handle;
     // A disabled control, and every control on a disabled form, takes no input.
     hapchigi::vcl::Property<bool> Enabled;
+    // What a screen reader calls the control, where nothing on it says so.
+    hapchigi::vcl::Property<UnicodeString> AccessibleName;
     TFont Font;
     TDragMode DragMode = dmManual;
     int TabOrder = -1;
@@ -74,6 +76,7 @@ public:
     TKeyEvent OnKeyDown;
 
     void SetParent(TControl* parent);
+    void SetFocus();
 
     // A drag is over this control: Accept starts true when OnDragOver is set.
     virtual void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept);

@@ -12,12 +12,15 @@ public:
     explicit TLabel(TComponent* Owner);
 
     hapchigi::vcl::Property<UnicodeString> Caption;
+    // The control the label names: a screen reader calls that control by the label's caption.
+    hapchigi::vcl::Property<TControl*> FocusControl;
 
     void set_property(const std::string& name, const hapchigi::vcl::layout::Value& value) override;
 
 private:
     TLabel(TComponent* Owner, QLabel* widget);
 
+    TControl* focus_control_ = nullptr;
     QLabel* label_;
 };
 
@@ -89,6 +92,9 @@ public:
     // visible one; -1 outside the client area. Below the last entry: -1 when Existing,
     // else the count.
     int ItemAtPos(const TPoint& Pos, bool Existing) const;
+    // Draws a line where a dragged entry will land: below entry Index when After, else above
+    // it. Index -1 takes the line away.
+    void SetInsertMark(int Index, bool After);
 
     void set_property(const std::string& name, const hapchigi::vcl::layout::Value& value) override;
 

@@ -1,6 +1,7 @@
 #include "vcl/SysUtils.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QString>
 
@@ -13,6 +14,10 @@ UnicodeString ExtractFileExt(const UnicodeString& file_name) {
 
 UnicodeString AnsiUpperCase(const UnicodeString& text) {
     return QLocale::system().toUpper(static_cast<QString>(text));
+}
+
+bool FileExists(const UnicodeString& FileName) {
+    return QFileInfo(static_cast<QString>(FileName)).isFile();
 }
 
 UnicodeString ExpandFileName(const UnicodeString& FileName) {

@@ -18,5 +18,7 @@ UnicodeString ExtractFileExt(const UnicodeString& file_name);
 // Upper-cases by the rules of the user's locale, not just ASCII.
 UnicodeString AnsiUpperCase(const UnicodeString& text);
 UnicodeString IntToStr(int value);
+// Whether a file (not a folder) stands at the path, a link followed.
+bool FileExists(const UnicodeString& FileName);
 // The full path of a file name given relative to the current folder.
 UnicodeString ExpandFileName(const UnicodeString& FileName);

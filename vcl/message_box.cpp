@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSpacerItem>
 
 namespace hapchigi::vcl {
@@ -23,18 +24,45 @@ void widen_for_caption(QMessageBox& dialog) {
                   grid->rowCount(), 0, 1, grid->columnCount());
 }
 
-void show_modal(const MessageBox& box) {
+QMessageBox::Icon icon_of(BoxIcon icon) {
+    switch (icon) {
+    case BoxIcon::error:
+        return QMessageBox::Critical;
+    case BoxIcon::question:
+        return QMessageBox::Question;
+    case BoxIcon::information:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+BoxAnswer show_modal(const MessageBox& box) {
     // A box that appears during a busy spell still wants an ordinary pointer.
     const bool busy = QGuiApplication::overrideCursor() != nullptr;
     if (busy)
         QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
-    QMessageBox dialog(box.icon == BoxIcon::error ? QMessageBox::Critical : QMessageBox::NoIcon,
-                       static_cast<QString>(box.caption), static_cast<QString>(box.text),
-                       QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox dialog(icon_of(box.icon), static_cast<QString>(box.caption),
+                       static_cast<QString>(box.text), QMessageBox::NoButton,
+                       QApplication::activeWindow());
+    QPushButton* chosen_by_default = nullptr;
+    if (box.buttons == BoxButtons::yes_no) {
+        // The toolkit's captions are in the program's language, whatever Qt's translations say.
+        QPushButton* yes = dialog.addButton(QStringLiteral("예"), QMessageBox::YesRole);
+        QPushButton* no = dialog.addButton(QStringLiteral("아니오"), QMessageBox::NoRole);
+        dialog.setEscapeButton(no);
+        chosen_by_default = box.default_answer == BoxAnswer::yes ? yes : no;
+    } else {
+        chosen_by_default = dialog.addButton(QMessageBox::Ok);
+    }
+    dialog.setDefaultButton(chosen_by_default);
     widen_for_caption(dialog);
     dialog.exec();
     if (busy)
         QGuiApplication::restoreOverrideCursor();
+    if (box.buttons == BoxButtons::ok)
+        return BoxAnswer::ok;
+    return dialog.buttonRole(dialog.clickedButton()) == QMessageBox::YesRole ? BoxAnswer::yes
+                                                                             : BoxAnswer::no;
 }
 
 MessageBoxHandler& current_handler() {
@@ -44,8 +72,8 @@ MessageBoxHandler& current_handler() {
 
 } // namespace
 
-void show_message_box(const MessageBox& box) {
-    current_handler()(box);
+BoxAnswer show_message_box(const MessageBox& box) {
+    return current_handler()(box);
 }
 
 MessageBoxHandler set_message_box_handler(MessageBoxHandler handler) {
@@ -53,8 +81,11 @@ MessageBoxHandler set_message_box_handler(MessageBoxHandler handler) {
 }
 
 MessageBoxCapture::MessageBoxCapture()
-    : previous_(set_message_box_handler([this](const MessageBox& box) { boxes_.push_back(box); })) {
-}
+    : previous_(set_message_box_handler([this](const MessageBox& box) {
+          boxes_.push_back(box);
+          return box.buttons == BoxButtons::ok ? BoxAnswer::ok
+                                               : answer_.value_or(box.default_answer);
+      })) {}
 
 MessageBoxCapture::~MessageBoxCapture() {
     set_message_box_handler(std::move(previous_));

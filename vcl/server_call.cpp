@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
+#include <QWidget>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -10,12 +11,51 @@
 #include <mutex>
 #include <thread>
 
+#include "vcl/Controls.h"
+
 namespace hapchigi::vcl {
 namespace {
 
 // A call shorter than this (a property, a count) is waited for without an event loop: no
 // paint falls due in so short a time, and the loop would cost more than the call.
 constexpr auto short_call = std::chrono::milliseconds(2);
+
+bool is_user_input(const QEvent& event) {
+    switch (event.type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// While the caller waits, its own windows take no input, as those of a program blocked in a
+// call to another process take none; the server's windows (its progress window, with a button
+// to cancel) are not the caller's and take theirs.
+class CallerInputRefused : public QObject {
+public:
+    CallerInputRefused() { QCoreApplication::instance()->installEventFilter(this); }
+    ~CallerInputRefused() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!is_user_input(*event))
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        return widget && TControl::of(widget) != nullptr;
+    }
+};
 
 // The one thread the server's calls run on, one call after another, as a server in another
 // process serves them; started by the first call and kept, as a thread costs more to start
@@ -45,7 +85,8 @@ public:
             QEventLoop loop;
             job.loop = &loop;
             lock.unlock();
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
+            const CallerInputRefused refused;
+            loop.exec();
             lock.lock();
             ready_.wait(lock, [&] { return job.done; });
         }

@@ -13,11 +13,15 @@ Application::Application()
         display_->set_visible(visible_);
     });
     getter(u"Presentations", [this] { return com::OwnedVariant::dispatch(presentations_.get()); });
+    // A merge cancelled at its very end is cancelled still: its presentations are not closed
+    // as a finished work, so what stood at their outputs comes back.
     method(u"Quit", 0, 0, [this](const com::Arguments&) {
-        presentations_->write_later_saves();
-        presentations_->close_all();
-        display_->set_visible(false);
-        return com::OwnedVariant{};
+        return display_->call({}, [&] {
+            presentations_->write_later_saves();
+            presentations_->close_all();
+            display_->set_visible(false);
+            return com::OwnedVariant{};
+        });
     });
 }
 

@@ -17,27 +17,32 @@ PresentationObject::PresentationObject(pml::Presentation presentation,
     // FileFormat and EmbedTrueTypeFonts are accepted; the format follows the extension.
     method(u"SaveAs", 1, 3, [this](const com::Arguments& args) {
         const auto file = path_argument(args, 0);
-        write_later_save();
-        if (as_opened_) {
-            last_save_failed_ = true;
-            keep_previous(file);
-            this->presentation().save_as_later(file);
-            later_save_.emplace();
-            last_save_failed_ = false;
-        } else {
-            save_to(this->presentation(), file);
-        }
-        as_opened_ = false;
-        closed_file_ = presentation_->file();
-        return com::OwnedVariant{};
+        return display_->call(file, [&] {
+            write_later_save();
+            if (as_opened_) {
+                last_save_failed_ = true;
+                keep_previous(file);
+                this->presentation().save_as_later(file);
+                later_save_.emplace();
+                last_save_failed_ = false;
+            } else {
+                save_to(this->presentation(), file);
+            }
+            as_opened_ = false;
+            closed_file_ = presentation_->file();
+            return com::OwnedVariant{};
+        });
     });
     method(u"Save", 0, 0, [this](const com::Arguments&) {
-        // The presentation as it is now replaces what a SaveAs left for later, unwritten.
-        later_save_.reset();
-        as_opened_ = false;
-        save_to(this->presentation(), this->presentation().file());
-        return com::OwnedVariant{};
+        return display_->call(this->presentation().file(), [&] {
+            // The presentation as it is now replaces what a SaveAs left for later, unwritten.
+            later_save_.reset();
+            as_opened_ = false;
+            save_to(this->presentation(), this->presentation().file());
+            return com::OwnedVariant{};
+        });
     });
+
     getter(u"Slides", [this] {
         auto slides = com::make_object<Slides>(com::ComPtr<PresentationObject>(this));
         return com::OwnedVariant::dispatch(slides.get());

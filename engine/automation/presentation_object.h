@@ -37,6 +37,7 @@ public:
     void changing() noexcept;
     // Reports the progress of one step on `file` to the server's window.
     opc::Progress progress_of(Activity activity, const std::filesystem::path& file) const;
+    ProgressDisplay& display() const noexcept { return *display_; }
 
 private:
     // A SaveAs not written yet; `changed`: slides went in since.

@@ -9,10 +9,13 @@ Presentations::Presentations(std::shared_ptr<ProgressDisplay> display)
     // ReadOnly, Untitled and WithWindow are accepted; input files are only ever read.
     method(u"Open", 1, 4, [this](const com::Arguments& args) {
         const auto file = path_argument(args, 0);
-        display_->report(Activity::opening, file, 0, 1);
-        auto opened = com::make_object<PresentationObject>(pml::Presentation::open(file), display_);
-        open_.push_back(opened);
-        return com::OwnedVariant::dispatch(opened.get());
+        return display_->call(file, [&] {
+            display_->report(Activity::opening, file, 0, 0);
+            auto opened =
+                com::make_object<PresentationObject>(pml::Presentation::open(file), display_);
+            open_.push_back(opened);
+            return com::OwnedVariant::dispatch(opened.get());
+        });
     });
     getter(u"Count",
            [this] { return com::OwnedVariant::integer(static_cast<LONG>(open_.size())); });

@@ -25,15 +25,17 @@ Slides::Slides(com::ComPtr<PresentationObject> owner)
     });
     // Returns how many slides went in.
     method(u"InsertFromFile", 2, 4, [this](const com::Arguments& args) {
-        pml::Presentation& target = owner_->presentation();
         const std::filesystem::path file = path_argument(args, 0);
-        const std::size_t before = target.slide_count();
-        pml::InsertOptions options;
-        options.slides = slide_range(args);
-        owner_->changing();
-        target.insert_from_file(file, args.integer(1), options,
-                                owner_->progress_of(Activity::inserting, file));
-        return com::OwnedVariant::integer(static_cast<LONG>(target.slide_count() - before));
+        return owner_->display().call(file, [&] {
+            pml::Presentation& target = owner_->presentation();
+            const std::size_t before = target.slide_count();
+            pml::InsertOptions options;
+            options.slides = slide_range(args);
+            owner_->changing();
+            target.insert_from_file(file, args.integer(1), options,
+                                    owner_->progress_of(Activity::inserting, file));
+            return com::OwnedVariant::integer(static_cast<LONG>(target.slide_count() - before));
+        });
     });
 }
 

@@ -4,6 +4,7 @@
 // libraries does both.
 #include "engine/opc/converter.h"
 
+#include "engine/opc/cancellation.h"
 #include "engine/opc/error.h"
 
 #include <cctype>
@@ -121,8 +122,9 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
     return result;
 }
 
-// Runs the child to its end or the time limit, then kills whatever of its process group is
-// left (LibreOffice starts helpers of its own). Returns the wait status, or nothing on timeout.
+// Runs the child to its end, the time limit or the caller's cancel, then kills whatever of its
+// process group is left (LibreOffice starts helpers of its own). Returns the wait status, or
+// nothing when it was stopped.
 std::optional<int> run(ChildSetup& setup, std::chrono::seconds time_limit) {
     auto argv = pointers(setup.arguments);
     auto envp = pointers(setup.environment);
@@ -139,7 +141,8 @@ std::optional<int> run(ChildSetup& setup, std::chrono::seconds time_limit) {
         pid_t done = ::waitpid(child, &code, WNOHANG);
         if (done == child || (done < 0 && errno != EINTR)) {
             status = done == child ? code : -1;
-        } else if (std::chrono::steady_clock::now() >= deadline) {
+        } else if (std::chrono::steady_clock::now() >= deadline ||
+                   CancellationScope::stop_requested()) {
             break;
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -232,9 +235,12 @@ std::vector<std::filesystem::path> convert(const std::vector<std::filesystem::pa
             ::close(setup.null);
         fail("cannot prepare the conversion: " + reason);
     }
+    CancellationScope::conversion_starting();
     auto status = run(setup, conversion.time_limit);
     ::close(setup.log);
     ::close(setup.null);
+    if (!status && CancellationScope::stop_requested())
+        fail("LibreOffice was stopped, as the work was cancelled");
     if (!status)
         fail("LibreOffice took longer than " + std::to_string(conversion.time_limit.count()) +
              " s and was stopped");

@@ -1,4 +1,5 @@
 #include "engine/pml/converted_inputs.h"
+#include "engine/pml/messages.h"
 
 #include "engine/opc/converter.h"
 #include "engine/opc/error.h"

@@ -17,16 +17,19 @@ Error worded(opc::ErrorKind kind, const std::filesystem::path& file, const std::
     case opc::ErrorKind::damaged:
         if (reading)
             return Error(ErrorKind::damaged, file,
-                         translate("damaged presentation package") + " (" + detail + ")",
+                         translate("damaged presentation package (%1$s)", {detail}),
                          std::move(part));
-        return Error(ErrorKind::unwritable, file, "cannot be written: " + detail, std::move(part));
+        return Error(ErrorKind::unwritable, file, translate("cannot be written: %1$s", {detail}),
+                     std::move(part));
     case opc::ErrorKind::too_large:
-        return Error(ErrorKind::refused, file, "refused: " + detail + " (possible zip bomb)");
+        return Error(ErrorKind::refused, file,
+                     translate("refused: %1$s (possible zip bomb)", {detail}));
     case opc::ErrorKind::io:
         return Error(reading ? ErrorKind::unreadable : ErrorKind::unwritable, file, detail);
     case opc::ErrorKind::converter:
         return Error(ErrorKind::converter, file,
-                     (reading ? "cannot be converted: " : "cannot be written: ") + detail);
+                     reading ? translate("cannot be converted: %1$s", {detail})
+                             : translate("cannot be written: %1$s", {detail}));
     }
     return Error(ErrorKind::damaged, file, detail);
 }

@@ -93,7 +93,8 @@ InputKind inspect(const std::filesystem::path& readable, const std::filesystem::
                     translate("is a folder, not a presentation file"));
     // A terminal or a device would be read without end.
     if (!std::filesystem::is_regular_file(status))
-        throw Error(ErrorKind::not_presentation, file, "is a device, not a presentation file");
+        throw Error(ErrorKind::not_presentation, file,
+                    translate("is a device, not a presentation file"));
     opc::Descriptor in(::open(readable.c_str(), O_RDONLY | O_CLOEXEC));
     std::array<char, 128> bytes{};
     auto got = in.get() < 0 ? -1 : ::pread(in.get(), bytes.data(), bytes.size(), 0);

@@ -1,4 +1,5 @@
 #include "engine/pml/output_format.h"
+#include "engine/pml/messages.h"
 
 #include "engine/opc/package_name.h"
 #include "engine/pml/presentation.h"
@@ -33,13 +34,15 @@ OutputFormat output_format(const std::filesystem::path& file) {
     std::string names;
     for (std::size_t i = 0; i < formats.size(); ++i)
         names += (i == 0                    ? ""
-                  : i + 1 == formats.size() ? " or "
+                  : i + 1 == formats.size() ? translate(" or ")
                                             : ", ") +
                  std::string(formats[i].first);
+    if (extension.empty())
+        throw Error(ErrorKind::request, file,
+                    translate("has no extension; the output must end in %1$s", {names}));
     throw Error(ErrorKind::request, file,
-                (extension.empty() ? std::string("has no extension")
-                                   : "has an unknown extension " + extension) +
-                    "; the output must end in " + names);
+                translate("has an unknown extension %1$s; the output must end in %2$s",
+                          {extension, names}));
 }
 
 } // namespace hapchigi::pml

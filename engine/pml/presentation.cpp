@@ -94,7 +94,7 @@ void write_converted(opc::Package& model, const OutputFormat& format,
                                    .output_filter = std::string(format.converter_filter)},
                                   folder);
     if (converted.front().empty())
-        throw Error(ErrorKind::converter, file, "LibreOffice could not write it");
+        throw Error(ErrorKind::converter, file, translate("LibreOffice could not write it"));
     opc::save_finished_file(converted.front(), file);
 }
 
@@ -294,9 +294,8 @@ void Presentation::insert_from_file(const std::filesystem::path& file, long long
     auto& current = impl_->document;
     if (index < 0 || index > static_cast<long long>(current.slide_count))
         throw Error(ErrorKind::request, impl_->file,
-                    "cannot insert after slide " + std::to_string(index) +
-                        ": the presentation has " + std::to_string(current.slide_count) +
-                        " slides");
+                    translate("cannot insert after slide %1$s: the presentation has %2$s slides",
+                              {std::to_string(index), std::to_string(current.slide_count)}));
     const auto after = static_cast<std::size_t>(index);
     // What this presentation saves to is no input of its own: its bytes are about to be replaced.
     if ((impl_->written || impl_->output_named) && same_file(file, impl_->file))

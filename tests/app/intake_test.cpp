@@ -53,16 +53,18 @@ TEST(Intake, files_given_on_the_command_line_are_listed_as_if_dropped) {
     EXPECT_EQ(UnicodeString(window.form->Edit1->Text), window.default_output());
 }
 
-TEST(Intake, delete_or_backspace_takes_out_the_selected_entry_only) {
+TEST(Intake, delete_or_backspace_takes_out_the_selected_entry_and_selects_the_next) {
     const struct {
         Qt::Key key;
         int selected;
         std::vector<UnicodeString> left;
+        int selected_after;
     } cases[] = {
-        {Qt::Key_Delete, 1, {u"/d/a.pptx", u"/d/c.pptx"}},
-        {Qt::Key_Backspace, 0, {u"/d/b.pptx", u"/d/c.pptx"}},
-        {Qt::Key_Delete, -1, {u"/d/a.pptx", u"/d/b.pptx", u"/d/c.pptx"}},
-        {Qt::Key_Insert, 1, {u"/d/a.pptx", u"/d/b.pptx", u"/d/c.pptx"}},
+        {Qt::Key_Delete, 1, {u"/d/a.pptx", u"/d/c.pptx"}, 1},
+        {Qt::Key_Backspace, 0, {u"/d/b.pptx", u"/d/c.pptx"}, 0},
+        {Qt::Key_Delete, 2, {u"/d/a.pptx", u"/d/b.pptx"}, 1},
+        {Qt::Key_Delete, -1, {u"/d/a.pptx", u"/d/b.pptx", u"/d/c.pptx"}, -1},
+        {Qt::Key_Escape, 1, {u"/d/a.pptx", u"/d/b.pptx", u"/d/c.pptx"}, 1},
     };
     for (const auto& c : cases) {
         AppWindow window;
@@ -70,10 +72,14 @@ TEST(Intake, delete_or_backspace_takes_out_the_selected_entry_only) {
         window.form->ListBox1->ItemIndex = c.selected;
         QTest::keyClick(window.form->ListBox1->widget(), c.key);
         EXPECT_EQ(window.entries(), c.left) << c.key << " " << c.selected;
-        if (c.left.size() < 3) {
-            EXPECT_EQ(window.form->ListBox1->ItemIndex, -1) << "no other entry is selected";
-        }
+        EXPECT_EQ(window.form->ListBox1->ItemIndex, c.selected_after) << c.key << " " << c.selected;
     }
+    AppWindow window; // and the last one goes too
+    window.drop({"/d/a.pptx"});
+    window.form->ListBox1->ItemIndex = 0;
+    QTest::keyClick(window.form->ListBox1->widget(), Qt::Key_Delete);
+    EXPECT_TRUE(window.entries().empty());
+    EXPECT_EQ(window.form->ListBox1->ItemIndex, -1);
 }
 
 TEST(Intake, lists_a_mixed_drop_in_the_order_delivered_duplicates_included) {

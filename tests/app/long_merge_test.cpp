@@ -1,6 +1,9 @@
 #include <QApplication>
+#include <QPushButton>
 #include <QTimer>
 #include <chrono>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 #include <unordered_map>
@@ -10,9 +13,10 @@
 #include "com/registry.h"
 #include "deck_builder.h"
 #include "engine/automation/application.h"
-#include "engine/automation/window/progress_window.h"
+#include "file_snapshot.h"
 #include "package_probe.h"
 #include "plain_dispatch.h"
+#include "server_window/progress_window.h"
 #include "tools.h"
 #include "vcl/message_box.h"
 
@@ -56,7 +60,7 @@ private:
 
 QWidget* progress_window() {
     for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->objectName() == hapchigi::automation::kProgressWindowName)
+        if (widget->objectName() == hapchigi::server_window::kProgressWindowName)
             return widget;
     return nullptr;
 }
@@ -74,13 +78,15 @@ struct PaintCounter : QObject {
 
 struct LongMergeWindow : AppWindow {
     LongMergeWindow() {
+        Application->Initialize(); // the program's messages in Korean, as at its start
         hapchigi::com::reset();
         CoInitialize(nullptr);
         hapchigi::com::register_class(u"PowerPoint.Application", CLSID{0x51, 0, 0, {4}}, [] {
             auto server = hapchigi::com::make_object<hapchigi::automation::Application>();
             return static_cast<IUnknown*>(new WaitingServer(server.get(), 900ms));
         });
-        hapchigi::automation::set_progress_view_factory(hapchigi::automation::make_progress_window);
+        hapchigi::automation::set_progress_view_factory(
+            hapchigi::server_window::make_progress_window);
     }
     ~LongMergeWindow() {
         hapchigi::automation::set_progress_view_factory(nullptr);
@@ -154,6 +160,51 @@ TEST(LongMerge, a_quick_merge_shows_no_progress_window) {
         EXPECT_FALSE(progress_shown);
     }
     EXPECT_EQ(progress_window(), nullptr);
+}
+
+// The user stops a merge from its progress window, by its button or its close box: the call
+// under way ends, the merger stops, the previous output is back and the list stays.
+TEST(LongMerge, cancelling_in_the_progress_window_stops_the_merge_and_keeps_the_previous_output) {
+    const struct {
+        const char* how;
+        std::function<void(QWidget*)> cancel;
+    } cases[] = {
+        {"the button",
+         [](QWidget* progress) {
+             QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+         }},
+        {"the close box", [](QWidget* progress) { progress->close(); }},
+    };
+    for (const auto& c : cases) {
+        LongMergeWindow window;
+        window.drop({window.deck("a"), window.deck("b"), window.deck("c")});
+        const std::filesystem::path output = UnicodeString(window.form->Edit1->Text).utf8();
+        std::ofstream(output) << "the previous result";
+        const auto before = hapchigi::testing::FileSnapshot(output);
+        window.boxes.answer(hapchigi::vcl::BoxAnswer::yes);
+        QString announced_name;
+        bool focused = false;
+        QTimer::singleShot(800ms, [&] {
+            QWidget* progress = progress_window();
+            if (!progress)
+                return;
+            announced_name = progress->accessibleName();
+            focused = progress->isActiveWindow() && QApplication::focusWidget() &&
+                      progress->isAncestorOf(QApplication::focusWidget());
+            c.cancel(progress);
+        });
+        QTest::mouseClick(window.form->Button1->widget(), Qt::LeftButton);
+
+        EXPECT_EQ(announced_name, "파워포인트 합치는 중") << c.how;
+        EXPECT_TRUE(focused) << c.how << ": the progress window takes the focus";
+        ASSERT_EQ(window.boxes.boxes().size(), 2u) << c.how;
+        EXPECT_NE(window.boxes.boxes()[1].text.Pos(u"취소했습니다"), 0)
+            << c.how << ": " << window.boxes.boxes()[1].text;
+        EXPECT_EQ(window.boxes.boxes()[1].icon, hapchigi::vcl::BoxIcon::information);
+        EXPECT_TRUE(hapchigi::testing::FileSnapshot(output) == before) << c.how;
+        EXPECT_EQ(window.entries().size(), 3u) << c.how;
+        EXPECT_EQ(progress_window(), nullptr) << c.how;
+    }
 }
 
 } // namespace

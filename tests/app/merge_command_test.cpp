@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QGuiApplication>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@
 
 namespace {
 
+using hapchigi::vcl::BoxAnswer;
+using hapchigi::vcl::BoxButtons;
 using hapchigi::vcl::BoxIcon;
 using hapchigi::vcl::MessageBox;
 using hapchigi::vcl::MessageBoxCapture;
@@ -28,6 +31,7 @@ const UnicodeString done = u"합치기 완료~~";
 // presentation server installed.
 struct MergeWindow : AppWindow {
     MergeWindow() {
+        Application->Initialize(); // the program's messages in Korean, as at its start
         hapchigi::com::reset();
         CoInitialize(nullptr);
         hapchigi::automation::register_server();
@@ -147,7 +151,7 @@ TEST(MergeCommand, an_output_of_no_known_format_is_refused_and_nothing_written) 
     window.click();
     ASSERT_EQ(window.boxes.boxes().size(), 1u);
     EXPECT_EQ(window.boxes.boxes()[0].icon, BoxIcon::error);
-    EXPECT_NE(window.boxes.boxes()[0].text.Pos(u"the output must end in .pptx"), 0)
+    EXPECT_NE(window.boxes.boxes()[0].text.Pos(u"저장할 파일 이름은 .pptx, .pptm"), 0)
         << window.boxes.boxes()[0].text;
     EXPECT_EQ(window.entries().size(), 2u);
     EXPECT_EQ(window.scratch.files(), (std::vector<std::string>{"a.pptx", "b.pptx"}));
@@ -196,9 +200,10 @@ TEST(MergeCommand, a_failed_merge_leaves_the_previous_output_byte_for_byte_and_n
 
     window.drop({window.deck("a", "a"), second});
     std::filesystem::remove(second);
+    window.boxes.answer(BoxAnswer::yes); // to replace the previous result
     window.click();
-    ASSERT_EQ(window.boxes.boxes().size(), 2u);
-    EXPECT_EQ(window.boxes.boxes()[1].icon, BoxIcon::error);
+    ASSERT_EQ(window.boxes.boxes().size(), 3u);
+    EXPECT_EQ(window.boxes.boxes()[2].icon, BoxIcon::error);
     EXPECT_TRUE(hapchigi::testing::FileSnapshot(output) == previous);
     std::vector<std::string> on_desktop;
     for (const auto& item : std::filesystem::directory_iterator(desktop))
@@ -223,6 +228,74 @@ TEST(MergeCommand, the_cursor_is_busy_while_merging_and_restored_after_a_failure
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     ASSERT_EQ(window.boxes.boxes().size(), 1u);
     EXPECT_EQ(window.boxes.boxes()[0].text, u"probe stops here");
+}
+
+} // namespace
+
+namespace {
+
+// What stands at the output path is the user's: replacing it is asked first, "아니오" being
+// what Enter and closing the box choose.
+TEST(MergeCommand, an_existing_output_is_replaced_only_when_the_user_says_yes) {
+    const struct {
+        std::optional<BoxAnswer> answer; // none: the default
+        bool replaced;
+    } cases[] = {{std::nullopt, false}, {BoxAnswer::no, false}, {BoxAnswer::yes, true}};
+    for (const auto& c : cases) {
+        MergeWindow window;
+        window.drop({window.deck("a", "a"), window.deck("b", "b")});
+        const std::filesystem::path output = UnicodeString(window.default_output()).utf8();
+        std::ofstream(output) << "the user's own file";
+        const auto before = hapchigi::testing::FileSnapshot(output);
+        if (c.answer)
+            window.boxes.answer(*c.answer);
+        window.click();
+        ASSERT_GE(window.boxes.boxes().size(), 1u);
+        const MessageBox& question = window.boxes.boxes()[0];
+        EXPECT_EQ(question.buttons, BoxButtons::yes_no);
+        EXPECT_EQ(question.default_answer, BoxAnswer::no);
+        EXPECT_NE(question.text.Pos(window.default_output()), 0) << question.text;
+        EXPECT_NE(question.text.Pos(u"이미 있습니다"), 0) << question.text;
+        if (c.replaced) {
+            EXPECT_EQ(window.boxes.boxes().back().text, done);
+            EXPECT_EQ(hapchigi::testing::PackageProbe(output).slide_texts,
+                      (std::vector<std::string>{"a", "b"}));
+        } else {
+            EXPECT_EQ(window.boxes.boxes().size(), 1u) << "nothing more happened";
+            EXPECT_TRUE(hapchigi::testing::FileSnapshot(output) == before);
+            EXPECT_EQ(window.entries().size(), 2u) << "the list stays";
+        }
+    }
+}
+
+TEST(MergeCommand, the_end_message_says_when_macros_were_left_out) {
+    const struct {
+        const char* output;
+        bool left_out;
+    } cases[] = {{"merged.pptx", true}, {"merged.pptm", false}};
+    for (const auto& c : cases) {
+        MergeWindow window;
+        const auto first = window.scratch / "macros.pptm";
+        hapchigi::testing::write_deck(first, {.slides = {{.text = "a"}}, .macros = true});
+        window.drop({first.string(), window.deck("b", "b")});
+        window.form->Edit1->Text = UnicodeString((window.scratch / c.output).string());
+        window.click();
+        ASSERT_EQ(window.boxes.boxes().size(), 1u);
+        const UnicodeString text = window.boxes.boxes()[0].text;
+        EXPECT_EQ(text.Pos(done), 1) << text;
+        EXPECT_EQ(text.Pos(u"매크로가 있었다면 빠졌습니다") != 0, c.left_out)
+            << c.output << ": " << text;
+    }
+}
+
+TEST(MergeCommand, focus_returns_to_the_button_after_a_merge) {
+    MergeWindow window;
+    window.drop({window.deck("a", "a")});
+    QApplication::setActiveWindow(window.form->widget());
+    window.form->ListBox1->SetFocus();
+    window.click();
+    ASSERT_EQ(window.boxes.boxes().back().text, done);
+    EXPECT_EQ(QApplication::focusWidget(), window.form->Button1->widget());
 }
 
 } // namespace

@@ -93,4 +93,44 @@ TEST(Reorder, a_file_drop_during_a_drag_still_appends) {
     EXPECT_EQ(window.entries(), entries({"A", "C", "D", "B", "E", "F"}));
 }
 
+// While an entry is dragged, a line marks where it will land: under the entry it is over when
+// dragged down, above it when dragged up, under the last one below the entries; none over
+// the entry itself, and none once the drag has ended.
+TEST(Reorder, a_line_shows_where_the_dragged_entry_will_land) {
+    const struct {
+        const char* what;
+        int from;
+        QPoint over;
+        int line_y; // -1: no line
+    } cases[] = {
+        {"B down over D", 1, row(3), 4 * row_height - 1},
+        {"D up over B", 3, row(1), 1 * row_height},
+        {"B below E", 1, {60, 200}, 5 * row_height - 1},
+        {"B over itself", 1, row(1), -1},
+    };
+    for (const auto& c : cases) {
+        AppWindow window;
+        with_entries(window, {"A", "B", "C", "D", "E"});
+        QWidget* list = window.form->ListBox1->client_widget();
+        const QImage before = list->grab().toImage();
+        QTest::mousePress(list, Qt::LeftButton, {}, row(c.from));
+        QTest::mouseMove(list, row(c.from, 7 + 10));
+        QTest::mouseMove(list, c.over);
+        const QImage during = list->grab().toImage();
+        QTest::mouseRelease(list, Qt::LeftButton, {}, c.over);
+        const auto dark_at = [](const QImage& image, int y) {
+            return y >= 0 && y < image.height() && image.pixelColor(300, y).lightness() < 100;
+        };
+        if (c.line_y < 0) {
+            for (int y = 0; y < during.height(); ++y)
+                EXPECT_FALSE(dark_at(during, y)) << c.what << " at " << y;
+        } else {
+            EXPECT_TRUE(dark_at(during, c.line_y)) << c.what;
+            EXPECT_FALSE(dark_at(before, c.line_y)) << c.what;
+        }
+        EXPECT_FALSE(dark_at(list->grab().toImage(), c.line_y))
+            << c.what << ": gone after the drop";
+    }
+}
+
 } // namespace

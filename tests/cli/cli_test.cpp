@@ -93,6 +93,34 @@ TEST(Cli, errors_come_in_the_language_of_the_locale) {
     }
 }
 
+// Under a Korean locale every message is Korean, the values it names left as they are.
+TEST(Cli, usage_help_and_failures_of_every_kind_are_korean_under_a_korean_locale) {
+    ScratchDir dir;
+    write_deck(dir / "a.pptx", {.slides = {{.text = "A"}}});
+    std::filesystem::create_directory(dir / "folder.pptx");
+    const auto a = quoted((dir / "a.pptx").string());
+    const struct {
+        std::string arguments;
+        std::string expected;
+    } cases[] = {
+        {"--help", "사용법: hapchigi-merge -o OUT IN1"},
+        {"--frobnicate", "알 수 없는 옵션: --frobnicate (hapchigi-merge --help 참고)"},
+        {"-o x.pptx", "합칠 파일이 주어지지 않았습니다"},
+        {"-o " + quoted((dir / "merged").string()) + " " + a, "merged: 확장자가 없습니다"},
+        {"-o " + quoted((dir / "none" / "x.pptx").string()) + " " + a, "/none 폴더가 없습니다"},
+        {"-o " + quoted((dir / "folder.pptx").string()) + " " + a,
+         "folder.pptx: 폴더입니다. 저장할 파일 이름을 주세요"},
+        {"-o " + quoted((dir / "x.pptx").string()) + " " + quoted((dir / "none.pptx").string()),
+         "none.pptx: 파일이 없습니다"},
+    };
+    for (const auto& test : cases) {
+        auto run = run_command("env LC_ALL=C.UTF-8 LANGUAGE=ko " + quoted(HAPCHIGI_MERGE) + " " +
+                               test.arguments);
+        EXPECT_NE(run.output.find(test.expected), std::string::npos)
+            << test.arguments << ": " << run.output;
+    }
+}
+
 TEST(Cli, help_and_version_go_to_stdout) {
     for (std::string option : {"--help", "-h"}) {
         auto run = merge_command(option);

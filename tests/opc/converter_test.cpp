@@ -1,3 +1,4 @@
+#include "engine/opc/cancellation.h"
 #include "engine/opc/converter.h"
 #include "engine/opc/error.h"
 #include "tests/support/tools.h"
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <stop_token>
 #include <thread>
 
 namespace hapchigi::opc {
@@ -70,6 +72,18 @@ protected:
         ::unsetenv("FAKE_SOFFICE_MODE");
     }
     std::string log(const std::string& name) const { return read_text(dir_ / "log" / name); }
+    // Killed, the helper a hanging run started is gone, or a zombie until whoever adopted it
+    // reaps it.
+    void expect_helper_gone() const {
+        auto helper = "/proc/" + std::to_string(std::stoi(log("helper"))) + "/stat";
+        auto running = [&] {
+            auto stat = read_text(helper);
+            return !stat.empty() && stat.find(") Z ") == std::string::npos;
+        };
+        for (int i = 0; i < 100 && running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_FALSE(running()) << helper << ": " << read_text(helper);
+    }
 
     ScratchDir dir_;
     std::string saved_path_;
@@ -133,15 +147,36 @@ TEST_F(Converter, a_run_past_its_time_limit_is_killed_with_all_it_started) {
             << error.what();
     }
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
-    // Killed, it is gone, or a zombie until whoever adopted it reaps it.
-    auto helper = "/proc/" + std::to_string(std::stoi(log("helper"))) + "/stat";
-    auto running = [&] {
-        auto stat = read_text(helper);
-        return !stat.empty() && stat.find(") Z ") == std::string::npos;
-    };
-    for (int i = 0; i < 100 && running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_FALSE(running()) << helper << ": " << read_text(helper);
+    expect_helper_gone();
+}
+
+TEST_F(Converter, a_cancelled_run_is_killed_at_once_with_all_it_started) {
+    write_text(dir_ / "deck.ppt", "first");
+    ::setenv("FAKE_SOFFICE_MODE", "hang", 1);
+    TemporaryFolder folder;
+    std::stop_source stop;
+    bool told = false;
+    std::jthread canceller;
+    const CancellationScope scope(stop.get_token(), [&] {
+        told = true;
+        // Once the helper is there, so that its end shows the whole run was stopped.
+        canceller = std::jthread([&] {
+            for (int i = 0; i < 500 && read_text(dir_ / "log" / "helper").empty(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            stop.request_stop();
+        });
+    });
+    auto started = std::chrono::steady_clock::now();
+    try {
+        convert({dir_ / "deck.ppt"}, conversion_, folder);
+        FAIL() << "no error";
+    } catch (const Error& error) {
+        EXPECT_NE(std::string(error.what()).find("cancelled"), std::string::npos) << error.what();
+    }
+    EXPECT_TRUE(told) << "the caller heard that LibreOffice started";
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10))
+        << "not the time limit of 120 s";
+    expect_helper_gone();
 }
 
 TEST_F(Converter, without_libreoffice_says_which_package_to_install) {

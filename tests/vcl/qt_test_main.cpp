@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "vcl/Dialogs.h"
 #include "vcl/message_box.h"
 
 int main(int argc, char** argv) {
@@ -11,7 +12,13 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     hapchigi::vcl::set_message_box_handler([](const hapchigi::vcl::MessageBox& box) {
         ADD_FAILURE() << "unexpected message box: " << box.text;
+        return box.default_answer;
     });
+    hapchigi::vcl::set_file_dialog_handler(
+        [](const hapchigi::vcl::FileDialog& dialog) -> std::optional<std::vector<UnicodeString>> {
+            ADD_FAILURE() << "unexpected file dialog: " << dialog.title;
+            return std::nullopt;
+        });
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

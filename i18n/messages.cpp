@@ -1,4 +1,4 @@
-#include "engine/pml/messages.h"
+#include "i18n/messages.h"
 
 #include <libintl.h>
 
@@ -9,7 +9,7 @@
 #include <mutex>
 #include <system_error>
 
-namespace hapchigi::pml {
+namespace hapchigi::i18n {
 namespace {
 
 constexpr char domain[] = "hapchigi";
@@ -49,6 +49,27 @@ std::string translate(const char* message) {
     return dgettext(domain, message);
 }
 
+std::string translate(const char* message, const std::vector<std::string>& values) {
+    const std::string format = translate(message);
+    std::string filled;
+    for (std::size_t at = 0; at < format.size(); ++at) {
+        // "%N$s" with N from 1 to 9; "%%" is a "%"; anything else stays as it is.
+        if (format[at] == '%' && at + 3 < format.size() && format[at + 1] >= '1' &&
+            format[at + 1] <= '9' && format[at + 2] == '$' && format[at + 3] == 's') {
+            const std::size_t index = static_cast<std::size_t>(format[at + 1] - '1');
+            if (index < values.size())
+                filled += values[index];
+            at += 3;
+        } else if (format[at] == '%' && at + 1 < format.size() && format[at + 1] == '%') {
+            filled += '%';
+            ++at;
+        } else {
+            filled += format[at];
+        }
+    }
+    return filled;
+}
+
 void use_message_language(const char* language) {
     ::setenv("LANGUAGE", language, 1);
     // gettext ignores LANGUAGE under the plain C locale; C.UTF-8 is always there.
@@ -57,4 +78,4 @@ void use_message_language(const char* language) {
         std::setlocale(LC_MESSAGES, "C.UTF-8");
 }
 
-} // namespace hapchigi::pml
+} // namespace hapchigi::i18n

@@ -4,7 +4,7 @@
 // language. A merge the program is stopped in (Ctrl-C in its terminal, the session ending)
 // leaves no temporary files and the output as it was, as a failed one does.
 #include "engine/automation/server.h"
-#include "engine/opc/signal_cleanup.h"
+#include "engine/files/signal_cleanup.h"
 #include "engine/pml/messages.h"
 #include "server_window/progress_window.h"
 #include "vcl/Forms.h"
@@ -13,7 +13,7 @@ namespace {
 const TInitialization install_server(
     [] {
         hapchigi::automation::register_server();
-        hapchigi::opc::clean_up_on_signals();
+        hapchigi::files::clean_up_on_signals();
         hapchigi::pml::use_message_language("ko");
         hapchigi::automation::set_progress_view_factory(
             hapchigi::server_window::make_progress_window);

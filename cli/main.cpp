@@ -1,7 +1,7 @@
 #include "cli/command_line.h"
 #include "cli/folder_inputs.h"
 #include "cli/merge_command.h"
-#include "engine/opc/signal_cleanup.h"
+#include "engine/files/signal_cleanup.h"
 #include "engine/pml/presentation.h"
 #include "engine/pml/printable.h"
 #include "i18n/messages.h"
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     // /etc/localtime again on every local time conversion, and libzip converts the time of
     // every entry it lists, thousands in a merge of many small decks.
     setenv("TZ", ":/etc/localtime", 0);
-    hapchigi::opc::clean_up_on_signals();
+    hapchigi::files::clean_up_on_signals();
     try {
         auto request = parse_command_line({argv + 1, argv + argc});
         if (std::holds_alternative<HelpRequest>(request)) {

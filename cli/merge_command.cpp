@@ -1,9 +1,9 @@
 #include "cli/merge_command.h"
 
-#include "engine/opc/error.h"
-#include "engine/opc/output_file.h"
-#include "engine/opc/signal_cleanup.h"
-#include "engine/opc/spooled_input.h"
+#include "engine/files/error.h"
+#include "engine/files/output_file.h"
+#include "engine/files/signal_cleanup.h"
+#include "engine/files/spooled_input.h"
 #include "engine/pml/converted_inputs.h"
 #include "engine/pml/decks_ahead.h"
 #include "engine/pml/messages.h"
@@ -26,9 +26,9 @@ namespace {
 const std::filesystem::path standard_stream = "-";
 
 // Slides taken by ranges are read once for each range: a stream, read once, is copied first.
-std::filesystem::path readable(const Input& input, std::optional<opc::SpooledInput>& spooled) {
+std::filesystem::path readable(const Input& input, std::optional<files::SpooledInput>& spooled) {
     auto file = input.file == standard_stream ? std::filesystem::path("/dev/stdin") : input.file;
-    if (input.slides.empty() || !opc::is_stream(file))
+    if (input.slides.empty() || !files::is_stream(file))
         return file;
     return spooled.emplace(file).path();
 }
@@ -68,21 +68,21 @@ pml::SaveReport send_to_standard_output(pml::Presentation& presentation) {
                          "standard output is a terminal; redirect it to a file or a pipe");
     auto pattern =
         (std::filesystem::temp_directory_path() / "hapchigi-output-XXXXXX.pptx").string();
-    std::optional<opc::SignalsHeld> held(std::in_place);
+    std::optional<files::SignalsHeld> held(std::in_place);
     int fd = ::mkostemps(pattern.data(), 5, O_CLOEXEC);
     if (fd < 0)
         throw pml::Error(pml::ErrorKind::unwritable, pattern,
                          std::string("cannot be created: ") + std::strerror(errno));
     ::close(fd);
-    auto remove = opc::SignalCleanup::remove(pattern);
+    auto remove = files::SignalCleanup::remove(pattern);
     held.reset();
     struct RemoveAtEnd {
-        opc::SignalCleanup& cleanup;
+        files::SignalCleanup& cleanup;
         ~RemoveAtEnd() { cleanup.run_now(); }
     } at_end{remove};
     auto report = presentation.save_as(pattern);
     try {
-        opc::copy_file_to(pattern, STDOUT_FILENO, "standard output");
+        files::copy_file_to(pattern, STDOUT_FILENO, "standard output");
     } catch (const std::exception& error) {
         throw pml::Error(pml::ErrorKind::unwritable, standard_stream, error.what());
     }
@@ -111,14 +111,14 @@ pml::SaveReport run_merge(const MergeRequest& request) {
     // legacy inputs alone takes seconds.
     if (!to_standard_output) {
         try {
-            opc::resolve_output_target(request.output);
-        } catch (const opc::Error& error) {
-            throw pml::package_error(error, request.output, pml::Activity::writing);
+            files::resolve_output_target(request.output);
+        } catch (const files::Error& error) {
+            throw pml::file_error(error, request.output, pml::Activity::writing);
         }
         pml::output_format(request.output);
     }
     std::vector<Input> inputs;
-    std::optional<opc::SpooledInput> spooled;
+    std::optional<files::SpooledInput> spooled;
     for (const auto& input : request.inputs)
         inputs.push_back({readable(input, spooled), input.slides});
     std::vector<std::filesystem::path> files;

@@ -2,7 +2,7 @@
 
 #include "engine/automation/object_support.h"
 #include "engine/automation/slides.h"
-#include "engine/opc/output_target.h"
+#include "engine/files/output_target.h"
 #include "engine/pml/messages.h"
 
 #include <algorithm>
@@ -51,22 +51,22 @@ PresentationObject::PresentationObject(pml::Presentation presentation,
            [this] { return com::OwnedVariant::string(this->presentation().file().u16string()); });
 }
 
-opc::KeptOutput* PresentationObject::keep_previous(const std::filesystem::path& file) {
+files::KeptOutput* PresentationObject::keep_previous(const std::filesystem::path& file) {
     if (file.empty())
         return nullptr;
-    auto target = opc::resolve_output_target(file).file;
+    auto target = files::resolve_output_target(file).file;
     auto same = std::ranges::find_if(kept_, [&](const auto& item) {
         return std::filesystem::weakly_canonical(item->target()) ==
                std::filesystem::weakly_canonical(target);
     });
     if (same != kept_.end())
         return same->get();
-    return kept_.emplace_back(std::make_unique<opc::KeptOutput>(file)).get();
+    return kept_.emplace_back(std::make_unique<files::KeptOutput>(file)).get();
 }
 
 void PresentationObject::save_to(pml::Presentation& saved, const std::filesystem::path& file) {
     last_save_failed_ = true;
-    opc::KeptOutput* kept = keep_previous(file);
+    files::KeptOutput* kept = keep_previous(file);
     saved.save_as(file, progress_of(Activity::saving, file));
     if (kept)
         kept->saved();

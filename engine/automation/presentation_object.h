@@ -6,7 +6,7 @@
 
 #include "com/dispatch_object.h"
 #include "engine/automation/progress_view.h"
-#include "engine/opc/kept_output.h"
+#include "engine/files/kept_output.h"
 #include "engine/pml/presentation.h"
 
 namespace hapchigi::automation {
@@ -45,7 +45,7 @@ private:
         bool changed = false;
     };
 
-    opc::KeptOutput* keep_previous(const std::filesystem::path& file);
+    files::KeptOutput* keep_previous(const std::filesystem::path& file);
     void save_to(pml::Presentation& saved, const std::filesystem::path& file);
 
     std::optional<pml::Presentation> presentation_;
@@ -54,7 +54,7 @@ private:
     bool as_opened_ = true; // nothing inserted, nothing saved
     std::optional<LaterSave> later_save_;
     std::shared_ptr<ProgressDisplay> display_;
-    std::vector<std::unique_ptr<opc::KeptOutput>> kept_;
+    std::vector<std::unique_ptr<files::KeptOutput>> kept_;
     bool last_save_failed_ = false;
 };
 

@@ -2,7 +2,7 @@
 
 #include "com/dispatch_object.h"
 #include "com/hresult.h"
-#include "engine/opc/cancellation.h"
+#include "engine/files/cancellation.h"
 #include "engine/pml/messages.h"
 
 namespace hapchigi::automation {
@@ -43,7 +43,7 @@ com::OwnedVariant ProgressDisplay::call(const std::filesystem::path& file,
     if (stop_.stop_requested())
         throw cancelled();
     try {
-        const opc::CancellationScope scope(
+        const files::CancellationScope scope(
             stop_.get_token(), [this, file] { report(Activity::converting, file, 0, 0); });
         return work();
     } catch (...) {

@@ -15,7 +15,6 @@ enum class ErrorKind {
     not_zip,   // no zip archive at all
     damaged,   // a zip archive, but inconsistent, truncated or with unsafe entry names
     too_large, // a limit against zip bombs was reached
-    converter, // LibreOffice, which converts other formats, is missing, failed or ran too long
 };
 
 // Every failure of the package layer: it names the archive, and the part when one is at fault,

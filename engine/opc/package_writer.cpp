@@ -84,7 +84,7 @@ struct PackageWriter::Compressor {
     ~Compressor() { libdeflate_free_compressor(compressor); }
 };
 
-PackageWriter::PackageWriter(std::filesystem::path target, std::optional<FileStamp> own_file)
+PackageWriter::PackageWriter(std::filesystem::path target, std::optional<files::FileStamp> own_file)
     : output_(target, own_file), file_(output_.stream()),
       copies_(::fileno(file_), [this](const std::string& what) { fail(what); }) {}
 
@@ -195,7 +195,7 @@ void PackageWriter::write_end_records(std::uint64_t directory_start, std::uint64
     write(end.bytes());
 }
 
-FileStamp PackageWriter::commit() {
+files::FileStamp PackageWriter::commit() {
     copies_.finish();
     auto directory_start = offset_;
     for (const auto& record : records_)

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "engine/files/output_file.h"
 #include "engine/opc/copy_workers.h"
-#include "engine/opc/output_file.h"
 #include "engine/opc/package_name.h"
 
 #include <cstdint>
@@ -28,7 +28,7 @@ class PackageWriter {
 public:
     // own_file: the stamp of what an earlier save of the same work wrote at `target`.
     explicit PackageWriter(std::filesystem::path target,
-                           std::optional<FileStamp> own_file = std::nullopt);
+                           std::optional<files::FileStamp> own_file = std::nullopt);
     PackageWriter(const PackageWriter&) = delete;
     PackageWriter& operator=(const PackageWriter&) = delete;
     ~PackageWriter();
@@ -46,7 +46,7 @@ public:
     // makes writing a large package cheaper; the package is as long as what was added.
     void reserve(std::uint64_t bytes) { output_.reserve(bytes); }
     // Returns the stamp of the file now at the target.
-    FileStamp commit();
+    files::FileStamp commit();
 
 private:
     struct Record {
@@ -66,7 +66,7 @@ private:
     void write(std::string_view bytes);
     [[noreturn]] void fail(const std::string& what) const;
 
-    OutputFile output_;
+    files::OutputFile output_;
     std::FILE* file_;
     std::uint64_t offset_ = 0;
     std::vector<Record> records_;

@@ -1,8 +1,8 @@
 #include "engine/pml/converted_inputs.h"
 #include "engine/pml/messages.h"
 
-#include "engine/opc/converter.h"
-#include "engine/opc/error.h"
+#include "engine/files/converter.h"
+#include "engine/files/error.h"
 #include "engine/pml/input_file.h"
 #include "engine/pml/messages.h"
 #include "engine/pml/presentation.h"
@@ -16,7 +16,7 @@ namespace {
 // then refused rather than turned into slides. It takes one input filter a run, so a run with
 // OpenDocument files lets it tell each file's kind itself; the Impress filter it writes with
 // still takes nothing but a presentation.
-opc::Conversion to_package(std::size_t files, bool only_legacy) {
+files::Conversion to_package(std::size_t files, bool only_legacy) {
     return {.input_filter = only_legacy ? "MS PowerPoint 97" : "",
             .output_filter = "pptx:Impress MS PowerPoint 2007 XML",
             .time_limit = std::chrono::seconds(120 + 30 * files)};
@@ -70,7 +70,7 @@ ConvertedInputs ConvertedInputs::one(const std::filesystem::path& file,
 }
 
 void ConvertedInputs::convert(const std::vector<Foreign>& files) {
-    folder_ = std::make_unique<opc::TemporaryFolder>();
+    folder_ = std::make_unique<files::TemporaryFolder>();
     std::vector<std::filesystem::path> readable;
     for (const auto& foreign : files)
         readable.push_back(foreign.readable);
@@ -78,8 +78,8 @@ void ConvertedInputs::convert(const std::vector<Foreign>& files) {
         files, [](const auto& foreign) { return foreign.kind == InputKind::legacy; });
     std::vector<std::filesystem::path> packages;
     try {
-        packages = opc::convert(readable, to_package(files.size(), only_legacy), *folder_);
-    } catch (const opc::Error& error) {
+        packages = files::convert(readable, to_package(files.size(), only_legacy), *folder_);
+    } catch (const files::Error& error) {
         throw Error(ErrorKind::converter, files.front().file,
                     cannot_convert(files.front().kind) + ": " + error.detail());
     }

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace hapchigi::opc {
+namespace hapchigi::files {
 class TemporaryFolder;
 }
 
@@ -51,7 +51,7 @@ private:
     };
     void convert(const std::vector<Foreign>& files);
 
-    std::unique_ptr<opc::TemporaryFolder> folder_;
+    std::unique_ptr<files::TemporaryFolder> folder_;
     std::vector<std::pair<std::filesystem::path, std::filesystem::path>> packages_;
     std::unordered_set<std::string> inspected_packages_;
 };

@@ -1,6 +1,6 @@
 #include "engine/pml/decks_ahead.h"
 
-#include "engine/opc/spooled_input.h"
+#include "engine/files/spooled_input.h"
 #include "engine/pml/converted_inputs.h"
 #include "engine/pml/input_file.h"
 #include "engine/pml/source_deck.h"
@@ -40,7 +40,7 @@ void DecksAhead::run() {
         try {
             // A pipe is read to its end when it is opened: left to its turn, so that a merge
             // failing before then does not wait for whatever writes into it.
-            if ((converted_ && converted_->inspected_package(file)) || !opc::is_stream(file))
+            if ((converted_ && converted_->inspected_package(file)) || !files::is_stream(file))
                 opened.deck = open_deck(file, converted_);
         } catch (...) {
             opened.failure = std::current_exception();

@@ -1,5 +1,6 @@
 #include "engine/pml/error.h"
 
+#include "engine/files/error.h"
 #include "engine/opc/error.h"
 #include "engine/pml/messages.h"
 #include "engine/pml/printable.h"
@@ -26,10 +27,6 @@ Error worded(opc::ErrorKind kind, const std::filesystem::path& file, const std::
                      translate("refused: %1$s (possible zip bomb)", {detail}));
     case opc::ErrorKind::io:
         return Error(reading ? ErrorKind::unreadable : ErrorKind::unwritable, file, detail);
-    case opc::ErrorKind::converter:
-        return Error(ErrorKind::converter, file,
-                     reading ? translate("cannot be converted: %1$s", {detail})
-                             : translate("cannot be written: %1$s", {detail}));
     }
     return Error(ErrorKind::damaged, file, detail);
 }
@@ -49,6 +46,11 @@ Error out_of_memory(const std::filesystem::path& file, Activity activity) {
     return Error(ErrorKind::refused, file,
                  activity == Activity::reading ? translate("not enough memory to read it")
                                                : translate("not enough memory to write it"));
+}
+
+Error file_error(const files::Error& error, const std::filesystem::path& file, Activity activity) {
+    return Error(activity == Activity::reading ? ErrorKind::unreadable : ErrorKind::unwritable,
+                 file, error.detail());
 }
 
 Error damaged_input(const std::filesystem::path& file, const opc::PartName& part,

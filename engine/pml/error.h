@@ -7,6 +7,9 @@
 #include <stdexcept>
 #include <string>
 
+namespace hapchigi::files {
+class Error;
+}
 namespace hapchigi::opc {
 class Error;
 }
@@ -49,6 +52,8 @@ enum class Activity { reading, writing };
 Error package_error(const opc::Error& error, const std::filesystem::path& file, Activity activity);
 // Memory ran out while `file` was read or written: the allocator's own failure names no file.
 Error out_of_memory(const std::filesystem::path& file, Activity activity);
+// The wording of a files-layer failure: a file that could not be read, or written.
+Error file_error(const files::Error& error, const std::filesystem::path& file, Activity activity);
 // A fault in an input's `part` that the merge cannot mend, worded as the package layer's are.
 Error damaged_input(const std::filesystem::path& file, const opc::PartName& part,
                     const std::string& detail);

@@ -1,9 +1,10 @@
 #include "engine/pml/input_file.h"
 
-#include "engine/opc/descriptor.h"
+#include "engine/files/descriptor.h"
+#include "engine/files/error.h"
+#include "engine/files/spooled_input.h"
 #include "engine/opc/error.h"
 #include "engine/opc/schema.h"
-#include "engine/opc/spooled_input.h"
 #include "engine/pml/converted_inputs.h"
 #include "engine/pml/messages.h"
 #include "engine/pml/presentation.h"
@@ -70,7 +71,7 @@ bool holds_encrypted_stream(int fd) {
 struct FileLook {
     explicit FileLook(const std::filesystem::path& file)
         : status(std::filesystem::status(file, error)) {}
-    bool is_stream() const { return opc::is_stream(status); }
+    bool is_stream() const { return files::is_stream(status); }
     std::error_code error; // before `status`, which is looked up into it
     std::filesystem::file_status status;
 };
@@ -95,7 +96,7 @@ InputKind inspect(const std::filesystem::path& readable, const std::filesystem::
     if (!std::filesystem::is_regular_file(status))
         throw Error(ErrorKind::not_presentation, file,
                     translate("is a device, not a presentation file"));
-    opc::Descriptor in(::open(readable.c_str(), O_RDONLY | O_CLOEXEC));
+    files::Descriptor in(::open(readable.c_str(), O_RDONLY | O_CLOEXEC));
     std::array<char, 128> bytes{};
     auto got = in.get() < 0 ? -1 : ::pread(in.get(), bytes.data(), bytes.size(), 0);
     if (got < 0)
@@ -132,6 +133,8 @@ void rethrow_package_error(const std::filesystem::path& file) {
         throw;
     } catch (const opc::Error& error) {
         throw package_error(error, file, Activity::reading);
+    } catch (const files::Error& error) {
+        throw file_error(error, file, Activity::reading);
     }
 }
 
@@ -140,11 +143,11 @@ std::unique_ptr<opc::SourcePackage> open_input(const std::filesystem::path& file
     if (converted && converted->inspected_package(file))
         return open_package(file, file);
     FileLook look(file);
-    std::optional<opc::SpooledInput> spooled;
+    std::optional<files::SpooledInput> spooled;
     try {
         if (look.is_stream())
             spooled.emplace(file);
-    } catch (const opc::Error&) {
+    } catch (const files::Error&) {
         rethrow_package_error(file);
     }
     const auto& readable = spooled ? spooled->path() : file;
@@ -167,6 +170,8 @@ std::unique_ptr<SourceDeck> open_deck(const std::filesystem::path& file,
         deck->dangling_relationships(); // refuses a deck whose damage cannot be mended
         return deck;
     } catch (const opc::Error&) {
+        rethrow_package_error(file);
+    } catch (const files::Error&) {
         rethrow_package_error(file);
     }
 }

@@ -1,8 +1,10 @@
 #include "engine/pml/presentation.h"
 
-#include "engine/opc/converter.h"
+#include "engine/files/converter.h"
+#include "engine/files/error.h"
+#include "engine/files/output_file.h"
+#include "engine/files/same_file.h"
 #include "engine/opc/error.h"
-#include "engine/opc/output_file.h"
 #include "engine/opc/package_writer.h"
 #include "engine/pml/app_properties.h"
 #include "engine/pml/carry_over.h"
@@ -74,9 +76,9 @@ bool remove_macros(Document& document) {
 }
 
 // own_file: what the presentation's last save wrote; returns what this one wrote.
-opc::FileStamp write_package(opc::Package& model, const std::filesystem::path& file,
-                             std::optional<opc::FileStamp> own_file = std::nullopt,
-                             const opc::Progress& progress = {}) {
+files::FileStamp write_package(opc::Package& model, const std::filesystem::path& file,
+                               std::optional<files::FileStamp> own_file = std::nullopt,
+                               const opc::Progress& progress = {}) {
     opc::PackageWriter writer(file, own_file);
     model.write(writer, progress);
     return writer.commit();
@@ -86,16 +88,22 @@ opc::FileStamp write_package(opc::Package& model, const std::filesystem::path& f
 // result then replaces `file` as a package would.
 void write_converted(opc::Package& model, const OutputFormat& format,
                      const std::filesystem::path& file) {
-    opc::TemporaryFolder folder;
+    files::TemporaryFolder folder;
     auto package = folder.path() / "presentation.pptx";
     write_package(model, package);
-    auto converted = opc::convert({package},
-                                  {.input_filter = "Impress MS PowerPoint 2007 XML",
-                                   .output_filter = std::string(format.converter_filter)},
-                                  folder);
+    std::vector<std::filesystem::path> converted;
+    try {
+        converted = files::convert({package},
+                                   {.input_filter = "Impress MS PowerPoint 2007 XML",
+                                    .output_filter = std::string(format.converter_filter)},
+                                   folder);
+    } catch (const files::Error& error) {
+        throw Error(ErrorKind::converter, file,
+                    translate("cannot be written: %1$s", {error.detail()}));
+    }
     if (converted.front().empty())
         throw Error(ErrorKind::converter, file, translate("LibreOffice could not write it"));
-    opc::save_finished_file(converted.front(), file);
+    files::save_finished_file(converted.front(), file);
 }
 
 // Takes back what an insertion changed unless it is kept, and tells what it has added so far.
@@ -204,7 +212,7 @@ struct Presentation::Impl {
     std::filesystem::path file;
 
     // What the last save wrote: saving over it again has nothing of the user's to lose.
-    std::optional<opc::FileStamp> written;
+    std::optional<files::FileStamp> written;
     // `file` was named as an output by save_as_later() and is written by the next save.
     bool output_named = false;
     std::vector<std::string> notes; // see SaveReport
@@ -216,7 +224,7 @@ struct Presentation::Impl {
         auto format = output_format(output);
         // Saving a presentation over its own file is what saving is; over another of its
         // inputs, it would take the place of a file the user still has in mind.
-        if (!same_file(output, file))
+        if (!files::same_file(output, file))
             refuse_input_as_output(output, input_files());
         return format;
     }
@@ -298,7 +306,7 @@ void Presentation::insert_from_file(const std::filesystem::path& file, long long
                               {std::to_string(index), std::to_string(current.slide_count)}));
     const auto after = static_cast<std::size_t>(index);
     // What this presentation saves to is no input of its own: its bytes are about to be replaced.
-    if ((impl_->written || impl_->output_named) && same_file(file, impl_->file))
+    if ((impl_->written || impl_->output_named) && files::same_file(file, impl_->file))
         throw Error(ErrorKind::request, file,
                     translate("is the file this presentation is saved to; choose another input"));
     auto deck = options.ahead ? options.ahead->take(file) : nullptr;
@@ -359,6 +367,8 @@ SaveReport Presentation::save_as(const std::filesystem::path& file,
         if (impl_->is_input(error.archive()))
             throw package_error(error, error.archive(), Activity::reading);
         throw package_error(error, file, Activity::writing);
+    } catch (const files::Error& error) {
+        throw file_error(error, file, Activity::writing);
     }
     impl_->file = std::filesystem::absolute(file);
     return report;
@@ -371,9 +381,9 @@ void Presentation::save_as_later(const std::filesystem::path& file) {
     try {
         // Taken as the save will take it, and let go unwritten: what no save may replace, and a
         // folder that cannot be written to, are refused now rather than at the save.
-        opc::OutputFile{file};
-    } catch (const opc::Error& error) {
-        throw package_error(error, file, Activity::writing);
+        files::OutputFile{file};
+    } catch (const files::Error& error) {
+        throw file_error(error, file, Activity::writing);
     }
     impl_->file = std::filesystem::absolute(file);
     impl_->output_named = true;

@@ -13,6 +13,11 @@
 namespace hapchigi::opc {
 namespace {
 
+using files::FileStamp;
+using files::must_reach_disk;
+using files::remove_stale_temporaries;
+using files::replaces_existing_file;
+using files::stamp_of;
 using testing::ScratchDir;
 
 TEST(PackageWriter, copies_entries_as_their_compressed_bytes_and_writes_fresh_ones) {

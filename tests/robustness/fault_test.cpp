@@ -1,5 +1,5 @@
-#include "engine/opc/kept_output.h"
-#include "engine/opc/signal_cleanup.h"
+#include "engine/files/kept_output.h"
+#include "engine/files/signal_cleanup.h"
 #include "engine/pml/presentation.h"
 #include "tests/robustness/child_process.h"
 #include "tests/support/deck_builder.h"
@@ -143,7 +143,7 @@ std::filesystem::path window_merge_inputs(const ScratchDir& dir, bool had_output
 
 // The merger's saves: SaveAs of the first deck (saves == 0: named for a save to come, written
 // by none), then (saves == 2) Save of the whole merge.
-void save_as_the_window_does(const ScratchDir& dir, opc::KeptOutput& kept, int saves) {
+void save_as_the_window_does(const ScratchDir& dir, files::KeptOutput& kept, int saves) {
     auto presentation = pml::Presentation::open(dir / "a.pptx");
     if (saves == 0) {
         presentation.save_as_later(dir / "out.pptx");
@@ -168,8 +168,8 @@ TEST(InterruptedMerge, in_the_window_puts_back_what_stood_at_the_output) {
             auto out = window_merge_inputs(dir, had_output);
             FileSnapshot previous(out);
             auto report = run_in_child([&]() -> std::string {
-                opc::clean_up_on_signals();
-                opc::KeptOutput kept(out);
+                files::clean_up_on_signals();
+                files::KeptOutput kept(out);
                 save_as_the_window_does(dir, kept, saves);
                 ::raise(SIGTERM);
                 return "not stopped";
@@ -191,7 +191,7 @@ TEST(InterruptedMerge, a_finished_window_merge_leaves_only_its_output) {
         ScratchDir dir;
         auto out = window_merge_inputs(dir, had_output);
         {
-            opc::KeptOutput kept(out);
+            files::KeptOutput kept(out);
             save_as_the_window_does(dir, kept, 2);
             kept.finish();
         }

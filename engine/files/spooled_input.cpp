@@ -1,7 +1,7 @@
-#include "engine/opc/spooled_input.h"
+#include "engine/files/spooled_input.h"
 
-#include "engine/opc/error.h"
-#include "engine/opc/output_file.h"
+#include "engine/files/error.h"
+#include "engine/files/output_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -9,7 +9,7 @@
 #include <optional>
 #include <unistd.h>
 
-namespace hapchigi::opc {
+namespace hapchigi::files {
 
 bool is_stream(const std::filesystem::path& file) {
     std::error_code error;
@@ -26,7 +26,7 @@ SpooledInput::SpooledInput(const std::filesystem::path& stream) {
     std::optional<SignalsHeld> held(std::in_place);
     int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0)
-        throw Error(ErrorKind::io, stream,
+        throw Error(stream,
                     std::string("cannot be copied to a temporary file: ") + std::strerror(errno));
     copy_ = pattern;
     struct Close {
@@ -47,4 +47,4 @@ SpooledInput::~SpooledInput() {
     cleanup_.run_now();
 }
 
-} // namespace hapchigi::opc
+} // namespace hapchigi::files

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <sys/types.h>
 
-namespace hapchigi::opc {
+namespace hapchigi::files {
 
 // Undoes the unfinished saves of this process when SIGINT, SIGTERM, SIGHUP or SIGPIPE stops it,
 // then lets the signal end the process as it would have: temporary files are removed and kept
@@ -68,4 +68,4 @@ private:
 // The number of names this process keeps for putting back `file` (see SignalCleanup::put_back).
 int kept_names(FileIdentity file) noexcept;
 
-} // namespace hapchigi::opc
+} // namespace hapchigi::files

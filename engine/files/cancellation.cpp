@@ -1,6 +1,6 @@
-#include "engine/opc/cancellation.h"
+#include "engine/files/cancellation.h"
 
-namespace hapchigi::opc {
+namespace hapchigi::files {
 namespace {
 thread_local CancellationScope* innermost = nullptr;
 }
@@ -23,4 +23,4 @@ void CancellationScope::conversion_starting() {
         innermost->on_conversion_();
 }
 
-} // namespace hapchigi::opc
+} // namespace hapchigi::files

@@ -1,6 +1,6 @@
-#include "engine/opc/signal_cleanup.h"
+#include "engine/files/signal_cleanup.h"
 
-#include "engine/opc/error.h"
+#include "engine/files/error.h"
 
 #include <array>
 #include <atomic>
@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace hapchigi::opc {
+namespace hapchigi::files {
 namespace {
 
 enum class Step { remove, put_back, remove_written };
@@ -55,12 +55,12 @@ int claim(Step step, const std::filesystem::path& path, const std::filesystem::p
         if (!copy_path(slot.path, path) ||
             (step == Step::put_back && !copy_path(slot.kept, kept))) {
             slot.state.store(free_slot);
-            throw Error(ErrorKind::io, path, "cannot be written: the path is too long");
+            throw Error(path, "cannot be written: the path is too long");
         }
         slot.state.store(armed);
         return static_cast<int>(i);
     }
-    throw Error(ErrorKind::io, path, "cannot be written: too many saves at once");
+    throw Error(path, "cannot be written: too many saves at once");
 }
 
 bool is(const char* path, FileIdentity identity) {
@@ -205,4 +205,4 @@ int kept_names(FileIdentity file) noexcept {
     return count;
 }
 
-} // namespace hapchigi::opc
+} // namespace hapchigi::files

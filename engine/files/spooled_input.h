@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/opc/signal_cleanup.h"
+#include "engine/files/signal_cleanup.h"
 
 #include <filesystem>
 
-namespace hapchigi::opc {
+namespace hapchigi::files {
 
 // Whether `file` is a pipe or a socket (standard input from a pipe, a FIFO, a process
 // substitution): something read once, from start to end.
@@ -29,4 +29,4 @@ private:
     SignalCleanup cleanup_;
 };
 
-} // namespace hapchigi::opc
+} // namespace hapchigi::files

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/opc/output_target.h"
-#include "engine/opc/signal_cleanup.h"
+#include "engine/files/output_target.h"
+#include "engine/files/signal_cleanup.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace hapchigi::opc {
+namespace hapchigi::files {
 
 // Hidden names beside an output: a save's temporary file, and the previous output kept until the
 // work that replaced it ends well (KeptOutput).
@@ -94,4 +94,4 @@ void flush_folder_of(const std::filesystem::path& file);
 // progress holds a lock on its own and is left alone.
 void remove_stale_temporaries(const std::filesystem::path& target);
 
-} // namespace hapchigi::opc
+} // namespace hapchigi::files

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-namespace hapchigi::opc {
+namespace hapchigi::files {
 
 // A file opened with open(2) for one reading, closed when it goes; negative when the open
 // failed, with errno saying why.
@@ -22,4 +22,4 @@ private:
     int fd_;
 };
 
-} // namespace hapchigi::opc
+} // namespace hapchigi::files

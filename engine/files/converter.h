@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace hapchigi::opc {
+namespace hapchigi::files {
 
 // A private folder (mode 0700) under the system's temporary folder, removed with everything in
 // it when the object goes, however the work that used it ends.
@@ -34,7 +34,7 @@ struct Conversion {
 // Converts all `inputs` in one headless LibreOffice run, with a throw-away profile, no network
 // where the system lets a process give up its own, and the whole run killed at the time limit.
 // Everything it writes stays inside `folder`. Returns, input by input, the converted file, or an
-// empty path for an input LibreOffice could not read. Throws opc::Error (kind `converter`) when
+// empty path for an input LibreOffice could not read. Throws Error when
 // LibreOffice is not installed, cannot start or runs out of time.
 std::vector<std::filesystem::path> convert(const std::vector<std::filesystem::path>& inputs,
                                            const Conversion& conversion,
@@ -43,4 +43,4 @@ std::vector<std::filesystem::path> convert(const std::vector<std::filesystem::pa
 // The package to install when LibreOffice is missing.
 inline constexpr std::string_view converter_package = "libreoffice-impress";
 
-} // namespace hapchigi::opc
+} // namespace hapchigi::files

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "engine/opc/signal_cleanup.h"
+#include "engine/files/signal_cleanup.h"
 
 #include <filesystem>
 #include <sys/types.h>
 
-namespace hapchigi::opc {
+namespace hapchigi::files {
 
 // What a save to a path the user named replaces, decided by the kind of file standing there:
 // - nothing: a new file, with the mode the umask allows;
@@ -35,4 +35,4 @@ OutputTarget resolve_output_target(const std::filesystem::path& requested);
 // The folder a file is in, "." for a bare name.
 std::filesystem::path folder_of(const std::filesystem::path& file);
 
-} // namespace hapchigi::opc
+} // namespace hapchigi::files

@@ -1,6 +1,6 @@
-#include "engine/opc/output_target.h"
+#include "engine/files/output_target.h"
 
-#include "engine/opc/error.h"
+#include "engine/files/error.h"
 #include "i18n/messages.h"
 
 #include <cerrno>
@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace hapchigi::opc {
+namespace hapchigi::files {
 namespace {
 
 using i18n::translate;
@@ -48,7 +48,7 @@ std::filesystem::path folder_of(const std::filesystem::path& file) {
 }
 
 OutputTarget resolve_output_target(const std::filesystem::path& requested) {
-    auto refuse = [&](const std::string& why) { throw Error(ErrorKind::io, requested, why); };
+    auto refuse = [&](const std::string& why) { throw Error(requested, why); };
     if (requested.empty())
         refuse(translate("the output path is empty"));
     OutputTarget target;
@@ -113,4 +113,4 @@ OutputTarget resolve_output_target(const std::filesystem::path& requested) {
     return target;
 }
 
-} // namespace hapchigi::opc
+} // namespace hapchigi::files

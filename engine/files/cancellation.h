@@ -3,7 +3,7 @@
 #include <functional>
 #include <stop_token>
 
-namespace hapchigi::opc {
+namespace hapchigi::files {
 
 // What the caller of long work on this thread wants: to stop it (a cancel button) and to hear
 // when it hands over to LibreOffice, which reports no progress of its own. Set for the length
@@ -27,4 +27,4 @@ private:
     CancellationScope* outer_;
 };
 
-} // namespace hapchigi::opc
+} // namespace hapchigi::files

@@ -1,7 +1,7 @@
-#include "engine/opc/output_file.h"
+#include "engine/files/output_file.h"
 
-#include "engine/opc/descriptor.h"
-#include "engine/opc/error.h"
+#include "engine/files/descriptor.h"
+#include "engine/files/error.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -13,7 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace hapchigi::opc {
+namespace hapchigi::files {
 namespace {
 
 constexpr std::size_t block_size = 1 << 20;
@@ -41,7 +41,7 @@ void copy_bytes(const std::filesystem::path& source, int to,
                 const std::function<void(const std::string&)>& write_failed) {
     Descriptor from(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
     auto read_failed = [&] {
-        throw Error(ErrorKind::io, source, std::string("cannot be read: ") + std::strerror(errno));
+        throw Error(source, std::string("cannot be read: ") + std::strerror(errno));
     };
     if (from.get() < 0)
         read_failed();
@@ -150,7 +150,7 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::fail(const std::string& what) const {
-    throw Error(ErrorKind::io, requested_, "cannot write: " + what);
+    throw Error(requested_, "cannot write: " + what);
 }
 
 void OutputFile::reserve(std::uint64_t bytes) {
@@ -234,9 +234,8 @@ void save_finished_file(const std::filesystem::path& finished,
 
 void copy_file_to(const std::filesystem::path& finished, int descriptor,
                   const std::string& destination) {
-    copy_bytes(finished, descriptor, [&](const std::string& why) {
-        throw Error(ErrorKind::io, destination, "cannot write: " + why);
-    });
+    copy_bytes(finished, descriptor,
+               [&](const std::string& why) { throw Error(destination, "cannot write: " + why); });
 }
 
-} // namespace hapchigi::opc
+} // namespace hapchigi::files

@@ -1,7 +1,7 @@
-#include "engine/opc/kept_output.h"
+#include "engine/files/kept_output.h"
 
-#include "engine/opc/error.h"
-#include "engine/opc/output_file.h"
+#include "engine/files/error.h"
+#include "engine/files/output_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace hapchigi::opc {
+namespace hapchigi::files {
 namespace {
 
 std::filesystem::path random_name_beside(const std::filesystem::path& file) {
@@ -40,15 +40,13 @@ std::filesystem::path keep(const std::filesystem::path& file, const OutputTarget
         if (!std::filesystem::copy_file(file, kept, error)) {
             if (error == std::errc::file_exists)
                 continue;
-            throw Error(ErrorKind::io, requested,
-                        "cannot keep the previous file: " + error.message());
+            throw Error(requested, "cannot keep the previous file: " + error.message());
         }
         [[maybe_unused]] int ignored = ::chown(kept.c_str(), standing.owner, standing.group);
         ::chmod(kept.c_str(), standing.mode);
         return kept;
     }
-    throw Error(ErrorKind::io, requested,
-                std::string("cannot keep the previous file: ") + std::strerror(errno));
+    throw Error(requested, std::string("cannot keep the previous file: ") + std::strerror(errno));
 }
 
 bool reached_disk(const std::filesystem::path& file) {
@@ -114,4 +112,4 @@ void KeptOutput::finish() noexcept {
         ::unlink(kept_.c_str());
 }
 
-} // namespace hapchigi::opc
+} // namespace hapchigi::files

@@ -2,10 +2,10 @@
 // the child must give up its network (a namespace of its own) and lead its own process group
 // before it runs, so that the whole run can be killed at once, and nothing in Debian's C++
 // libraries does both.
-#include "engine/opc/converter.h"
+#include "engine/files/converter.h"
 
-#include "engine/opc/cancellation.h"
-#include "engine/opc/error.h"
+#include "engine/files/cancellation.h"
+#include "engine/files/error.h"
 
 #include <cctype>
 #include <cerrno>
@@ -23,11 +23,11 @@
 
 extern char** environ;
 
-namespace hapchigi::opc {
+namespace hapchigi::files {
 namespace {
 
 [[noreturn]] void fail(const std::string& what) {
-    throw Error(ErrorKind::converter, {}, what);
+    throw Error({}, what);
 }
 
 std::filesystem::path find_soffice() {
@@ -168,8 +168,7 @@ TemporaryFolder::TemporaryFolder() {
         base = "/tmp";
     auto pattern = (base / "hapchigi-XXXXXX").string();
     if (!::mkdtemp(pattern.data()))
-        throw Error(ErrorKind::io, base,
-                    std::string("cannot make a temporary folder: ") + std::strerror(errno));
+        throw Error(base, std::string("cannot make a temporary folder: ") + std::strerror(errno));
     path_ = pattern;
 }
 
@@ -261,4 +260,4 @@ std::vector<std::filesystem::path> convert(const std::vector<std::filesystem::pa
     return outputs;
 }
 
-} // namespace hapchigi::opc
+} // namespace hapchigi::files

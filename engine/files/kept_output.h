@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/opc/signal_cleanup.h"
+#include "engine/files/signal_cleanup.h"
 
 #include <filesystem>
 
-namespace hapchigi::opc {
+namespace hapchigi::files {
 
 // Keeps the file standing at an output path (its links followed, as a save follows them) until
 // the work that saves there ends, so that work which fails half-way leaves the path as it found
@@ -34,4 +34,4 @@ private:
     SignalCleanup undo_;
 };
 
-} // namespace hapchigi::opc
+} // namespace hapchigi::files

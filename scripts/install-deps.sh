@@ -5,10 +5,11 @@ set -euo pipefail
 
 build=(cmake g++ make pkg-config qt6-base-dev libzip-dev libpugixml-dev zlib1g-dev libutfcpp-dev
     libdeflate-dev libexpat1-dev libssl-dev libicu-dev librsvg2-bin scdoc gettext)
-# libreoffice-impress converts legacy .ppt inputs and writes .ppt, .odp and .pdf outputs
-run=(fonts-nanum libreoffice-impress)
+# libreoffice-impress converts legacy .ppt inputs and writes .ppt, .odp and .pdf outputs;
+# bubblewrap runs it in a sandbox that sees only the files of the conversion
+run=(fonts-nanum libreoffice-impress bubblewrap)
 test=(libgtest-dev python3 time xvfb x11-utils libx11-dev xdotool clang clang-format libclang-rt-14-dev
-    libreoffice-impress poppler-utils python3-pil python3-numpy lintian appstream desktop-file-utils)
+    libreoffice-impress bubblewrap poppler-utils python3-pil python3-numpy lintian appstream desktop-file-utils)
 package=(dpkg-dev file)
 
 wanted=()

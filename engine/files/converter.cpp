@@ -1,11 +1,13 @@
 // LibreOffice is started here with fork and execve rather than through a process library:
-// the child must give up its network (a namespace of its own) and lead its own process group
+// the child must lead its own process group (and, without a sandbox, give up its network)
 // before it runs, so that the whole run can be killed at once, and nothing in Debian's C++
 // libraries does both.
 #include "engine/files/converter.h"
 
 #include "engine/files/cancellation.h"
 #include "engine/files/error.h"
+#include "engine/files/sandbox.h"
+#include "i18n/messages.h"
 
 #include <cctype>
 #include <cerrno>
@@ -14,6 +16,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <iostream>
 #include <optional>
 #include <sched.h>
 #include <sys/stat.h>
@@ -31,18 +34,8 @@ namespace {
 }
 
 std::filesystem::path find_soffice() {
-    const char* search = std::getenv("PATH");
-    std::string_view folders = search ? search : "/usr/local/bin:/usr/bin:/bin";
-    while (!folders.empty()) {
-        auto end = folders.find(':');
-        auto folder = folders.substr(0, end);
-        folders = end == std::string_view::npos ? std::string_view{} : folders.substr(end + 1);
-        if (folder.empty())
-            continue;
-        auto candidate = std::filesystem::path(folder) / "soffice";
-        if (::access(candidate.c_str(), X_OK) == 0 && !std::filesystem::is_directory(candidate))
-            return candidate;
-    }
+    if (auto soffice = files::find_program("soffice"))
+        return *soffice;
     fail("LibreOffice (soffice) is not installed; install the package " +
          std::string(converter_package));
 }
@@ -81,6 +74,7 @@ struct ChildSetup {
     std::string gid_map;
     int log = -1;
     int null = -1;
+    bool leave_network = true; // a sandbox leaves it itself
 };
 
 void write_file(const char* path, const std::string& text) {
@@ -106,7 +100,8 @@ void leave_network(const ChildSetup& setup) {
 
 [[noreturn]] void run_child(const ChildSetup& setup, char* const* argv, char* const* envp) {
     ::setpgid(0, 0);
-    leave_network(setup);
+    if (setup.leave_network)
+        leave_network(setup);
     ::dup2(setup.null, STDIN_FILENO);
     ::dup2(setup.log, STDOUT_FILENO);
     ::dup2(setup.log, STDERR_FILENO);
@@ -134,6 +129,14 @@ std::optional<int> run(ChildSetup& setup, std::chrono::seconds time_limit) {
     if (child == 0)
         run_child(setup, argv.data(), envp.data());
     ::setpgid(child, child); // also from here, so that the kill below cannot miss the group
+    std::optional<SignalCleanup> on_signal;
+    try {
+        on_signal = SignalCleanup::kill_group(child);
+    } catch (const Error&) {
+        ::kill(-child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        throw;
+    }
     auto deadline = std::chrono::steady_clock::now() + time_limit;
     std::optional<int> status;
     while (!status) {
@@ -154,6 +157,27 @@ std::optional<int> run(ChildSetup& setup, std::chrono::seconds time_limit) {
     return status;
 }
 
+// A sandbox that shows LibreOffice the private folder (and its own folder, when that is not
+// the system's); where none can be made, nothing, said on standard error.
+std::optional<files::Sandbox> make_sandbox(const std::filesystem::path& soffice,
+                                           const TemporaryFolder& folder) {
+    if (auto reason = files::Sandbox::unavailable()) {
+        std::cerr << program_invocation_short_name << ": "
+                  << i18n::translate("LibreOffice runs without a sandbox (%1$s): files of yours "
+                                     "that a converted file links to can be read into the output",
+                                     {*reason})
+                  << std::endl;
+        return std::nullopt;
+    }
+    files::Sandbox sandbox;
+    sandbox.show_writable(folder.path());
+    std::error_code error;
+    auto program = std::filesystem::canonical(soffice, error).parent_path();
+    if (!error && sandbox.can_show_in(program))
+        sandbox.show_read_only(program);
+    return sandbox;
+}
+
 std::filesystem::path make_folder(const std::filesystem::path& path) {
     std::filesystem::create_directory(path);
     return path;
@@ -161,15 +185,32 @@ std::filesystem::path make_folder(const std::filesystem::path& path) {
 
 } // namespace
 
+void write_converter_profile(const std::filesystem::path& profile) {
+    std::filesystem::create_directories(profile / "user");
+    std::ofstream(profile / "user" / "registrymodifications.xcu")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\">"
+           "<item oor:path=\"/org.openoffice.Office.Common/Save/URL\">"
+           "<prop oor:name=\"FileSystem\" oor:op=\"fuse\"><value>false</value></prop></item>"
+           "</oor:items>\n";
+}
+
 TemporaryFolder::TemporaryFolder() {
     std::error_code error;
     auto base = std::filesystem::temp_directory_path(error);
     if (error)
         base = "/tmp";
     auto pattern = (base / "hapchigi-XXXXXX").string();
+    const SignalsHeld held;
     if (!::mkdtemp(pattern.data()))
         throw Error(base, std::string("cannot make a temporary folder: ") + std::strerror(errno));
     path_ = pattern;
+    try {
+        cleanup_ = SignalCleanup::remove_folder(path_);
+    } catch (const Error&) {
+        std::filesystem::remove(path_, error);
+        throw;
+    }
 }
 
 TemporaryFolder::~TemporaryFolder() {
@@ -185,6 +226,8 @@ std::vector<std::filesystem::path> convert(const std::vector<std::filesystem::pa
     std::filesystem::path run_folder;
     std::vector<std::filesystem::path> outputs;
     ChildSetup setup;
+    auto sandbox = make_sandbox(soffice, folder);
+    setup.leave_network = !sandbox;
     try {
         auto pattern = (folder.path() / "run-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
@@ -202,25 +245,40 @@ std::vector<std::filesystem::path> convert(const std::vector<std::filesystem::pa
             setup.arguments.push_back("--infilter=" + conversion.input_filter);
         setup.arguments.insert(setup.arguments.end(), {"--convert-to", conversion.output_filter,
                                                        "--outdir", out.string()});
-        // LibreOffice names what it writes after what it reads: links with numbers for names
-        // keep inputs of the same name apart, whatever folders they come from.
+        // LibreOffice names what it writes after what it reads: numbers for names keep inputs
+        // of the same name apart. In a sandbox each is seen in its own folder, so that its
+        // relative links name what they named; without one, a link to it in the private folder
+        // stands in for it.
         for (std::size_t i = 0; i < inputs.size(); ++i) {
-            auto name = std::to_string(i);
-            auto link = in / (name + inputs[i].extension().string());
-            std::filesystem::create_symlink(std::filesystem::absolute(inputs[i]), link);
-            setup.arguments.push_back(link.string());
-            outputs.push_back(out / (name + "." + extension));
+            auto name = std::to_string(i) + inputs[i].extension().string();
+            auto input = std::filesystem::absolute(inputs[i]).lexically_normal();
+            if (sandbox) {
+                auto seen_in =
+                    conversion.seen_in.empty() ? input.parent_path() : conversion.seen_in;
+                auto seen = (sandbox->can_show_in(seen_in) ? seen_in : in) / name;
+                sandbox->show_file_as(std::filesystem::canonical(input), seen);
+                setup.arguments.push_back(seen.string());
+            } else {
+                std::filesystem::create_symlink(input, in / name);
+                setup.arguments.push_back((in / name).string());
+            }
+            outputs.push_back(out / (std::to_string(i) + "." + extension));
         }
+        write_converter_profile(run_folder / "profile");
+        if (sandbox)
+            setup.arguments = sandbox->wrap(setup.arguments);
     } catch (const std::filesystem::filesystem_error& error) {
         fail(std::string("cannot prepare the conversion: ") + error.code().message());
     }
     for (char** variable = environ; *variable; ++variable) {
         std::string_view entry(*variable);
         if (!entry.starts_with("TMPDIR=") && !entry.starts_with("TMP=") &&
-            !entry.starts_with("TEMP="))
+            !entry.starts_with("TEMP=") && !(sandbox && entry.starts_with("HOME=")))
             setup.environment.emplace_back(entry);
     }
     setup.environment.push_back("TMPDIR=" + (run_folder / "tmp").string());
+    if (sandbox) // the home folder is not there
+        setup.environment.push_back("HOME=" + (run_folder / "tmp").string());
     setup.uid_map = std::to_string(::getuid()) + " " + std::to_string(::getuid()) + " 1";
     setup.gid_map = std::to_string(::getgid()) + " " + std::to_string(::getgid()) + " 1";
     auto log = run_folder / "log";

@@ -8,13 +8,16 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace hapchigi::files {
 namespace {
 
-enum class Step { remove, put_back, remove_written };
+enum class Step { kill_group, remove, remove_folder, put_back, remove_written };
 enum State : int { free_slot, being_written, armed };
 
 // Only a handful of saves run at once in one process.
@@ -27,6 +30,7 @@ struct Slot {
     std::array<char, PATH_MAX> kept{}; // put_back: the name that keeps the previous file
     FileIdentity identity;             // put_back: the previous file; remove_written: the new
     bool identity_known = false;
+    pid_t group = 0; // kill_group
 };
 
 std::array<Slot, slot_count> slots;
@@ -43,7 +47,7 @@ bool copy_path(std::array<char, PATH_MAX>& to, const std::filesystem::path& from
 }
 
 int claim(Step step, const std::filesystem::path& path, const std::filesystem::path& kept,
-          FileIdentity identity, bool identity_known) {
+          FileIdentity identity, bool identity_known, pid_t group = 0) {
     for (std::size_t i = 0; i < slots.size(); ++i) {
         auto& slot = slots[i];
         int expected = free_slot;
@@ -52,6 +56,7 @@ int claim(Step step, const std::filesystem::path& path, const std::filesystem::p
         slot.step = step;
         slot.identity = identity;
         slot.identity_known = identity_known;
+        slot.group = group;
         if (!copy_path(slot.path, path) ||
             (step == Step::put_back && !copy_path(slot.kept, kept))) {
             slot.state.store(free_slot);
@@ -69,8 +74,59 @@ bool is(const char* path, FileIdentity identity) {
            status.st_ino == identity.inode;
 }
 
+// Everything under the folder open as `folder`, read with getdents64 and removed with unlinkat:
+// the handler may make no calls but system calls, so std::filesystem and opendir are out.
+// Deeper than `depth` levels is left, far below what a private folder holds. Returns whether
+// it removed anything.
+bool empty_folder(int folder, int depth) noexcept {
+    bool removed = false;
+    alignas(dirent64) char buffer[1024];
+    ssize_t got = 0;
+    while ((got = ::getdents64(folder, buffer, sizeof buffer)) > 0) {
+        for (ssize_t at = 0; at < got;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+            at += entry->d_reclen;
+            const char* name = entry->d_name;
+            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+                continue;
+            if (::unlinkat(folder, name, 0) != 0 && errno == EISDIR && depth > 0) {
+                int inner = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                if (inner >= 0) {
+                    empty_folder(inner, depth - 1);
+                    ::close(inner);
+                }
+                ::unlinkat(folder, name, AT_REMOVEDIR);
+            }
+            removed = true;
+        }
+    }
+    return removed;
+}
+
+// The programs just killed may still finish a write or two: read the folder again until it
+// can go, for half a second at most.
+void remove_folder_now(const char* path) noexcept {
+    for (int round = 0; round < 50 && ::rmdir(path) != 0 && errno == ENOTEMPTY; ++round) {
+        int folder = ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (folder < 0)
+            return;
+        bool removed = empty_folder(folder, 32);
+        ::close(folder);
+        if (!removed)
+            ::poll(nullptr, 0, 10);
+    }
+}
+
 void take(const Slot& slot) noexcept {
     switch (slot.step) {
+    case Step::kill_group:
+        // Never 0 or 1: kill() would take them for this process's group or for every process.
+        if (slot.group > 1)
+            ::kill(-slot.group, SIGKILL);
+        break;
+    case Step::remove_folder:
+        remove_folder_now(slot.path.data());
+        break;
     case Step::remove:
         ::unlink(slot.path.data());
         break;
@@ -88,7 +144,8 @@ void take(const Slot& slot) noexcept {
     }
 }
 
-// Temporary files first, then the outputs, so that nothing half-written is left at any time.
+// Programs first, so that they write nothing more; then temporary files, then the outputs, so
+// that nothing half-written is left at any time.
 void undo(Step step) {
     for (auto& slot : slots) {
         if (slot.state.load() == armed && slot.step == step)
@@ -98,7 +155,9 @@ void undo(Step step) {
 
 extern "C" void undo_and_stop(int signal) {
     int saved_errno = errno;
+    undo(Step::kill_group);
     undo(Step::remove);
+    undo(Step::remove_folder);
     undo(Step::put_back);
     undo(Step::remove_written);
     struct sigaction default_action {};
@@ -138,6 +197,14 @@ SignalCleanup SignalCleanup::put_back(const std::filesystem::path& kept,
 
 SignalCleanup SignalCleanup::remove_written(const std::filesystem::path& target) {
     return SignalCleanup(claim(Step::remove_written, target, {}, {}, false));
+}
+
+SignalCleanup SignalCleanup::remove_folder(const std::filesystem::path& folder) {
+    return SignalCleanup(claim(Step::remove_folder, folder, {}, {}, false));
+}
+
+SignalCleanup SignalCleanup::kill_group(pid_t group) {
+    return SignalCleanup(claim(Step::kill_group, "/", {}, {}, false, group));
 }
 
 SignalCleanup::SignalCleanup(SignalCleanup&& other) noexcept : slot_(other.slot_) {

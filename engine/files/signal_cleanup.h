@@ -6,10 +6,10 @@
 
 namespace hapchigi::files {
 
-// Undoes the unfinished saves of this process when SIGINT, SIGTERM, SIGHUP or SIGPIPE stops it,
-// then lets the signal end the process as it would have: temporary files are removed and kept
-// previous outputs put back. Programs call it once at start; a library does not take signals on its
-// own.
+// Undoes the unfinished work of this process when SIGINT, SIGTERM, SIGHUP or SIGPIPE stops it,
+// then lets the signal end the process as it would have: programs it runs are killed, temporary
+// files and folders removed and kept previous outputs put back. Programs call it once at start; a
+// library does not take signals on its own.
 void clean_up_on_signals();
 
 // The identity of a file, to undo only what this process itself wrote.
@@ -34,6 +34,10 @@ public:
                                   const std::filesystem::path& target, FileIdentity previous);
     // `target` had nothing: the file written there is removed once noted by written().
     static SignalCleanup remove_written(const std::filesystem::path& target);
+    // A private folder, with everything in it.
+    static SignalCleanup remove_folder(const std::filesystem::path& folder);
+    // A program this process runs, with every process of its group.
+    static SignalCleanup kill_group(pid_t group);
 
     SignalCleanup(SignalCleanup&& other) noexcept;
     SignalCleanup& operator=(SignalCleanup&& other) noexcept;

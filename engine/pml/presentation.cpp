@@ -93,10 +93,13 @@ void write_converted(opc::Package& model, const OutputFormat& format,
     write_package(model, package);
     std::vector<std::filesystem::path> converted;
     try {
-        converted = files::convert({package},
-                                   {.input_filter = "Impress MS PowerPoint 2007 XML",
-                                    .output_filter = std::string(format.converter_filter)},
-                                   folder);
+        // Seen where it will be, so that its relative links name the files beside the output.
+        converted = files::convert(
+            {package},
+            {.input_filter = "Impress MS PowerPoint 2007 XML",
+             .output_filter = std::string(format.converter_filter),
+             .seen_in = std::filesystem::absolute(file).lexically_normal().parent_path()},
+            folder);
     } catch (const files::Error& error) {
         throw Error(ErrorKind::converter, file,
                     translate("cannot be written: %1$s", {error.detail()}));

@@ -1,6 +1,7 @@
 // Legacy .ppt inputs and .ppt, .odp and .pdf outputs, which go through LibreOffice. Starting it
 // costs seconds, so each test makes as few starts as it can: fixtures are converted together,
 // and a merge converts all its legacy inputs in one start.
+#include "tests/cli/merge_runs.h"
 #include "tests/support/deck_builder.h"
 #include "tests/support/libreoffice.h"
 #include "tests/support/package_probe.h"
@@ -13,28 +14,6 @@
 
 namespace hapchigi::testing {
 namespace {
-
-std::string read_bytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-ToolRun merge_command(const std::vector<std::filesystem::path>& inputs,
-                      const std::filesystem::path& output, const std::string& environment = "") {
-    std::string command =
-        environment + " " + quoted(HAPCHIGI_MERGE) + " -o " + quoted(output.string());
-    for (const auto& input : inputs)
-        command += " " + quoted(input.string());
-    return run_command(command);
-}
-
-void expect_sound_package(const std::filesystem::path& file) {
-    if (auto run = run_shared_tool("pkgcheck.py", {file.string()})) {
-        EXPECT_EQ(run->status, 0) << file << "\n" << run->output;
-    }
-}
 
 // Two native decks and two legacy ones, made once for all tests of the suite.
 class LibreOffice : public ::testing::Test {
@@ -70,16 +49,25 @@ protected:
     }
     static const ScratchDir& dir() { return *folder_; }
 
-    // Puts a soffice in front of the real one that counts its starts.
+    // Puts a soffice in front of the real one that counts its starts, and a bwrap that counts
+    // those it runs in a sandbox, where the soffice cannot write its count.
     std::string counting_starts(const ScratchDir& scratch) const {
-        auto real = run_command("command -v soffice").output;
-        real.erase(real.find_last_not_of('\n') + 1);
         std::filesystem::create_directory(scratch / "bin");
-        std::ofstream(scratch / "bin" / "soffice")
-            << "#!/bin/sh\necho >> " << quoted((scratch / "starts").string()) << "\nexec "
-            << quoted(real) << " \"$@\"\n";
-        std::filesystem::permissions(scratch / "bin" / "soffice",
-                                     std::filesystem::perms::owner_all);
+        auto starts = quoted((scratch / "starts").string());
+        auto count = "echo >> " + starts + " 2>/dev/null";
+        const std::vector<std::pair<std::string, std::string>> wrappers{
+            {"soffice", count}, {"bwrap", "case \"$*\" in *soffice*) " + count + ";; esac"}};
+        for (const auto& [program, counting] : wrappers) {
+            auto real = run_command("command -v " + program).output;
+            real.erase(real.find_last_not_of('\n') + 1);
+            if (real.empty())
+                continue;
+            std::ofstream(scratch / "bin" / program)
+                << "#!/bin/sh\n"
+                << counting << "\nexec " << quoted(real) << " \"$@\"\n";
+            std::filesystem::permissions(scratch / "bin" / program,
+                                         std::filesystem::perms::owner_all);
+        }
         return "PATH=" + quoted((scratch / "bin").string()) + ":\"$PATH\"";
     }
 

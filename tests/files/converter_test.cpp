@@ -28,17 +28,20 @@ void write_text(const std::filesystem::path& file, const std::string& text) {
     std::ofstream(file) << text;
 }
 
-// Stands in for LibreOffice: notes what it was started with and where, then "converts" each
-// input by copying it, except those that say they are unreadable; in hang mode it starts a
-// helper and waits, as a stuck LibreOffice would.
+// Stands in for LibreOffice: notes what it was started with and where, in the private folder
+// (all it may write to), then "converts" each input by copying it, except those that say they
+// are unreadable; in hang mode it starts a helper and waits, as a stuck LibreOffice would.
 constexpr const char* fake_soffice = R"sh(#!/bin/sh
-log=$FAKE_SOFFICE_LOG
+PATH=/usr/bin:/bin
+log=${TMPDIR%/*/*}/log
+mkdir -p "$log"
 echo start >> "$log/starts"
 printf '%s\n' "$@" > "$log/arguments"
 echo "$TMPDIR" > "$log/tmpdir"
 cat /proc/net/dev > "$log/network"
 if [ "$FAKE_SOFFICE_MODE" = hang ]; then
-    sleep 60 & echo $! > "$log/helper"
+    sh -c 'sleep 60' helper "$TMPDIR" &
+    echo started > "$log/helper"
     sleep 60
 fi
 skip=; out=
@@ -60,29 +63,32 @@ class Converter : public ::testing::Test {
 protected:
     void SetUp() override {
         std::filesystem::create_directory(dir_ / "bin");
-        std::filesystem::create_directory(dir_ / "log");
         write_text(dir_ / "bin" / "soffice", fake_soffice);
         std::filesystem::permissions(dir_ / "bin" / "soffice", std::filesystem::perms::owner_all);
         saved_path_ = std::getenv("PATH");
         ::setenv("PATH", ((dir_ / "bin").string() + ":/usr/bin:/bin").c_str(), 1);
-        ::setenv("FAKE_SOFFICE_LOG", (dir_ / "log").c_str(), 1);
     }
     void TearDown() override {
         ::setenv("PATH", saved_path_.c_str(), 1);
         ::unsetenv("FAKE_SOFFICE_MODE");
     }
-    std::string log(const std::string& name) const { return read_text(dir_ / "log" / name); }
-    // Killed, the helper a hanging run started is gone, or a zombie until whoever adopted it
-    // reaps it.
-    void expect_helper_gone() const {
-        auto helper = "/proc/" + std::to_string(std::stoi(log("helper"))) + "/stat";
+    static std::string log(const TemporaryFolder& folder, const std::string& name) {
+        return read_text(folder.path() / "log" / name);
+    }
+    // Killed, nothing the hanging run started is left running: every process of it names its
+    // private folder. A zombie, waiting for whoever adopted it, names nothing.
+    static void expect_run_gone(const TemporaryFolder& folder) {
         auto running = [&] {
-            auto stat = read_text(helper);
-            return !stat.empty() && stat.find(") Z ") == std::string::npos;
+            for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+                if (read_text(entry.path() / "cmdline").find(folder.path().string()) !=
+                    std::string::npos)
+                    return true;
+            }
+            return false;
         };
         for (int i = 0; i < 100 && running(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_FALSE(running()) << helper << ": " << read_text(helper);
+        EXPECT_FALSE(running());
     }
 
     ScratchDir dir_;
@@ -110,8 +116,8 @@ TEST_F(Converter, converts_every_input_in_one_start_inside_its_private_folder) {
         EXPECT_EQ(read_text(converted[0]), "first");
         EXPECT_EQ(read_text(converted[1]), "second");
         EXPECT_TRUE(converted[2].empty());
-        EXPECT_EQ(log("starts"), "start\n");
-        auto arguments = log("arguments");
+        EXPECT_EQ(log(folder, "starts"), "start\n");
+        auto arguments = log(folder, "arguments");
         auto inside = [&](const std::string& path) {
             return path.starts_with(kept.string() + "/");
         };
@@ -120,11 +126,14 @@ TEST_F(Converter, converts_every_input_in_one_start_inside_its_private_folder) {
             << arguments;
         EXPECT_NE(arguments.find("--headless\n"), std::string::npos);
         EXPECT_NE(arguments.find("--infilter=MS PowerPoint 97\n"), std::string::npos);
-        EXPECT_TRUE(inside(log("tmpdir"))) << log("tmpdir");
+        // Each input is seen in its own folder, so that its relative links name what they did.
+        for (auto seen : {dir_ / "a" / "0.ppt", dir_ / "b" / "1.ppt"})
+            EXPECT_NE(arguments.find(seen.string() + "\n"), std::string::npos) << arguments;
+        EXPECT_TRUE(inside(log(folder, "tmpdir"))) << log(folder, "tmpdir");
         EXPECT_TRUE(inside(converted[0].string()));
         // Only the loopback device where the system lets a process take a network of its own.
         if (::geteuid() == 0 || testing::run_command("unshare -rn true").status == 0) {
-            auto network = log("network");
+            auto network = log(folder, "network");
             EXPECT_NE(network.find("lo:"), std::string::npos) << network;
             EXPECT_EQ(network.find(":", network.find("lo:") + 3), std::string::npos) << network;
         }
@@ -146,7 +155,7 @@ TEST_F(Converter, a_run_past_its_time_limit_is_killed_with_all_it_started) {
             << error.what();
     }
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
-    expect_helper_gone();
+    expect_run_gone(folder);
 }
 
 TEST_F(Converter, a_cancelled_run_is_killed_at_once_with_all_it_started) {
@@ -160,7 +169,7 @@ TEST_F(Converter, a_cancelled_run_is_killed_at_once_with_all_it_started) {
         told = true;
         // Once the helper is there, so that its end shows the whole run was stopped.
         canceller = std::jthread([&] {
-            for (int i = 0; i < 500 && read_text(dir_ / "log" / "helper").empty(); ++i)
+            for (int i = 0; i < 500 && log(folder, "helper").empty(); ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             stop.request_stop();
         });
@@ -175,7 +184,7 @@ TEST_F(Converter, a_cancelled_run_is_killed_at_once_with_all_it_started) {
     EXPECT_TRUE(told) << "the caller heard that LibreOffice started";
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10))
         << "not the time limit of 120 s";
-    expect_helper_gone();
+    expect_run_gone(folder);
 }
 
 TEST_F(Converter, without_libreoffice_says_which_package_to_install) {
@@ -190,7 +199,37 @@ TEST_F(Converter, without_libreoffice_says_which_package_to_install) {
                   std::string::npos)
             << error.what();
     }
-    EXPECT_FALSE(std::filesystem::exists(dir_ / "log" / "starts"));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "log"));
+}
+
+TEST_F(Converter, runs_without_a_sandbox_where_none_can_be_made_and_says_so) {
+    write_text(dir_ / "deck.ppt", "first");
+    std::filesystem::create_directory(dir_ / "refusing");
+    write_text(dir_ / "refusing" / "bwrap",
+               "#!/bin/sh\necho 'bwrap: No permissions to create new namespace' >&2\nexit 1\n");
+    std::filesystem::permissions(dir_ / "refusing" / "bwrap", std::filesystem::perms::owner_all);
+    struct Case {
+        std::string search_path, reason;
+    };
+    for (const auto& test :
+         std::vector<Case>{{(dir_ / "bin").string(), "bwrap is not installed"},
+                           {(dir_ / "refusing").string() + ":" + (dir_ / "bin").string(),
+                            "bwrap: No permissions to create new namespace"}}) {
+        ::setenv("PATH", test.search_path.c_str(), 1);
+        TemporaryFolder folder;
+        ::testing::internal::CaptureStderr();
+        auto converted = convert({dir_ / "deck.ppt"}, conversion_, folder);
+        auto said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(read_text(converted.front()), "first") << test.reason;
+        EXPECT_NE(said.find(": LibreOffice runs without a sandbox (" + test.reason + "): "),
+                  std::string::npos)
+            << said;
+        // Then at least without network, where the system lets a process give up its own.
+        if (::geteuid() == 0 || testing::run_command("unshare -rn true").status == 0) {
+            auto network = log(folder, "network");
+            EXPECT_EQ(network.find(":", network.find("lo:") + 3), std::string::npos) << network;
+        }
+    }
 }
 
 } // namespace

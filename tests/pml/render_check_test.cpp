@@ -8,12 +8,6 @@
 namespace hapchigi::testing {
 namespace {
 
-#ifdef __SANITIZE_ADDRESS__
-constexpr bool address_sanitizer = true;
-#else
-constexpr bool address_sanitizer = false;
-#endif
-
 // A deck whose one text box says nothing about its size: it takes it from the deck's default
 // text style (or the built-in 18 pt), and wraps inside a box a quarter of the slide wide.
 std::map<std::string, std::string> deck(long long width, long long height,

@@ -1,5 +1,6 @@
 #include "tests/support/libreoffice.h"
 
+#include "engine/files/converter.h"
 #include "tests/support/tools.h"
 
 namespace hapchigi::testing {
@@ -12,6 +13,7 @@ std::vector<std::filesystem::path>
 libreoffice_convert(const std::vector<std::filesystem::path>& files, const std::string& format,
                     const std::filesystem::path& folder, const std::string& input_filter) {
     ScratchDir profile;
+    files::write_converter_profile(profile.path());
     std::string command = "soffice -env:UserInstallation=file://" + profile.path().string() +
                           " --headless --norestore --convert-to " + format + " --outdir " +
                           quoted(folder.string());

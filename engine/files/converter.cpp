@@ -34,7 +34,7 @@ namespace {
 }
 
 std::filesystem::path find_soffice() {
-    if (auto soffice = files::find_program("soffice"))
+    if (auto soffice = find_program("soffice"))
         return *soffice;
     fail("LibreOffice (soffice) is not installed; install the package " +
          std::string(converter_package));
@@ -159,9 +159,9 @@ std::optional<int> run(ChildSetup& setup, std::chrono::seconds time_limit) {
 
 // A sandbox that shows LibreOffice the private folder (and its own folder, when that is not
 // the system's); where none can be made, nothing, said on standard error.
-std::optional<files::Sandbox> make_sandbox(const std::filesystem::path& soffice,
-                                           const TemporaryFolder& folder) {
-    if (auto reason = files::Sandbox::unavailable()) {
+std::optional<Sandbox> make_sandbox(const std::filesystem::path& soffice,
+                                    const TemporaryFolder& folder) {
+    if (auto reason = Sandbox::unavailable()) {
         std::cerr << program_invocation_short_name << ": "
                   << i18n::translate("LibreOffice runs without a sandbox (%1$s): files of yours "
                                      "that a converted file links to can be read into the output",
@@ -169,7 +169,7 @@ std::optional<files::Sandbox> make_sandbox(const std::filesystem::path& soffice,
                   << std::endl;
         return std::nullopt;
     }
-    files::Sandbox sandbox;
+    Sandbox sandbox;
     sandbox.show_writable(folder.path());
     std::error_code error;
     auto program = std::filesystem::canonical(soffice, error).parent_path();

@@ -22,6 +22,8 @@ namespace {
 // saves it rebuilding one at every start).
 constexpr std::array<const char*, 4> system_folders{"/usr", "/etc", "/opt",
                                                     "/var/cache/fontconfig"};
+// What the sandbox makes itself, where nothing can be shown.
+constexpr std::array<const char*, 2> own_folders{"/proc", "/dev"};
 // Links into /usr where the system has merged it, folders of their own where not.
 constexpr std::array<const char*, 6> top_folders{"/bin",   "/sbin",  "/lib",
                                                  "/lib32", "/lib64", "/libx32"};
@@ -60,7 +62,7 @@ std::string first_line(int fd) {
 
 // Makes an empty sandbox and runs `true` in it, as a conversion would run LibreOffice.
 std::optional<std::string> try_sandbox() {
-    auto arguments = Sandbox{}.wrap({"true"});
+    auto arguments = Sandbox{}.wrap({"/bin/true"});
     std::vector<char*> argv;
     for (auto& argument : arguments)
         argv.push_back(argument.data());
@@ -141,7 +143,7 @@ void Sandbox::show_file_as(const std::filesystem::path& file,
 bool Sandbox::can_show_in(const std::filesystem::path& folder) const {
     auto inside = [&](const std::filesystem::path& shown) { return within(folder, shown); };
     return std::ranges::none_of(system_folders, inside) &&
-           std::ranges::none_of(top_folders, inside) &&
+           std::ranges::none_of(own_folders, inside) && std::ranges::none_of(top_folders, inside) &&
            std::ranges::none_of(mounts_, [&](const Mount& mount) {
                return mount.source == mount.seen_as && inside(mount.seen_as);
            });

@@ -114,8 +114,9 @@ void TForm1::AddDroppedFolder(const UnicodeString& Folder) {
     try {
         Files = hapchigi::files::presentations_in(Folder.utf8());
     } catch (const std::filesystem::filesystem_error& Error) {
-        ShowMessage(Folder + u": " + UnicodeString(hapchigi::pml::translate("cannot be read")) +
-                    u": " + UnicodeString(Error.code().message()));
+        ShowMessage(Folder + u": " +
+                    UnicodeString(hapchigi::pml::translate("cannot be read: %1$s",
+                                                           {Error.code().message()})));
         return;
     }
     if (Files.empty()) {

@@ -15,14 +15,15 @@ std::vector<Input> with_folders_opened(const std::vector<Input>& inputs) {
             continue;
         }
         if (!input.slides.empty())
-            throw UsageError("option -s (--slides) chooses slides of a presentation; " +
-                             input.file.string() + " is a folder");
+            throw UsageError(pml::translate(
+                "option -s (--slides) chooses slides of a presentation; %1$s is a folder",
+                {input.file.string()}));
         std::vector<std::filesystem::path> files;
         try {
             files = files::presentations_in(input.file);
         } catch (const std::filesystem::filesystem_error& error) {
             throw pml::Error(pml::ErrorKind::unreadable, input.file,
-                             pml::translate("cannot be read") + ": " + error.code().message());
+                             pml::translate("cannot be read: %1$s", {error.code().message()}));
         }
         if (files.empty())
             throw pml::Error(pml::ErrorKind::not_presentation, input.file,

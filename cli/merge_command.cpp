@@ -65,14 +65,15 @@ void append(pml::Presentation& presentation, const Input& input, pml::InsertOpti
 pml::SaveReport send_to_standard_output(pml::Presentation& presentation) {
     if (::isatty(STDOUT_FILENO))
         throw pml::Error(pml::ErrorKind::request, standard_stream,
-                         "standard output is a terminal; redirect it to a file or a pipe");
+                         pml::translate("standard output is a terminal; redirect it to a file or "
+                                        "a pipe"));
     auto pattern =
         (std::filesystem::temp_directory_path() / "hapchigi-output-XXXXXX.pptx").string();
     std::optional<files::SignalsHeld> held(std::in_place);
     int fd = ::mkostemps(pattern.data(), 5, O_CLOEXEC);
     if (fd < 0)
         throw pml::Error(pml::ErrorKind::unwritable, pattern,
-                         std::string("cannot be created: ") + std::strerror(errno));
+                         pml::translate("cannot be created: %1$s", {std::strerror(errno)}));
     ::close(fd);
     auto remove = files::SignalCleanup::remove(pattern);
     held.reset();
@@ -82,7 +83,7 @@ pml::SaveReport send_to_standard_output(pml::Presentation& presentation) {
     } at_end{remove};
     auto report = presentation.save_as(pattern);
     try {
-        files::copy_file_to(pattern, STDOUT_FILENO, "standard output");
+        files::copy_file_to(pattern, STDOUT_FILENO, pml::translate("standard output"));
     } catch (const std::exception& error) {
         throw pml::Error(pml::ErrorKind::unwritable, standard_stream, error.what());
     }
@@ -95,7 +96,7 @@ pml::SaveReport run_merge(const MergeRequest& request) {
     auto is_standard_input = [](const Input& input) { return input.file == standard_stream; };
     if (std::ranges::count_if(request.inputs, is_standard_input) > 1)
         throw pml::Error(pml::ErrorKind::request, standard_stream,
-                         "standard input can be read only once");
+                         pml::translate("standard input can be read only once"));
     bool to_standard_output = request.output == standard_stream;
     // Checked before any work, though saving checks it too: converting legacy inputs alone
     // takes seconds.

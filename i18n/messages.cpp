@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <langinfo.h>
 #include <mutex>
 #include <system_error>
 
@@ -76,6 +77,10 @@ void use_message_language(const char* language) {
     const char* current = std::setlocale(LC_MESSAGES, nullptr);
     if (current == nullptr || std::strcmp(current, "C") == 0 || std::strcmp(current, "POSIX") == 0)
         std::setlocale(LC_MESSAGES, "C.UTF-8");
+    // The system's own texts (strerror) come translated in the character set of LC_CTYPE,
+    // which under C, or a locale that is not installed, turns every Korean letter into "?".
+    if (std::strcmp(::nl_langinfo(CODESET), "UTF-8") != 0)
+        std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
 } // namespace hapchigi::i18n

@@ -14,8 +14,14 @@ std::string translate(const char* message);
 // "%2$s" the second, and so on, so that a translation may put them in its own order.
 std::string translate(const char* message, const std::vector<std::string>& values);
 
-// Makes messages come in `language` ("ko") whatever the locale says: for a program whose own
-// texts are in that language.
+// Makes messages come in `language` ("ko") whatever the locale says, the system's own
+// (strerror) with them: for a program whose own texts are in that language.
 void use_message_language(const char* language);
+
+// Marks a message for the catalogue where it is written down, to be translated where it is
+// shown.
+constexpr const char* N_(const char* message) {
+    return message;
+}
 
 } // namespace hapchigi::i18n

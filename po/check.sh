@@ -10,7 +10,7 @@ case "$stats" in *fuzzy* | *untranslated*) exit 1 ;; esac
 template=$(mktemp --suffix=.pot)
 trap 'rm -f "$template"' EXIT
 git ls-files '*.cpp' '*.h' | xargs xgettext --from-code=UTF-8 --language=C++ \
-    -k -ktranslate -kLoadMsg -ktranslated -o "$template"
+    -k -ktranslate -kN_ -kLoadMsg -ktranslated -o "$template"
 msgcmp -N po/ko.po "$template"
 stale=$(msgmerge --quiet --no-fuzzy-matching po/ko.po "$template" | msgattrib --only-obsolete)
 if [ -n "$stale" ]; then

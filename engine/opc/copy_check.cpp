@@ -1,6 +1,7 @@
 #include "engine/opc/copy_check.h"
 
 #include "engine/opc/inflate.h"
+#include "engine/opc/messages.h"
 #include "engine/opc/source_package.h"
 
 #include <libdeflate.h>
@@ -35,8 +36,8 @@ struct CopyCheck::Inflater {
 
 CopyCheck::CopyCheck(const Entry& entry, bool xml, const References* references) : entry_(entry) {
     if (entry.method != stored && entry.method != deflated)
-        fault_ = "it is compressed with a method office suites do not read (" +
-                 std::to_string(entry.method) + ")";
+        fault_ = translate("it is compressed with a method office suites do not read (%1$s)",
+                           {std::to_string(entry.method)});
     if (xml)
         xml_ = std::make_unique<XmlSoundness>(references);
 }
@@ -64,8 +65,8 @@ void CopyCheck::feed(std::string_view compressed) {
         if (compressed.size() == entry_.compressed_size && entry_.size <= whole_part_limit) {
             auto bytes = inflate_whole(compressed, entry_.size);
             if (!bytes) {
-                fault_ = "its compressed data is damaged, or unpacks to another size than its "
-                         "header says";
+                fault_ = translate("its compressed data is damaged, or unpacks to another size "
+                                   "than its header says");
                 return;
             }
             take(*bytes, true);
@@ -85,7 +86,7 @@ void CopyCheck::feed(std::string_view compressed) {
         stream.avail_out = static_cast<uInt>(inflater_->out.size());
         auto status = ::inflate(&stream, Z_NO_FLUSH);
         if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) {
-            fault_ = "its compressed data is damaged";
+            fault_ = translate("its compressed data is damaged");
             return;
         }
         take({inflater_->out.data(), inflater_->out.size() - stream.avail_out});
@@ -103,9 +104,9 @@ std::optional<std::string> CopyCheck::finish() {
         return fault_;
     bool ended = entry_.method == stored || inflated_whole_ || (inflater_ && inflater_->ended);
     if (!ended || size_ != entry_.size)
-        return "it unpacks to another size than its header says";
+        return translate("it unpacks to another size than its header says");
     if (crc_ != entry_.crc)
-        return "its CRC does not match its data";
+        return translate("its CRC does not match its data");
     if (xml_)
         return xml_->finish();
     return std::nullopt;

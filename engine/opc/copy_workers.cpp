@@ -2,6 +2,7 @@
 
 #include "engine/opc/copy_check.h"
 #include "engine/opc/error.h"
+#include "engine/opc/messages.h"
 #include "engine/opc/schema.h"
 #include "engine/opc/source_package.h"
 
@@ -162,7 +163,7 @@ void CopyWorkers::work_on(const CheckedCopy& copy, std::vector<char>& buffer) {
         copy_range(copy, check, buffer);
     if (auto fault = check.finish())
         throw Error(ErrorKind::damaged, copy.source->display_name(),
-                    "part " + entry.name.str() + ": " + *fault, entry.name);
+                    translate("part %1$s: %2$s", {entry.name.str(), *fault}), entry.name);
 }
 
 // Read and write in large blocks: on ext4 this beats copy_file_range, which splices page by
@@ -177,10 +178,10 @@ void CopyWorkers::copy_range(const CheckedCopy& copy, CopyCheck& check, std::vec
         auto moved = ::pread(copy.source->descriptor(), buffer.data(), chunk, from);
         if (moved < 0)
             throw Error(ErrorKind::io, copy.source->display_name(),
-                        std::string("cannot be read: ") + std::strerror(errno));
+                        translate("cannot be read: %1$s", {std::strerror(errno)}));
         if (moved == 0)
             throw Error(ErrorKind::damaged, copy.source->display_name(),
-                        "entry " + entry.name.str() + " is cut short", entry.name);
+                        translate("entry %1$s is cut short", {entry.name.str()}), entry.name);
         check.feed({buffer.data(), static_cast<std::size_t>(moved)});
         std::lock_guard one_writer(writing_);
         // A filling disk first shows as a short write; only the next one says why.
@@ -188,7 +189,8 @@ void CopyWorkers::copy_range(const CheckedCopy& copy, CopyCheck& check, std::vec
             auto wrote = ::pwrite(output_, buffer.data() + done,
                                   static_cast<std::size_t>(moved - done), to + done);
             if (wrote <= 0)
-                write_failed_(wrote < 0 ? std::strerror(errno) : "nothing could be written");
+                write_failed_(wrote < 0 ? std::strerror(errno)
+                                        : translate("nothing could be written"));
             done += wrote;
         }
         from += moved;

@@ -1,6 +1,7 @@
 #include "engine/opc/input_package.h"
 
 #include "engine/opc/error.h"
+#include "engine/opc/messages.h"
 #include "engine/opc/relationships_cache.h"
 #include "engine/opc/schema.h"
 #include "engine/opc/xml_text.h"
@@ -11,7 +12,8 @@ namespace {
 ContentTypes read_content_types(const SourcePackage& package) {
     const auto* entry = package.find(PartName(schema::content_types_part));
     if (!entry)
-        throw Error(ErrorKind::damaged, package.display_name(), "no [Content_Types].xml");
+        throw Error(ErrorKind::damaged, package.display_name(),
+                    translate("no [Content_Types].xml"));
     auto bytes = package.read(*entry);
     auto types = ContentTypes::parse(bytes);
     if (!types)
@@ -32,7 +34,8 @@ bool InputPackage::contains(const PartName& part) const {
 std::string InputPackage::read(const PartName& part) const {
     const auto* entry = package_->find(part);
     if (!entry)
-        throw Error(ErrorKind::damaged, display_name(), "part " + part.str() + " is missing", part);
+        throw Error(ErrorKind::damaged, display_name(),
+                    translate("part %1$s is missing", {part.str()}), part);
     return package_->read(*entry);
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/opc/error.h"
 #include "engine/opc/input_package.h"
+#include "engine/opc/messages.h"
 #include "engine/opc/package_writer.h"
 #include "engine/opc/schema.h"
 #include "engine/opc/xml_soundness.h"
@@ -85,7 +86,7 @@ std::string Package::read(const PartName& part) const {
     auto found = parts_.find(part.key());
     if (found == parts_.end())
         throw Error(ErrorKind::damaged, first_source_->display_name(),
-                    "part " + part.str() + " is missing");
+                    translate("part %1$s is missing", {part.str()}));
     const auto& stored = found->second;
     if (stored.bytes)
         return *stored.bytes;
@@ -301,7 +302,8 @@ std::optional<std::string> Package::mended_xml(const PartName& part, std::string
         mended = write_xml(xml);
     }
     if (auto fault = xml_fault(mended, &references))
-        throw Error(ErrorKind::damaged, file_of(part), "part " + part.str() + ": " + *fault, part);
+        throw Error(ErrorKind::damaged, file_of(part),
+                    translate("part %1$s: %2$s", {part.str(), *fault}), part);
     return mended;
 }
 

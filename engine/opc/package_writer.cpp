@@ -2,6 +2,7 @@
 
 #include "engine/opc/error.h"
 #include "engine/opc/little_endian.h"
+#include "engine/opc/messages.h"
 #include "engine/opc/source_package.h"
 
 #include <libdeflate.h>
@@ -62,9 +63,9 @@ std::string read_compressed(const SourcePackage& source, const Entry& entry) {
         return bytes;
     if (errno != 0)
         throw Error(ErrorKind::io, source.display_name(),
-                    std::string("cannot be read: ") + std::strerror(errno));
+                    translate("cannot be read: %1$s", {std::strerror(errno)}));
     throw Error(ErrorKind::damaged, source.display_name(),
-                "entry " + entry.name.str() + " is cut short", entry.name);
+                translate("entry %1$s is cut short", {entry.name.str()}), entry.name);
 }
 
 std::uint32_t clamp32(std::uint64_t value) {
@@ -149,7 +150,7 @@ void PackageWriter::add_bytes(const PartName& name, std::string_view bytes) {
     auto size = libdeflate_deflate_compress(compressor, bytes.data(), bytes.size(), packed.data(),
                                             packed.size());
     if (size == 0 && !bytes.empty())
-        fail("cannot compress " + name.str());
+        fail(translate("cannot compress %1$s", {name.str()}));
     packed.resize(size);
     auto crc = libdeflate_crc32(0, bytes.data(), bytes.size());
     Record record{name.entry(), deflated, crc, packed.size(), bytes.size(), offset_};

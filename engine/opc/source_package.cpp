@@ -6,6 +6,7 @@
 #include "engine/opc/error.h"
 #include "engine/opc/inflate.h"
 #include "engine/opc/little_endian.h"
+#include "engine/opc/messages.h"
 
 #include <libdeflate.h>
 
@@ -47,7 +48,7 @@ ErrorKind kind_of_open_failure(int code) {
 }
 
 std::string cannot_read() {
-    return std::string("cannot be read: ") + std::strerror(errno);
+    return translate("cannot be read: %1$s", {std::strerror(errno)});
 }
 
 // zip_open() keeps only libzip's own error code; opening through a source keeps the system's
@@ -176,7 +177,7 @@ private:
 };
 
 Error unreadable_directory(const std::filesystem::path& path) {
-    return Error(ErrorKind::damaged, path, "unreadable central directory");
+    return Error(ErrorKind::damaged, path, translate("unreadable central directory"));
 }
 
 struct DirectoryBounds {
@@ -300,9 +301,9 @@ public:
         offsets_ = local_header_offsets(bytes_, path_);
         auto count = zip_get_num_entries(archive_, 0);
         if (count < 0 || static_cast<std::uint64_t>(count) != offsets_.size())
-            throw Error(ErrorKind::damaged, path_, "inconsistent central directory");
+            throw Error(ErrorKind::damaged, path_, translate("inconsistent central directory"));
         if (count < 0 || static_cast<std::uint64_t>(count) > limits_.max_entries)
-            throw Error(ErrorKind::too_large, path_, "too many entries in the archive");
+            throw Error(ErrorKind::too_large, path_, translate("too many entries in the archive"));
     }
 
     zip_uint64_t size() const noexcept { return offsets_.size(); }
@@ -313,17 +314,18 @@ public:
                                const std::unordered_map<std::string, std::size_t>& known) {
         zip_stat_t stat;
         if (zip_stat_index(archive_, index, ZIP_FL_ENC_GUESS, &stat) != 0 || !stat.name)
-            throw Error(ErrorKind::damaged, path_, "unreadable entry in the archive");
+            throw Error(ErrorKind::damaged, path_, translate("unreadable entry in the archive"));
         std::string_view entry_name = stat.name;
         if (!entry_name.empty() && entry_name.back() == '/')
             return std::nullopt; // a folder entry
         auto name = PartName::from_entry(entry_name);
         if (!name)
             throw Error(ErrorKind::damaged, path_,
-                        "unsafe entry name \"" + std::string(entry_name) + "\"");
+                        translate("unsafe entry name \"%1$s\"", {std::string(entry_name)}));
         count_size(stat);
         if (known.contains(name->key()))
-            throw refused(ErrorKind::damaged, stat, "appears twice");
+            throw refused(ErrorKind::damaged,
+                          translate("entry \"%1$s\" appears twice", {stat.name}));
         auto data = data_offset(index, stat);
         spans_.push_back({offsets_[index], data + stat.comp_size, std::string(entry_name)});
         return Entry{
@@ -338,24 +340,23 @@ public:
         for (std::size_t i = 1; i < spans_.size(); ++i) {
             if (spans_[i].start < spans_[i - 1].end)
                 throw Error(ErrorKind::damaged, path_,
-                            "entries \"" + spans_[i - 1].name + "\" and \"" + spans_[i].name +
-                                "\" overlap");
+                            translate("entries \"%1$s\" and \"%2$s\" overlap",
+                                      {spans_[i - 1].name, spans_[i].name}));
         }
     }
 
 private:
-    Error refused(ErrorKind kind, const zip_stat_t& stat, const std::string& why) const {
-        return Error(kind, path_, "entry \"" + std::string(stat.name) + "\" " + why);
-    }
+    Error refused(ErrorKind kind, const std::string& why) const { return Error(kind, path_, why); }
 
     void count_size(const zip_stat_t& stat) {
         if (stat.size > limits_.max_entry_size ||
             (stat.size > (1u << 20) &&
              stat.size / std::max<zip_uint64_t>(stat.comp_size, 1) > limits_.max_ratio))
-            throw refused(ErrorKind::too_large, stat, "unpacks too large");
+            throw refused(ErrorKind::too_large,
+                          translate("entry \"%1$s\" unpacks too large", {stat.name}));
         total_ += stat.size;
         if (total_ > limits_.max_package_size)
-            throw Error(ErrorKind::too_large, path_, "the archive unpacks too large");
+            throw Error(ErrorKind::too_large, path_, translate("the archive unpacks too large"));
     }
 
     // Checked now rather than when the entry's bytes are copied at save time, which would
@@ -364,7 +365,8 @@ private:
         auto data = data_start(bytes_, offsets_[index]);
         const auto file_size = bytes_.file_size();
         if (!data || *data > file_size || stat.comp_size > file_size - *data)
-            throw refused(ErrorKind::damaged, stat, "lies outside the archive");
+            throw refused(ErrorKind::damaged,
+                          translate("entry \"%1$s\" lies outside the archive", {stat.name}));
         return *data;
     }
 
@@ -438,9 +440,9 @@ std::string SourcePackage::read(const Entry& entry) const {
 
 namespace {
 
-Error unreadable_part(const SourcePackage& package, const Entry& entry, const char* what) {
+Error unreadable_part(const SourcePackage& package, const Entry& entry, const std::string& why) {
     return Error(ErrorKind::damaged, package.display_name(),
-                 "cannot read " + entry.name.str() + ": " + what, entry.name);
+                 translate("cannot read %1$s: %2$s", {entry.name.str(), why}), entry.name);
 }
 
 } // namespace
@@ -448,11 +450,12 @@ Error unreadable_part(const SourcePackage& package, const Entry& entry, const ch
 std::string SourcePackage::read_stored(const Entry& entry) const {
     if (entry.size > limits_.max_read_size)
         throw Error(ErrorKind::too_large, display_name(),
-                    "part " + entry.name.str() + " is too large", entry.name);
+                    translate("part %1$s is too large", {entry.name.str()}), entry.name);
     std::string stored(entry.compressed_size, '\0');
     errno = 0;
     if (!read_file(entry.data_offset, stored.data(), stored.size()))
-        throw unreadable_part(*this, entry, errno ? std::strerror(errno) : "it is cut short");
+        throw unreadable_part(*this, entry,
+                              errno ? std::strerror(errno) : translate("it is cut short"));
     return stored;
 }
 
@@ -460,19 +463,19 @@ std::string SourcePackage::unpack(const Entry& entry, std::string_view stored) c
     std::string bytes;
     if (entry.method == ZIP_CM_STORE) {
         if (stored.size() != entry.size)
-            throw unreadable_part(*this, entry, "it has a wrong size");
+            throw unreadable_part(*this, entry, translate("it has a wrong size"));
         bytes = stored;
     } else if (entry.method == ZIP_CM_DEFLATE) {
         auto inflated = inflate_whole(stored, entry.size);
         if (!inflated)
-            throw unreadable_part(*this, entry, "its compressed data is damaged");
+            throw unreadable_part(*this, entry, translate("its compressed data is damaged"));
         bytes = std::move(*inflated);
     } else {
-        throw unreadable_part(*this, entry,
-                              "it is compressed with a method office suites do not read");
+        throw unreadable_part(
+            *this, entry, translate("it is compressed with a method office suites do not read"));
     }
     if (libdeflate_crc32(0, bytes.data(), bytes.size()) != entry.crc)
-        throw unreadable_part(*this, entry, "its CRC does not match its data");
+        throw unreadable_part(*this, entry, translate("its CRC does not match its data"));
     return bytes;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/opc/xml_soundness.h"
 
+#include "engine/opc/messages.h"
 #include "engine/opc/relationships.h"
 #include "engine/opc/xml_text.h"
 
@@ -85,13 +86,13 @@ struct XmlSoundness::Parser {
         XML_SetUserData(handle, this);
         XML_SetStartDoctypeDeclHandler(
             handle, [](void* self, const XML_Char*, const XML_Char*, const XML_Char*, int) {
-                static_cast<Parser*>(self)->stop("it has a DOCTYPE");
+                static_cast<Parser*>(self)->stop(translate("it has a DOCTYPE"));
             });
         XML_SetXmlDeclHandler(handle,
                               [](void* self, const XML_Char*, const XML_Char* encoding, int) {
                                   if (encoding && !allowed_encoding(encoding))
                                       static_cast<Parser*>(self)->stop(
-                                          std::string("it declares the encoding ") + encoding);
+                                          translate("it declares the encoding %1$s", {encoding}));
                               });
         XML_SetElementHandler(
             handle,
@@ -117,10 +118,11 @@ struct XmlSoundness::Parser {
     void start_element(const XML_Char** attributes) {
         markup += 1 + static_cast<std::size_t>(XML_GetSpecifiedAttributeCount(handle)) / 2;
         if (++depth > max_xml_depth)
-            stop("it nests elements more than " + std::to_string(max_xml_depth) + " deep");
+            stop(translate("it nests elements more than %1$s deep",
+                           {std::to_string(max_xml_depth)}));
         else if (markup > max_xml_markup)
-            stop("it holds more than " + std::to_string(max_xml_markup) +
-                 " elements and attributes");
+            stop(translate("it holds more than %1$s elements and attributes",
+                           {std::to_string(max_xml_markup)}));
         else if (relationships)
             check_references(attributes);
     }
@@ -129,8 +131,9 @@ struct XmlSoundness::Parser {
         for (; *attributes; attributes += 2) {
             std::string_view name = attributes[0], value = attributes[1];
             if (!value.empty() && name.starts_with(reference_prefix) && !relationships->find(value))
-                stop("its reference " + std::string(name.substr(reference_prefix.size())) + "=\"" +
-                     std::string(value) + "\" names no relationship");
+                stop(translate(
+                    "its reference %1$s=\"%2$s\" names no relationship",
+                    {std::string(name.substr(reference_prefix.size())), std::string(value)}));
         }
     }
 
@@ -175,9 +178,9 @@ struct XmlSoundness::Parser {
                     throw std::bad_alloc();
                 failed = true;
                 if (!fault)
-                    fault = std::string("it is not well-formed XML (line ") +
-                            std::to_string(XML_GetCurrentLineNumber(handle)) + ": " +
-                            XML_ErrorString(XML_GetErrorCode(handle)) + ")";
+                    fault = translate("it is not well-formed XML (line %1$s: %2$s)",
+                                      {std::to_string(XML_GetCurrentLineNumber(handle)),
+                                       XML_ErrorString(XML_GetErrorCode(handle))});
                 return;
             }
             bytes += chunk;

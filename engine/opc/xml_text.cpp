@@ -1,5 +1,7 @@
 #include "engine/opc/xml_text.h"
 
+#include "engine/opc/messages.h"
+
 #include <algorithm>
 
 #include <charconv>
@@ -17,12 +19,13 @@ XmlParseResult beyond_limits(std::size_t offset, std::string problem) {
 // count bounds both whatever else the bytes hold.
 std::optional<XmlParseResult> too_large(std::string_view bytes) {
     if (bytes.size() > max_xml_bytes)
-        return beyond_limits(0, "more than " + std::to_string(max_xml_bytes >> 20) + " MB");
+        return beyond_limits(0,
+                             translate("more than %1$s MB", {std::to_string(max_xml_bytes >> 20)}));
     auto markup =
         std::count_if(bytes.begin(), bytes.end(), [](char c) { return c == '<' || c == '='; });
     if (static_cast<std::size_t>(markup) > max_xml_markup)
-        return beyond_limits(0, "more than " + std::to_string(max_xml_markup) +
-                                    " elements and attributes");
+        return beyond_limits(0, translate("more than %1$s elements and attributes",
+                                          {std::to_string(max_xml_markup)}));
     return std::nullopt;
 }
 
@@ -34,8 +37,8 @@ std::optional<XmlParseResult> too_deep(const pugi::xml_document& document) {
             node = child;
             if (++depth > max_xml_depth && node.type() == pugi::node_element)
                 return beyond_limits(static_cast<std::size_t>(node.offset_debug()),
-                                     "elements nested more than " + std::to_string(max_xml_depth) +
-                                         " deep");
+                                     translate("elements nested more than %1$s deep",
+                                               {std::to_string(max_xml_depth)}));
             continue;
         }
         while (!node.next_sibling()) {
@@ -62,14 +65,15 @@ XmlParseResult parse_xml(pugi::xml_document& document, std::string_view bytes) {
         return {static_cast<std::size_t>(result.offset), result.description()};
     for (auto child : document.children()) {
         if (child.type() == pugi::node_doctype)
-            return {static_cast<std::size_t>(child.offset_debug()), "a DOCTYPE is not allowed"};
+            return {static_cast<std::size_t>(child.offset_debug()),
+                    translate("a DOCTYPE is not allowed")};
         // The tree holds UTF-8 whatever the bytes were, and is written as UTF-8 (write_xml):
         // the declaration must say so, or a part read as UTF-16 would be written unreadable.
         if (child.type() == pugi::node_declaration && child.attribute("encoding"))
             child.attribute("encoding").set_value("UTF-8");
     }
     if (!document.document_element())
-        return {bytes.size(), "no root element"};
+        return {bytes.size(), translate("no root element")};
     if (auto refused = too_deep(document)) {
         document.reset();
         return *refused;
@@ -78,13 +82,13 @@ XmlParseResult parse_xml(pugi::xml_document& document, std::string_view bytes) {
 }
 
 std::string not_well_formed(std::string_view what, const XmlParseResult& result) {
-    std::string text(what);
+    const std::string name(what);
     if (result.beyond_limits)
-        return text + " is beyond what the merge reads (" + result.problem + ")";
-    text += " is not well-formed XML";
-    if (!result.problem.empty())
-        text += " (byte " + std::to_string(result.offset) + ": " + result.problem + ")";
-    return text;
+        return translate("%1$s is beyond what the merge reads (%2$s)", {name, result.problem});
+    if (result.problem.empty())
+        return translate("%1$s is not well-formed XML", {name});
+    return translate("%1$s is not well-formed XML (byte %2$s: %3$s)",
+                     {name, std::to_string(result.offset), result.problem});
 }
 
 std::string not_well_formed(std::string_view what, std::string_view bytes) {

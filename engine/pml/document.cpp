@@ -4,6 +4,7 @@
 #include "engine/pml/error.h"
 #include "engine/pml/identity.h"
 #include "engine/pml/master_xml.h"
+#include "engine/pml/messages.h"
 #include "engine/pml/outline.h"
 
 namespace hapchigi::pml {
@@ -47,7 +48,7 @@ PresentationXml presentation_xml(Document& document) {
     auto xml = PresentationXml::over(document.model.edit_xml(document.presentation));
     if (!xml)
         throw damaged_input(document.model.file_of(document.presentation), document.presentation,
-                            document.presentation.str() + " is not a presentation");
+                            translate("%1$s is not a presentation", {document.presentation.str()}));
     return std::move(*xml);
 }
 

@@ -86,7 +86,7 @@ InputKind inspect(const std::filesystem::path& readable, const std::filesystem::
     if (error && error != std::errc::no_such_file_or_directory &&
         error != std::errc::not_a_directory)
         throw Error(ErrorKind::unreadable, file,
-                    translate("cannot be read") + ": " + error.message());
+                    translate("cannot be read: %1$s", {error.message()}));
     if (!std::filesystem::exists(status))
         throw Error(ErrorKind::unreadable, file, translate("file not found"));
     if (std::filesystem::is_directory(status))
@@ -101,7 +101,7 @@ InputKind inspect(const std::filesystem::path& readable, const std::filesystem::
     auto got = in.get() < 0 ? -1 : ::pread(in.get(), bytes.data(), bytes.size(), 0);
     if (got < 0)
         throw Error(ErrorKind::unreadable, file,
-                    translate("cannot be read") + ": " + std::strerror(errno));
+                    translate("cannot be read: %1$s", {std::strerror(errno)}));
     if (got == 0)
         throw Error(ErrorKind::not_presentation, file,
                     translate("is empty (0 bytes), not a presentation"));

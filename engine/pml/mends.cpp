@@ -3,6 +3,7 @@
 #include "engine/opc/error.h"
 #include "engine/opc/xml_text.h"
 #include "engine/pml/error.h"
+#include "engine/pml/messages.h"
 
 #include <map>
 #include <set>
@@ -52,7 +53,8 @@ opc::PartName copy_of_a_theme(Document& document) {
     }
     if (!theme || !model.contains(*theme))
         throw damaged_input(model.file_of(document.presentation), document.presentation,
-                            "a master lacks its theme, and the first master has none to share");
+                            translate("a master lacks its theme, and the first master has none "
+                                      "to share"));
     auto name = model.free_name(*theme);
     if (auto origin = model.origin(*theme))
         model.put_copy(name, *origin);

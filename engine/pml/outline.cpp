@@ -17,9 +17,10 @@ opc::PartName listed_part(const opc::Relationships& relationships, const ListedP
     const auto* relationship = relationships.find(listed.relationship_id);
     auto target = opc::target_part(presentation, relationship);
     if (!target || relationship->type != type || !package.contains(*target))
-        throw damaged_input(file, presentation,
-                            "the presentation lists a part under \"" + listed.relationship_id +
-                                "\" that is missing");
+        throw damaged_input(
+            file, presentation,
+            translate("the presentation lists a part under \"%1$s\" that is missing",
+                      {listed.relationship_id}));
     return *target;
 }
 

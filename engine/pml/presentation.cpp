@@ -37,9 +37,10 @@ std::vector<opc::PartName> selected_slides(const Outline& outline, const InsertO
     const auto first = options.slides->first;
     const auto last = options.slides->last.value_or(count);
     if (first < 1 || last < first || last > count)
-        throw Error(ErrorKind::request, file,
-                    "has " + std::to_string(count) + " slides; slides " + std::to_string(first) +
-                        " to " + std::to_string(last) + " cannot be inserted");
+        throw Error(
+            ErrorKind::request, file,
+            translate("has %1$s slides; slides %2$s to %3$s cannot be inserted",
+                      {std::to_string(count), std::to_string(first), std::to_string(last)}));
     return {outline.slides.begin() + static_cast<std::ptrdiff_t>(first - 1),
             outline.slides.begin() + static_cast<std::ptrdiff_t>(last)};
 }

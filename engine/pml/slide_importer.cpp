@@ -8,6 +8,7 @@
 #include "engine/pml/identity.h"
 #include "engine/pml/master_xml.h"
 #include "engine/pml/mends.h"
+#include "engine/pml/messages.h"
 #include "engine/pml/outline.h"
 #include "engine/pml/related_parts.h"
 
@@ -99,8 +100,8 @@ opc::PartName SlideImporter::copy(const opc::PartName& part, const opc::PartName
             switch (missing_target(relationship.type)) {
             case MissingTarget::refuse:
                 throw damaged_input(source_.display_name(), part.rels_name(),
-                                    part.rels_name().str() + " points at a missing part (" +
-                                        relationship.target + ")");
+                                    translate("%1$s points at a missing part (%2$s)",
+                                              {part.rels_name().str(), relationship.target}));
             case MissingTarget::drop:
                 dropped.insert(relationship.id);
                 break;

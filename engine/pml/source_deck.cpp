@@ -15,7 +15,7 @@ namespace {
 // targets of the others may be of many kinds.
 struct StructuralTarget {
     std::string_view relationship_type;
-    std::string_view kind;
+    const char* kind; // for the catalogue
     std::string_view content_type;
 };
 
@@ -23,12 +23,12 @@ const StructuralTarget* structural_target(std::string_view type) {
     namespace rel = schema::rel;
     namespace content = schema::content_type;
     static constexpr std::array<StructuralTarget, 6> targets{{
-        {rel::slide, "slide", content::slide},
-        {rel::slide_layout, "slide layout", content::slide_layout},
-        {rel::slide_master, "slide master", content::slide_master},
-        {rel::notes_slide, "notes slide", content::notes_slide},
-        {rel::notes_master, "notes master", content::notes_master},
-        {rel::theme, "theme", content::theme},
+        {rel::slide, N_("slide"), content::slide},
+        {rel::slide_layout, N_("slide layout"), content::slide_layout},
+        {rel::slide_master, N_("slide master"), content::slide_master},
+        {rel::notes_slide, N_("notes slide"), content::notes_slide},
+        {rel::notes_master, N_("notes master"), content::notes_master},
+        {rel::theme, N_("theme"), content::theme},
     }};
     auto found = std::ranges::find(targets, type, &StructuralTarget::relationship_type);
     return found == targets.end() ? nullptr : &*found;
@@ -52,8 +52,8 @@ std::vector<DanglingRelationship> SourceDeck::dangling_relationships() const {
             }
             if (missing_target(relationship.type) == MissingTarget::refuse)
                 throw damaged_input(display_name(), entry.name,
-                                    entry.name.str() + " points at a missing part (" +
-                                        relationship.target + ")");
+                                    translate("%1$s points at a missing part (%2$s)",
+                                              {entry.name.str(), relationship.target}));
             dangling.push_back({*owner, relationship});
         }
     }
@@ -73,8 +73,8 @@ bool SourceDeck::unreadable_custom_data(const opc::Relationship& relationship,
 std::vector<std::string> SourceDeck::notes() const {
     std::vector<std::string> notes;
     for (const auto& [key, part] : left_out_)
-        notes.push_back(display_name().string() + ": " +
-                        translate("custom data that is not XML was left out") + " (" + part + ")");
+        notes.push_back(translate("%1$s: custom data that is not XML was left out (%2$s)",
+                                  {display_name().string(), part}));
     return notes;
 }
 
@@ -86,9 +86,10 @@ void SourceDeck::refuse_confused(const opc::PartName& relationships_part,
     auto expected = structural_target(relationship.type);
     if (!expected || content_type(target) == expected->content_type)
         return;
-    throw damaged_input(display_name(), relationships_part,
-                        relationships_part.str() + " names " + target.str() + " as a " +
-                            std::string(expected->kind) + ", which it is not");
+    throw damaged_input(
+        display_name(), relationships_part,
+        translate("%1$s names %2$s as a %3$s, which it is not",
+                  {relationships_part.str(), target.str(), translate(expected->kind)}));
 }
 
 opc::Relationships SourceDeck::read_relationships_of(const opc::PartName& part) const {

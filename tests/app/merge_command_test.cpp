@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QGuiApplication>
+#include <clocale>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
@@ -182,6 +183,37 @@ TEST(MergeCommand, a_file_moved_away_is_reported_in_korean_naming_it_and_can_be_
     window.form->ListBox1->ItemIndex = 1;
     QTest::keyClick(window.form->ListBox1->widget(), Qt::Key_Delete);
     EXPECT_EQ(window.entries(), std::vector<UnicodeString>{UnicodeString(kept)});
+}
+
+// What the engine finds wrong with a file, and the system's reason why it cannot be read,
+// come in Korean too.
+TEST(MergeCommand, faults_found_in_an_input_are_worded_in_korean) {
+    const struct {
+        std::string file;
+        std::u16string expected;
+    } cases[] = {
+        {"broken.pptx", u"broken.pptx: 손상된 프레젠테이션 파일입니다(/ppt/slides/slide1.xml 파트: "
+                        u"올바른 XML이 아닙니다(1번째 줄: "},
+        {"loop.pptx", u"loop.pptx: 읽을 수 없습니다: 기호 연결의 단계가 너무 많음"},
+    };
+    // As the program starts its server under a locale with no Korean letters (C, or one that
+    // is not installed).
+    const std::string locale = std::setlocale(LC_ALL, nullptr);
+    std::setlocale(LC_ALL, "C");
+    hapchigi::pml::use_message_language("ko");
+    for (const auto& test : cases) {
+        MergeWindow window;
+        auto entries = hapchigi::testing::deck_entries({.slides = {{.text = "b"}}});
+        entries["ppt/slides/slide1.xml"] = "<p:sld";
+        hapchigi::testing::write_zip(window.scratch / "broken.pptx", entries);
+        std::filesystem::create_symlink("loop.pptx", window.scratch / "loop.pptx");
+        window.drop({window.deck("a", "a"), (window.scratch / test.file).string()});
+        window.click();
+        ASSERT_EQ(window.boxes.boxes().size(), 1u) << test.file;
+        EXPECT_NE(window.boxes.boxes()[0].text.Pos(UnicodeString(test.expected)), 0)
+            << window.boxes.boxes()[0].text;
+    }
+    std::setlocale(LC_ALL, locale.c_str());
 }
 
 // The merger saves the first file over the output before it inserts the others; a failure

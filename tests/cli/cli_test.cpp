@@ -98,7 +98,12 @@ TEST(Cli, usage_help_and_failures_of_every_kind_are_korean_under_a_korean_locale
     ScratchDir dir;
     write_deck(dir / "a.pptx", {.slides = {{.text = "A"}}});
     std::filesystem::create_directory(dir / "folder.pptx");
+    auto entries = deck_entries({.slides = {{.text = "B"}}});
+    entries["ppt/slides/slide1.xml"] = "<p:sld";
+    write_zip(dir / "broken.pptx", entries);
+    std::filesystem::create_symlink("loop.pptx", dir / "loop.pptx");
     const auto a = quoted((dir / "a.pptx").string());
+    const auto x = quoted((dir / "x.pptx").string());
     const struct {
         std::string arguments;
         std::string expected;
@@ -112,6 +117,15 @@ TEST(Cli, usage_help_and_failures_of_every_kind_are_korean_under_a_korean_locale
          "folder.pptx: 폴더입니다. 저장할 파일 이름을 주세요"},
         {"-o " + quoted((dir / "x.pptx").string()) + " " + quoted((dir / "none.pptx").string()),
          "none.pptx: 파일이 없습니다"},
+        {"-o " + x + " -s 2-3 " + a, "a.pptx: 슬라이드가 1장이라 2번부터 3번까지의 슬라이드를"},
+        {"-o " + x + " -s 1 " + quoted(dir.path().string()),
+         "-s (--slides) 옵션은 프레젠테이션의 슬라이드를 고릅니다"},
+        {"-o " + x + " " + a + " " + quoted((dir / "broken.pptx").string()),
+         "broken.pptx: 손상된 프레젠테이션 파일입니다(/ppt/slides/slide1.xml 파트: 올바른 XML이 "
+         "아닙니다(1번째 줄: "},
+        // The system's own words for why, in the same language.
+        {"-o " + x + " " + quoted((dir / "loop.pptx").string()),
+         "loop.pptx: 읽을 수 없습니다: 기호 연결의 단계가 너무 많음"},
     };
     for (const auto& test : cases) {
         auto run = run_command("env LC_ALL=C.UTF-8 LANGUAGE=ko " + quoted(HAPCHIGI_MERGE) + " " +

@@ -17,9 +17,12 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <sched.h>
+#include <sstream>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -29,6 +32,8 @@ extern char** environ;
 namespace hapchigi::files {
 namespace {
 
+using i18n::translate;
+
 [[noreturn]] void fail(const std::string& what) {
     throw Error({}, what);
 }
@@ -36,8 +41,8 @@ namespace {
 std::filesystem::path find_soffice() {
     if (auto soffice = find_program("soffice"))
         return *soffice;
-    fail("LibreOffice (soffice) is not installed; install the package " +
-         std::string(converter_package));
+    fail(translate("LibreOffice (soffice) is not installed; install the package %1$s",
+                   {std::string(converter_package)}));
 }
 
 std::string file_url(const std::filesystem::path& path) {
@@ -55,14 +60,45 @@ std::string file_url(const std::filesystem::path& path) {
     return url;
 }
 
-// The last line LibreOffice wrote, to say why a run failed.
-std::string last_line(const std::filesystem::path& log) {
+std::string read_log(const std::filesystem::path& log) {
     std::ifstream in(log);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The last line LibreOffice wrote, to say why a run failed.
+std::string last_line(const std::string& log) {
     std::string line, last;
-    while (std::getline(in, line))
+    std::istringstream lines(log);
+    while (std::getline(lines, line))
         if (!line.empty())
             last = line;
     return last;
+}
+
+// LibreOffice says so when it read an input but could not save what it made of it, and still
+// leaves a part of the file behind and ends as if all went well.
+bool store_failed(const std::string& log, const std::filesystem::path& output) {
+    return log.find("impl_store <" + file_url(output) + "> failed") != std::string::npos;
+}
+
+// The signal that ended the run, 0 for none: bubblewrap ends with 128 and the number of the one
+// that ended what it ran.
+int ending_signal(int status, bool sandboxed) {
+    if (WIFSIGNALED(status))
+        return WTERMSIG(status);
+    if (sandboxed && WIFEXITED(status) && WEXITSTATUS(status) > 128)
+        return WEXITSTATUS(status) - 128;
+    return 0;
+}
+
+// A filling disk is the usual reason LibreOffice cannot write in its own folder; it never says
+// so itself.
+[[noreturn]] void fail_to_write(const std::filesystem::path& folder, const std::string& log) {
+    struct statvfs space {};
+    if (::statvfs(folder.c_str(), &space) == 0 &&
+        static_cast<unsigned long long>(space.f_bavail) * space.f_frsize < (1u << 20))
+        fail(translate("cannot convert in %1$s: %2$s", {folder.string(), std::strerror(ENOSPC)}));
+    fail(translate("LibreOffice failed: %1$s", {last_line(log)}));
 }
 
 // Everything the child needs is built before fork: after it, in a program with threads, only
@@ -125,7 +161,7 @@ std::optional<int> run(ChildSetup& setup, std::chrono::seconds time_limit) {
     auto envp = pointers(setup.environment);
     pid_t child = ::fork();
     if (child < 0)
-        fail(std::string("cannot start LibreOffice: ") + std::strerror(errno));
+        fail(translate("cannot start LibreOffice: %1$s", {std::strerror(errno)}));
     if (child == 0)
         run_child(setup, argv.data(), envp.data());
     ::setpgid(child, child); // also from here, so that the kill below cannot miss the group
@@ -203,7 +239,8 @@ TemporaryFolder::TemporaryFolder() {
     auto pattern = (base / "hapchigi-XXXXXX").string();
     const SignalsHeld held;
     if (!::mkdtemp(pattern.data()))
-        throw Error(base, std::string("cannot make a temporary folder: ") + std::strerror(errno));
+        throw Error(base,
+                    translate("cannot make a temporary folder: %1$s", {std::strerror(errno)}));
     path_ = pattern;
     try {
         cleanup_ = SignalCleanup::remove_folder(path_);
@@ -268,15 +305,21 @@ std::vector<std::filesystem::path> convert(const std::vector<std::filesystem::pa
         if (sandbox)
             setup.arguments = sandbox->wrap(setup.arguments);
     } catch (const std::filesystem::filesystem_error& error) {
-        fail(std::string("cannot prepare the conversion: ") + error.code().message());
+        fail(translate("cannot prepare the conversion: %1$s", {error.code().message()}));
     }
+    // LibreOffice under a locale that is not installed cannot name files outside ASCII, and
+    // would refuse an input under a Korean name as unreadable: it runs under a UTF-8 locale
+    // every system has, whatever the user's is.
     for (char** variable = environ; *variable; ++variable) {
         std::string_view entry(*variable);
         if (!entry.starts_with("TMPDIR=") && !entry.starts_with("TMP=") &&
-            !entry.starts_with("TEMP=") && !(sandbox && entry.starts_with("HOME=")))
+            !entry.starts_with("TEMP=") && !entry.starts_with("LANG=") &&
+            !entry.starts_with("LANGUAGE=") && !entry.starts_with("LC_") &&
+            !(sandbox && entry.starts_with("HOME=")))
             setup.environment.emplace_back(entry);
     }
     setup.environment.push_back("TMPDIR=" + (run_folder / "tmp").string());
+    setup.environment.push_back("LC_ALL=C.UTF-8");
     if (sandbox) // the home folder is not there
         setup.environment.push_back("HOME=" + (run_folder / "tmp").string());
     setup.uid_map = std::to_string(::getuid()) + " " + std::to_string(::getuid()) + " 1";
@@ -290,21 +333,27 @@ std::vector<std::filesystem::path> convert(const std::vector<std::filesystem::pa
             ::close(setup.log);
         if (setup.null >= 0)
             ::close(setup.null);
-        fail("cannot prepare the conversion: " + reason);
+        fail(translate("cannot prepare the conversion: %1$s", {reason}));
     }
     CancellationScope::conversion_starting();
     auto status = run(setup, conversion.time_limit);
     ::close(setup.log);
     ::close(setup.null);
     if (!status && CancellationScope::stop_requested())
-        fail("LibreOffice was stopped, as the work was cancelled");
+        fail(translate("LibreOffice was stopped, as the work was cancelled"));
     if (!status)
-        fail("LibreOffice took longer than " + std::to_string(conversion.time_limit.count()) +
-             " s and was stopped");
+        fail(translate("LibreOffice took longer than %1$s s and was stopped",
+                       {std::to_string(conversion.time_limit.count())}));
     if (WIFEXITED(*status) && WEXITSTATUS(*status) == 127)
-        fail("LibreOffice (" + soffice.string() + ") could not be started");
+        fail(translate("LibreOffice (%1$s) could not be started", {soffice.string()}));
+    // Killed, or crashed: the inputs it had not reached yet are no less sound.
+    if (int signal = ending_signal(*status, sandbox.has_value()))
+        fail(translate("LibreOffice stopped: %1$s", {::strsignal(signal)}));
+    const auto said = read_log(log);
     bool any = false;
     for (auto& output : outputs) {
+        if (store_failed(said, output))
+            fail_to_write(folder.path().parent_path(), said);
         std::error_code error;
         auto size = std::filesystem::file_size(output, error);
         if (error || size == 0) {
@@ -314,7 +363,7 @@ std::vector<std::filesystem::path> convert(const std::vector<std::filesystem::pa
         }
     }
     if (!any && !(WIFEXITED(*status) && WEXITSTATUS(*status) == 0))
-        fail("LibreOffice failed: " + last_line(log));
+        fail_to_write(folder.path().parent_path(), said);
     return outputs;
 }
 

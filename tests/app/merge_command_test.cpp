@@ -125,14 +125,19 @@ TEST(MergeCommand, an_output_naming_a_listed_file_through_a_link_is_refused) {
     EXPECT_EQ(std::filesystem::file_size(second), size);
 }
 
+// Under a Korean name, and with the user's locale not installed, which LibreOffice cannot name
+// such a file under.
 TEST(MergeCommand, a_legacy_ppt_merges_through_libreoffice) {
     if (!hapchigi::testing::libreoffice_installed())
         GTEST_SKIP() << "no LibreOffice (soffice)";
     MergeWindow window;
     const auto modern = window.deck("modern", "modern deck");
-    const auto legacy = window.scratch / "legacy.ppt";
+    const auto legacy = window.scratch / "옛 발표.ppt";
     hapchigi::testing::libreoffice_convert({window.deck("legacy", "legacy deck")}, "ppt",
                                            window.scratch.path());
+    std::filesystem::rename(window.scratch / "legacy.ppt", legacy);
+    const hapchigi::testing::ScopedEnvironment locale(
+        {{"LANG", "ko_ZZ.UTF-8"}, {"LC_ALL", "ko_ZZ.UTF-8"}, {"LANGUAGE", "ko"}});
     window.drop({legacy.string(), modern});
     const std::string output = UnicodeString(window.form->Edit1->Text).utf8();
     window.click();

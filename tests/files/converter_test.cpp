@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stop_token>
@@ -30,7 +31,9 @@ void write_text(const std::filesystem::path& file, const std::string& text) {
 
 // Stands in for LibreOffice: notes what it was started with and where, in the private folder
 // (all it may write to), then "converts" each input by copying it, except those that say they
-// are unreadable; in hang mode it starts a helper and waits, as a stuck LibreOffice would.
+// are unreadable; in hang mode it starts a helper and waits, as a stuck LibreOffice would; in
+// crash mode it dies of a signal once done, and in store mode it fails to save each file as on
+// a full disk.
 constexpr const char* fake_soffice = R"sh(#!/bin/sh
 PATH=/usr/bin:/bin
 log=${TMPDIR%/*/*}/log
@@ -38,6 +41,7 @@ mkdir -p "$log"
 echo start >> "$log/starts"
 printf '%s\n' "$@" > "$log/arguments"
 echo "$TMPDIR" > "$log/tmpdir"
+env | grep -E '^(LANG|LANGUAGE|LC_[A-Z]+)=' | sort > "$log/locale"
 cat /proc/net/dev > "$log/network"
 if [ "$FAKE_SOFFICE_MODE" = hang ]; then
     sh -c 'sleep 60' helper "$TMPDIR" &
@@ -54,9 +58,17 @@ for a; do
     --outdir) skip=outdir;;
     --convert-to) skip=yes;;
     -*) ;;
-    *) name=$(basename "$a"); [ "$(cat "$a")" = unreadable ] || cp "$a" "$out/${name%.*}.pptx";;
+    *) name=$(basename "$a"); converted=$out/${name%.*}.pptx
+       if [ "$FAKE_SOFFICE_MODE" = store ]; then
+           head -c 2 "$a" > "$converted"
+           echo "Error: (SfxBaseModel::impl_store <file://$converted> failed: 0x11b)"
+       elif [ "$(cat "$a")" != unreadable ]; then
+           cp "$a" "$converted"
+       fi;;
     esac
 done
+[ "$FAKE_SOFFICE_MODE" = crash ] && kill -SEGV $$
+exit 0
 )sh";
 
 class Converter : public ::testing::Test {
@@ -185,6 +197,44 @@ TEST_F(Converter, a_cancelled_run_is_killed_at_once_with_all_it_started) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10))
         << "not the time limit of 120 s";
     expect_run_gone(folder);
+}
+
+// The user's locale may not be installed, and then LibreOffice could not name a converted file
+// outside ASCII.
+TEST_F(Converter, runs_libreoffice_under_a_utf8_locale_whatever_the_users_is) {
+    write_text(dir_ / "발표.ppt", "first");
+    const testing::ScopedEnvironment locale({{"LANG", "ko_ZZ.UTF-8"},
+                                             {"LC_ALL", "ko_ZZ.UTF-8"},
+                                             {"LC_CTYPE", "C"},
+                                             {"LANGUAGE", "ko"}});
+    TemporaryFolder folder;
+    auto converted = convert({dir_ / "발표.ppt"}, conversion_, folder);
+    EXPECT_EQ(read_text(converted.at(0)), "first");
+    EXPECT_EQ(log(folder, "locale"), "LC_ALL=C.UTF-8\n");
+}
+
+// Failures that are not the file's are told as what they are, and no input is returned as
+// converted or as unreadable.
+TEST_F(Converter, a_run_that_fails_for_another_reason_than_the_file_says_why) {
+    const struct {
+        const char* mode;
+        std::string expected;
+    } cases[] = {
+        {"crash", "LibreOffice stopped: " + std::string(::strsignal(SIGSEGV))},
+        {"store", "LibreOffice failed: Error: (SfxBaseModel::impl_store <file://"},
+    };
+    write_text(dir_ / "deck.ppt", "first");
+    for (const auto& test : cases) {
+        ::setenv("FAKE_SOFFICE_MODE", test.mode, 1);
+        TemporaryFolder folder;
+        try {
+            auto converted = convert({dir_ / "deck.ppt"}, conversion_, folder);
+            ADD_FAILURE() << test.mode << ": no error, " << converted.at(0);
+        } catch (const Error& error) {
+            EXPECT_TRUE(std::string(error.what()).starts_with(test.expected))
+                << test.mode << ": " << error.what();
+        }
+    }
 }
 
 TEST_F(Converter, without_libreoffice_says_which_package_to_install) {

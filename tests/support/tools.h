@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace hapchigi::testing {
@@ -24,6 +25,18 @@ std::optional<ToolRun> run_shared_tool(const std::string& tool,
 ToolRun run_command(const std::string& command);
 
 std::string quoted(const std::string& text);
+
+// Environment variables set for as long as the object lives, then put back as they were.
+class ScopedEnvironment {
+public:
+    explicit ScopedEnvironment(const std::vector<std::pair<std::string, std::string>>& values);
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
 
 // A fresh empty folder for one test, removed with the object.
 class ScratchDir {

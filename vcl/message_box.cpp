@@ -1,5 +1,7 @@
 #include "vcl/message_box.h"
 
+#include "vcl/Forms.h"
+
 #include <QApplication>
 #include <QGridLayout>
 #include <QMessageBox>
@@ -36,14 +38,22 @@ QMessageBox::Icon icon_of(BoxIcon icon) {
     return QMessageBox::NoIcon;
 }
 
+// The program's own window owns the box. The active window may be one the program does not own,
+// such as the progress window of the server it drives: that one goes when the work ends, even
+// while the box telling how the work ended is open, and would take a box made its child with it.
+QWidget* owner() {
+    if (Application != nullptr && Application->MainForm != nullptr)
+        return Application->MainForm->widget();
+    return QApplication::activeWindow();
+}
+
 BoxAnswer show_modal(const MessageBox& box) {
     // A box that appears during a busy spell still wants an ordinary pointer.
     const bool busy = QGuiApplication::overrideCursor() != nullptr;
     if (busy)
         QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
     QMessageBox dialog(icon_of(box.icon), static_cast<QString>(box.caption),
-                       static_cast<QString>(box.text), QMessageBox::NoButton,
-                       QApplication::activeWindow());
+                       static_cast<QString>(box.text), QMessageBox::NoButton, owner());
     QPushButton* chosen_by_default = nullptr;
     if (box.buttons == BoxButtons::yes_no) {
         // The toolkit's captions are in the program's language, whatever Qt's translations say.

@@ -1,9 +1,11 @@
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
@@ -142,6 +144,32 @@ TEST(ErrorDisplay, message_boxes_carry_the_application_title) {
     EXPECT_EQ(boxes.boxes(),
               (std::vector<MessageBox>{{u"hapchigi", u"합치기 완료~~", BoxIcon::information},
                                        {u"hapchigi", u"boom", BoxIcon::error}}));
+}
+
+// The server's progress window may be the active one when the program shows how the work ended,
+// and goes while that box is open.
+TEST(ErrorDisplay, a_box_belongs_to_the_main_form_not_to_a_window_that_goes_while_it_is_open) {
+    auto form = make_form();
+    Application->MainForm = form.get();
+    form->Show();
+    auto* passing = new QWidget(nullptr, Qt::Window);
+    passing->show();
+    QApplication::setActiveWindow(passing);
+    QWidget* owner = nullptr;
+    QTimer::singleShot(0, [&] {
+        delete passing;
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                owner = box->parentWidget();
+                box->done(0);
+            }
+        });
+    });
+    auto capture = hapchigi::vcl::set_message_box_handler(nullptr); // the platform's own box
+    hapchigi::vcl::show_message_box({u"hapchigi", u"합치기를 취소했습니다."});
+    hapchigi::vcl::set_message_box_handler(capture);
+    Application->MainForm = nullptr;
+    EXPECT_EQ(owner, form->widget());
 }
 
 TEST(Screen, busy_cursor_holds_until_set_back) {

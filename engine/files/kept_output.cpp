@@ -2,6 +2,7 @@
 
 #include "engine/files/error.h"
 #include "engine/files/output_file.h"
+#include "i18n/messages.h"
 
 #include <cerrno>
 #include <cstring>
@@ -40,13 +41,15 @@ std::filesystem::path keep(const std::filesystem::path& file, const OutputTarget
         if (!std::filesystem::copy_file(file, kept, error)) {
             if (error == std::errc::file_exists)
                 continue;
-            throw Error(requested, "cannot keep the previous file: " + error.message());
+            throw Error(requested,
+                        i18n::translate("cannot keep the previous file: %1$s", {error.message()}));
         }
         [[maybe_unused]] int ignored = ::chown(kept.c_str(), standing.owner, standing.group);
         ::chmod(kept.c_str(), standing.mode);
         return kept;
     }
-    throw Error(requested, std::string("cannot keep the previous file: ") + std::strerror(errno));
+    throw Error(requested,
+                i18n::translate("cannot keep the previous file: %1$s", {std::strerror(errno)}));
 }
 
 bool reached_disk(const std::filesystem::path& file) {

@@ -2,6 +2,7 @@
 
 #include "engine/files/descriptor.h"
 #include "engine/files/error.h"
+#include "i18n/messages.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -41,7 +42,7 @@ void copy_bytes(const std::filesystem::path& source, int to,
                 const std::function<void(const std::string&)>& write_failed) {
     Descriptor from(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
     auto read_failed = [&] {
-        throw Error(source, std::string("cannot be read: ") + std::strerror(errno));
+        throw Error(source, i18n::translate("cannot be read: %1$s", {std::strerror(errno)}));
     };
     if (from.get() < 0)
         read_failed();
@@ -60,7 +61,8 @@ void copy_bytes(const std::filesystem::path& source, int to,
                 continue;
             // A filling disk first shows as a short write; only the next one says why.
             if (wrote <= 0)
-                write_failed(wrote < 0 ? std::strerror(errno) : "nothing could be written");
+                write_failed(wrote < 0 ? std::strerror(errno)
+                                       : i18n::translate("nothing could be written"));
             done += wrote;
         }
     }
@@ -150,7 +152,7 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::fail(const std::string& what) const {
-    throw Error(requested_, "cannot write: " + what);
+    throw Error(requested_, i18n::translate("cannot write: %1$s", {what}));
 }
 
 void OutputFile::reserve(std::uint64_t bytes) {
@@ -234,8 +236,9 @@ void save_finished_file(const std::filesystem::path& finished,
 
 void copy_file_to(const std::filesystem::path& finished, int descriptor,
                   const std::string& destination) {
-    copy_bytes(finished, descriptor,
-               [&](const std::string& why) { throw Error(destination, "cannot write: " + why); });
+    copy_bytes(finished, descriptor, [&](const std::string& why) {
+        throw Error(destination, i18n::translate("cannot write: %1$s", {why}));
+    });
 }
 
 } // namespace hapchigi::files

@@ -2,6 +2,8 @@
 // no library for it. The one trial run is started with posix_spawn to read why it failed.
 #include "engine/files/sandbox.h"
 
+#include "i18n/messages.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -57,7 +59,7 @@ std::string first_line(int fd) {
     while ((got = ::read(fd, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
         text.append(buffer, static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
     text = text.substr(0, text.find('\n'));
-    return text.empty() ? "bwrap failed" : text;
+    return text.empty() ? i18n::translate("bwrap failed") : text;
 }
 
 // Makes an empty sandbox and runs `true` in it, as a conversion would run LibreOffice.
@@ -69,7 +71,7 @@ std::optional<std::string> try_sandbox() {
     argv.push_back(nullptr);
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0)
-        return std::string("cannot try bwrap");
+        return i18n::translate("cannot try bwrap");
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
     ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -81,7 +83,7 @@ std::optional<std::string> try_sandbox() {
     ::close(pipe[1]);
     std::optional<std::string> reason;
     if (failed != 0) {
-        reason = std::string("cannot start bwrap");
+        reason = i18n::translate("cannot start bwrap");
     } else {
         auto said = first_line(pipe[0]);
         int status = 0;
@@ -117,7 +119,7 @@ std::optional<std::filesystem::path> find_program(const std::string& name) {
 std::optional<std::string> Sandbox::unavailable() {
     auto bwrap = find_program("bwrap");
     if (!bwrap)
-        return std::string("bwrap is not installed");
+        return i18n::translate("bwrap is not installed");
     static std::mutex lock;
     static std::map<std::filesystem::path, std::optional<std::string>> tried;
     const std::lock_guard hold(lock);

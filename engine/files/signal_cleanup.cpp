@@ -1,6 +1,7 @@
 #include "engine/files/signal_cleanup.h"
 
 #include "engine/files/error.h"
+#include "i18n/messages.h"
 
 #include <array>
 #include <atomic>
@@ -60,12 +61,12 @@ int claim(Step step, const std::filesystem::path& path, const std::filesystem::p
         if (!copy_path(slot.path, path) ||
             (step == Step::put_back && !copy_path(slot.kept, kept))) {
             slot.state.store(free_slot);
-            throw Error(path, "cannot be written: the path is too long");
+            throw Error(path, i18n::translate("cannot be written: the path is too long"));
         }
         slot.state.store(armed);
         return static_cast<int>(i);
     }
-    throw Error(path, "cannot be written: too many saves at once");
+    throw Error(path, i18n::translate("cannot be written: too many saves at once"));
 }
 
 bool is(const char* path, FileIdentity identity) {

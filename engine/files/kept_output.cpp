@@ -80,10 +80,22 @@ KeptOutput::KeptOutput(const std::filesystem::path& requested) {
     }
     SignalsHeld held;
     had_content_ = standing.has_content;
-    kept_ = keep(target_, standing, requested);
-    lock_ = ::open(kept_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (lock_ >= 0)
-        ::flock(lock_, LOCK_EX);
+    // The lock keeps another save in this folder from taking the kept file for stale; one that
+    // came in the moment before it took the name away, and the file is kept anew.
+    for (int attempt = 0;; ++attempt) {
+        kept_ = keep(target_, standing, requested);
+        lock_ = ::open(kept_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (lock_ < 0 && errno != ENOENT)
+            break; // a file its owner may not read is kept unlocked
+        if (lock_ >= 0 && lock_named(lock_, kept_))
+            break;
+        if (lock_ >= 0)
+            ::close(lock_);
+        lock_ = -1;
+        if (attempt == 100)
+            throw Error(requested, "cannot keep the previous file: another program removed it, "
+                                   "again and again");
+    }
     try {
         undo_ = SignalCleanup::put_back(kept_, target_, identity_of(kept_));
     } catch (...) {

@@ -70,6 +70,14 @@ void copy_bytes(const std::filesystem::path& source, int to,
 
 } // namespace
 
+bool lock_named(int fd, const std::filesystem::path& name) {
+    ::flock(fd, LOCK_EX);
+    struct stat open {
+    }, named{};
+    return ::fstat(fd, &open) == 0 && ::lstat(name.c_str(), &named) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
 void flush_folder_of(const std::filesystem::path& file) {
     int folder = ::open(folder_of(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
@@ -122,20 +130,8 @@ void remove_stale_temporaries(const std::filesystem::path& target) {
 OutputFile::OutputFile(const std::filesystem::path& requested, std::optional<FileStamp> own_file)
     : requested_(requested), target_(resolve_output_target(requested)), own_file_(own_file) {
     remove_stale_temporaries(target_.file);
-    auto pattern = (folder_of(target_.file) / (std::string(temporary_prefix) + "XXXXXX")).string();
     SignalsHeld held;
-    int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0)
-        fail(std::strerror(errno));
-    temporary_ = pattern;
-    try {
-        cleanup_ = SignalCleanup::remove(temporary_);
-    } catch (...) {
-        ::close(fd);
-        std::filesystem::remove(temporary_);
-        throw;
-    }
-    ::flock(fd, LOCK_EX); // keeps another save in this folder from taking it for stale
+    int fd = make_locked_temporary();
     stream_ = ::fdopen(fd, "wb");
     if (!stream_) {
         ::close(fd);
@@ -143,6 +139,32 @@ OutputFile::OutputFile(const std::filesystem::path& requested, std::optional<Fil
         fail(std::strerror(errno));
     }
     std::setvbuf(stream_, nullptr, _IOFBF, block_size);
+}
+
+int OutputFile::make_locked_temporary() {
+    auto pattern = (folder_of(target_.file) / (std::string(temporary_prefix) + "XXXXXX")).string();
+    for (int attempt = 0;; ++attempt) {
+        auto name = pattern;
+        int fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0)
+            fail(std::strerror(errno));
+        temporary_ = name;
+        try {
+            cleanup_ = SignalCleanup::remove(temporary_);
+        } catch (...) {
+            ::close(fd);
+            std::filesystem::remove(temporary_);
+            throw;
+        }
+        // The lock keeps another save in this folder from taking the file for stale; one that
+        // came in the moment before it took the file away, and a new one is made.
+        if (lock_named(fd, temporary_))
+            return fd;
+        ::close(fd);
+        cleanup_.disarm();
+        if (attempt == 100)
+            fail("the temporary file was removed by another program, again and again");
+    }
 }
 
 OutputFile::~OutputFile() {

@@ -54,6 +54,9 @@ public:
     [[noreturn]] void fail(const std::string& what) const;
 
 private:
+    // Makes the temporary file beside the target, locked and armed for removal; returns its
+    // descriptor.
+    int make_locked_temporary();
     // Puts the temporary file in the target's place; `flushed`: its bytes are on the disk.
     void put_in_place(bool flushed);
 
@@ -89,6 +92,10 @@ bool must_reach_disk(const std::filesystem::path& requested,
 // Makes a rename or removal in the folder of `file` reach the disk, where the file system can
 // (not every one can flush a folder).
 void flush_folder_of(const std::filesystem::path& file);
+
+// Locks the file open at `fd` for this save; false when `name`, which was made for it, no longer
+// names it: another save's sweep of stale files took it in the moment before it was locked.
+bool lock_named(int fd, const std::filesystem::path& name);
 
 // Removes temporary files that interrupted saves left in the folder of `target`; a save in
 // progress holds a lock on its own and is left alone.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/files/signal_cleanup.h"
+#include "engine/files/temporary_file.h"
 
 #include <filesystem>
 
@@ -18,15 +18,11 @@ bool is_stream(const std::filesystem::file_status& status);
 class SpooledInput {
 public:
     explicit SpooledInput(const std::filesystem::path& stream);
-    SpooledInput(const SpooledInput&) = delete;
-    SpooledInput& operator=(const SpooledInput&) = delete;
-    ~SpooledInput();
 
-    const std::filesystem::path& path() const noexcept { return copy_; }
+    const std::filesystem::path& path() const noexcept { return copy_.path(); }
 
 private:
-    std::filesystem::path copy_;
-    SignalCleanup cleanup_;
+    TemporaryFile copy_;
 };
 
 } // namespace hapchigi::files

@@ -1,5 +1,6 @@
 #include "engine/pml/strict_namespaces.h"
 
+#include "engine/files/temporary_file.h"
 #include "engine/opc/error.h"
 #include "engine/opc/package_writer.h"
 #include "engine/opc/relationships.h"
@@ -9,8 +10,6 @@
 #include "engine/pml/schema.h"
 
 #include <array>
-#include <cstring>
-#include <unistd.h>
 #include <utility>
 
 namespace hapchigi::pml {
@@ -58,27 +57,6 @@ bool is_xml_entry(const opc::PartName& name) {
     return extension == "xml" || extension == "rels";
 }
 
-std::filesystem::path temporary_path() {
-    auto pattern = (std::filesystem::temp_directory_path() / "hapchigi-strict-XXXXXX").string();
-    int descriptor = ::mkstemp(pattern.data());
-    if (descriptor < 0)
-        throw Error(ErrorKind::unwritable, pattern,
-                    std::string("cannot be created for the translated package: ") +
-                        std::strerror(errno));
-    ::close(descriptor);
-    return pattern;
-}
-
-// Removes the temporary file however the translation ends; the opened package keeps reading
-// it through its open descriptor.
-struct RemoveOnExit {
-    std::filesystem::path path;
-    ~RemoveOnExit() {
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
-    }
-};
-
 } // namespace
 
 std::string transitional_uri(std::string_view uri) {
@@ -110,9 +88,11 @@ std::unique_ptr<opc::SourcePackage>
 transitional_if_strict(std::unique_ptr<opc::SourcePackage> package) {
     if (!is_strict(*package))
         return package;
-    RemoveOnExit temporary{temporary_path()};
+    // Removed however the translation ends; the opened package reads on through its descriptor.
+    files::TemporaryFile temporary("hapchigi-strict-", ".pptx", "the translated package");
+    temporary.close_descriptor();
     {
-        opc::PackageWriter writer(temporary.path);
+        opc::PackageWriter writer(temporary.path());
         for (const auto& entry : package->entries()) {
             auto translated = is_xml_entry(entry.name) ? translate_strict_xml(package->read(entry))
                                                        : std::nullopt;
@@ -123,7 +103,7 @@ transitional_if_strict(std::unique_ptr<opc::SourcePackage> package) {
         }
         writer.commit();
     }
-    auto translated = std::make_unique<opc::SourcePackage>(temporary.path);
+    auto translated = std::make_unique<opc::SourcePackage>(temporary.path());
     translated->set_display_name(package->display_name());
     return translated;
 }

@@ -2,13 +2,14 @@
 
 #include "engine/files/error.h"
 #include "engine/files/output_file.h"
-#include "engine/files/signal_cleanup.h"
+#include "engine/files/save_target.h"
 #include "engine/files/spooled_input.h"
+#include "engine/files/temporary_file.h"
 #include "engine/pml/converted_inputs.h"
 #include "engine/pml/decks_ahead.h"
+#include "engine/pml/input_file.h"
 #include "engine/pml/messages.h"
 #include "engine/pml/output_format.h"
-#include "engine/pml/output_path.h"
 #include "engine/pml/presentation.h"
 
 #include <algorithm>
@@ -24,13 +25,15 @@ namespace {
 
 // "-" names standard input or output, as for most commands.
 const std::filesystem::path standard_stream = "-";
+// What "-" is read as: a path, as every input is.
+const std::filesystem::path standard_input = "/dev/stdin";
 
 // Slides taken by ranges are read once for each range: a stream, read once, is copied first.
 std::filesystem::path readable(const Input& input, std::optional<files::SpooledInput>& spooled) {
-    auto file = input.file == standard_stream ? std::filesystem::path("/dev/stdin") : input.file;
+    auto file = input.file == standard_stream ? standard_input : input.file;
     if (input.slides.empty() || !files::is_stream(file))
         return file;
-    return spooled.emplace(file).path();
+    return spooled.emplace(file, pml::max_spooled_size).path();
 }
 
 // The slides of `input` after the last slide: one insertion for each range, and one for each
@@ -61,63 +64,49 @@ void append(pml::Presentation& presentation, const Input& input, pml::InsertOpti
 }
 
 // A package must be finished before any of it can be sent (its directory comes last and
-// points back into it), so it is saved to a private temporary file first.
+// points back into it), so it is saved to a private temporary file first. Errors name the
+// output as the user did, "-", never that file.
 pml::SaveReport send_to_standard_output(pml::Presentation& presentation) {
     if (::isatty(STDOUT_FILENO))
         throw pml::Error(pml::ErrorKind::request, standard_stream,
                          pml::translate("standard output is a terminal; redirect it to a file or "
                                         "a pipe"));
-    auto pattern =
-        (std::filesystem::temp_directory_path() / "hapchigi-output-XXXXXX.pptx").string();
-    std::optional<files::SignalsHeld> held(std::in_place);
-    int fd = ::mkostemps(pattern.data(), 5, O_CLOEXEC);
-    if (fd < 0)
-        throw pml::Error(pml::ErrorKind::unwritable, pattern,
-                         pml::translate("cannot be created: %1$s", {std::strerror(errno)}));
-    ::close(fd);
-    auto remove = files::SignalCleanup::remove(pattern);
-    held.reset();
-    struct RemoveAtEnd {
-        files::SignalCleanup& cleanup;
-        ~RemoveAtEnd() { cleanup.run_now(); }
-    } at_end{remove};
-    auto report = presentation.save_as(pattern);
     try {
-        files::copy_file_to(pattern, STDOUT_FILENO, pml::translate("standard output"));
-    } catch (const std::exception& error) {
-        throw pml::Error(pml::ErrorKind::unwritable, standard_stream, error.what());
+        files::TemporaryFile finished("hapchigi-output-", ".pptx");
+        finished.close_descriptor();
+        auto report = presentation.save_as(finished.path());
+        files::copy_file_to(finished.path(), STDOUT_FILENO, pml::translate("standard output"));
+        return report;
+    } catch (const files::Error& error) {
+        throw pml::Error(pml::ErrorKind::unwritable, standard_stream, error.detail());
+    } catch (const pml::Error& error) {
+        if (error.kind() != pml::ErrorKind::unwritable)
+            throw;
+        throw error.as_named(standard_stream);
     }
-    return report;
 }
 
-} // namespace
-
-pml::SaveReport run_merge(const MergeRequest& request) {
-    auto is_standard_input = [](const Input& input) { return input.file == standard_stream; };
-    if (std::ranges::count_if(request.inputs, is_standard_input) > 1)
-        throw pml::Error(pml::ErrorKind::request, standard_stream,
-                         pml::translate("standard input can be read only once"));
-    bool to_standard_output = request.output == standard_stream;
-    // Checked before any work, though saving checks it too: converting legacy inputs alone
-    // takes seconds.
-    if (!to_standard_output) {
-        std::vector<std::filesystem::path> files;
-        for (const auto& input : request.inputs) {
-            if (!is_standard_input(input))
-                files.push_back(input.file);
-        }
-        pml::refuse_input_as_output(request.output, files);
+// Where the merge goes, decided before any work (converting legacy inputs alone takes
+// seconds): an output the save may not replace, cannot write or that names an input is
+// refused now.
+files::SaveTarget save_target(const MergeRequest& request) {
+    std::vector<std::filesystem::path> inputs;
+    for (const auto& input : request.inputs) {
+        if (input.file != standard_stream)
+            inputs.push_back(input.file);
     }
-    // An output it may not replace or cannot write is refused before any work: converting
-    // legacy inputs alone takes seconds.
-    if (!to_standard_output) {
+    auto target = [&] {
         try {
-            files::resolve_output_target(request.output);
+            return files::SaveTarget(request.output, inputs);
         } catch (const files::Error& error) {
             throw pml::file_error(error, request.output, pml::Activity::writing);
         }
-        pml::output_format(request.output);
-    }
+    }();
+    pml::output_format(request.output);
+    return target;
+}
+
+pml::SaveReport merge(const MergeRequest& request, const std::optional<files::SaveTarget>& target) {
     std::vector<Input> inputs;
     std::optional<files::SpooledInput> spooled;
     for (const auto& input : request.inputs)
@@ -140,8 +129,27 @@ pml::SaveReport run_merge(const MergeRequest& request) {
         append(presentation, first, options);
     for (std::size_t i = 1; i < inputs.size(); ++i)
         append(presentation, inputs[i], options);
-    return to_standard_output ? send_to_standard_output(presentation)
-                              : presentation.save_as(request.output);
+    return target ? presentation.save_as(*target) : send_to_standard_output(presentation);
+}
+
+} // namespace
+
+pml::SaveReport run_merge(const MergeRequest& request) {
+    auto is_standard_input = [](const Input& input) { return input.file == standard_stream; };
+    if (std::ranges::count_if(request.inputs, is_standard_input) > 1)
+        throw pml::Error(pml::ErrorKind::request, standard_stream,
+                         pml::translate("standard input can be read only once"));
+    std::optional<files::SaveTarget> target;
+    if (request.output != standard_stream)
+        target.emplace(save_target(request));
+    try {
+        return merge(request, target);
+    } catch (const pml::Error& error) {
+        if (error.file() != standard_input ||
+            std::ranges::none_of(request.inputs, is_standard_input))
+            throw;
+        throw error.as_named(standard_stream);
+    }
 }
 
 } // namespace hapchigi::cli

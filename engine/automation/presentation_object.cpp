@@ -2,7 +2,7 @@
 
 #include "engine/automation/object_support.h"
 #include "engine/automation/slides.h"
-#include "engine/files/output_target.h"
+#include "engine/files/save_target.h"
 #include "engine/pml/messages.h"
 
 #include <algorithm>
@@ -19,14 +19,15 @@ PresentationObject::PresentationObject(pml::Presentation presentation,
         const auto file = path_argument(args, 0);
         return display_->call(file, [&] {
             write_later_save();
+            const auto target = this->presentation().save_target(file);
             if (as_opened_) {
                 last_save_failed_ = true;
-                keep_previous(file);
-                this->presentation().save_as_later(file);
+                keep_previous(target);
+                this->presentation().save_as_later(target);
                 later_save_.emplace();
                 last_save_failed_ = false;
             } else {
-                save_to(this->presentation(), file);
+                save_to(this->presentation(), target);
             }
             as_opened_ = false;
             closed_file_ = presentation_->file();
@@ -38,7 +39,8 @@ PresentationObject::PresentationObject(pml::Presentation presentation,
             // The presentation as it is now replaces what a SaveAs left for later, unwritten.
             later_save_.reset();
             as_opened_ = false;
-            save_to(this->presentation(), this->presentation().file());
+            auto& saved = this->presentation();
+            save_to(saved, saved.save_target(saved.file()));
             return com::OwnedVariant{};
         });
     });
@@ -51,23 +53,18 @@ PresentationObject::PresentationObject(pml::Presentation presentation,
            [this] { return com::OwnedVariant::string(this->presentation().file().u16string()); });
 }
 
-files::KeptOutput* PresentationObject::keep_previous(const std::filesystem::path& file) {
-    if (file.empty())
-        return nullptr;
-    auto target = files::resolve_output_target(file).file;
-    auto same = std::ranges::find_if(kept_, [&](const auto& item) {
-        return std::filesystem::weakly_canonical(item->target()) ==
-               std::filesystem::weakly_canonical(target);
-    });
+files::KeptOutput* PresentationObject::keep_previous(const files::SaveTarget& target) {
+    auto same =
+        std::ranges::find_if(kept_, [&](const auto& item) { return target.is(item->target()); });
     if (same != kept_.end())
         return same->get();
-    return kept_.emplace_back(std::make_unique<files::KeptOutput>(file)).get();
+    return kept_.emplace_back(std::make_unique<files::KeptOutput>(target)).get();
 }
 
-void PresentationObject::save_to(pml::Presentation& saved, const std::filesystem::path& file) {
+void PresentationObject::save_to(pml::Presentation& saved, const files::SaveTarget& target) {
     last_save_failed_ = true;
-    files::KeptOutput* kept = keep_previous(file);
-    saved.save_as(file, progress_of(Activity::saving, file));
+    files::KeptOutput* kept = keep_previous(target);
+    saved.save_as(target, progress_of(Activity::saving, target.requested()));
     if (kept)
         kept->saved();
     last_save_failed_ = false;
@@ -78,15 +75,15 @@ void PresentationObject::write_later_save() {
         return;
     const bool changed = later_save_->changed;
     later_save_.reset();
-    const auto file = presentation().file();
+    const auto target = presentation().save_target(presentation().file());
     if (!changed) {
-        save_to(presentation(), file);
+        save_to(presentation(), target);
         return;
     }
     // Slides went in after the SaveAs, and no Save wrote them: the file gets the presentation
     // as SaveAs found it, opened again from the same file.
     auto as_opened = pml::Presentation::open(opened_file_);
-    save_to(as_opened, file);
+    save_to(as_opened, target);
 }
 
 void PresentationObject::changing() noexcept {

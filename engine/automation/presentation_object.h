@@ -45,8 +45,8 @@ private:
         bool changed = false;
     };
 
-    files::KeptOutput* keep_previous(const std::filesystem::path& file);
-    void save_to(pml::Presentation& saved, const std::filesystem::path& file);
+    files::KeptOutput* keep_previous(const files::SaveTarget& target);
+    void save_to(pml::Presentation& saved, const files::SaveTarget& target);
 
     std::optional<pml::Presentation> presentation_;
     std::filesystem::path opened_file_;

@@ -71,8 +71,9 @@ FileIdentity identity_of(const std::filesystem::path& file) {
 
 } // namespace
 
-KeptOutput::KeptOutput(const std::filesystem::path& requested) {
-    auto standing = resolve_output_target(requested);
+KeptOutput::KeptOutput(const SaveTarget& target) {
+    const auto& requested = target.requested();
+    const auto& standing = target.standing();
     target_ = standing.file;
     if (!standing.exists) {
         undo_ = SignalCleanup::remove_written(target_);
@@ -93,8 +94,8 @@ KeptOutput::KeptOutput(const std::filesystem::path& requested) {
             ::close(lock_);
         lock_ = -1;
         if (attempt == 100)
-            throw Error(requested, "cannot keep the previous file: another program removed it, "
-                                   "again and again");
+            throw Error(requested, i18n::translate("cannot keep the previous file: another "
+                                                   "program removed it, again and again"));
     }
     try {
         undo_ = SignalCleanup::put_back(kept_, target_, identity_of(kept_));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/files/save_target.h"
 #include "engine/files/signal_cleanup.h"
 
 #include <filesystem>
@@ -15,7 +16,7 @@ namespace hapchigi::files {
 // there was none.
 class KeptOutput {
 public:
-    explicit KeptOutput(const std::filesystem::path& requested);
+    explicit KeptOutput(const SaveTarget& target);
     KeptOutput(const KeptOutput&) = delete;
     KeptOutput& operator=(const KeptOutput&) = delete;
     ~KeptOutput();

@@ -1,5 +1,6 @@
 #include "engine/files/output_file.h"
 
+#include "engine/files/byte_copy.h"
 #include "engine/files/descriptor.h"
 #include "engine/files/error.h"
 #include "i18n/messages.h"
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <limits>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,47 +27,30 @@ mode_t created_file_mode() {
     return 0666 & ~mask;
 }
 
-// Whether no running save holds `file`: every save locks its temporary file, and every kept
-// previous output, for as long as it needs them.
-bool unlocked(const std::filesystem::path& file, struct stat& status) {
+// Opens `file` locked when no running save holds it (every save locks its temporary file, and
+// every kept previous output, for as long as it needs them); -1 otherwise.
+int lock_if_unheld(const std::filesystem::path& file, struct stat& status) {
     int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
-        return false;
-    bool free =
-        ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        return -1;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        return fd;
     ::close(fd);
-    return free;
+    return -1;
 }
 
 // Copies all of `source` to `to`; a failed write is reported through `write_failed`, which throws.
 void copy_bytes(const std::filesystem::path& source, int to,
                 const std::function<void(const std::string&)>& write_failed) {
     Descriptor from(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-    auto read_failed = [&] {
-        throw Error(source, i18n::translate("cannot be read: %1$s", {std::strerror(errno)}));
-    };
     if (from.get() < 0)
-        read_failed();
-    std::vector<char> buffer(block_size);
-    while (true) {
-        auto got = ::read(from.get(), buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            read_failed();
-        if (got == 0)
-            return;
-        for (ssize_t done = 0; done < got;) {
-            auto wrote = ::write(to, buffer.data() + done, static_cast<std::size_t>(got - done));
-            if (wrote < 0 && errno == EINTR)
-                continue;
-            // A filling disk first shows as a short write; only the next one says why.
-            if (wrote <= 0)
-                write_failed(wrote < 0 ? std::strerror(errno)
-                                       : i18n::translate("nothing could be written"));
-            done += wrote;
-        }
-    }
+        throw Error(source, i18n::translate("cannot be read: %1$s", {std::strerror(errno)}));
+    copy_to_end(from.get(), to, std::numeric_limits<std::uint64_t>::max(),
+                [&](CopySide side, const std::string& why) {
+                    if (side == CopySide::reading)
+                        throw Error(source, i18n::translate("cannot be read: %1$s", {why}));
+                    write_failed(why);
+                });
 }
 
 } // namespace
@@ -118,17 +103,20 @@ void remove_stale_temporaries(const std::filesystem::path& target) {
         if (!temporary && !name.starts_with(kept_prefix))
             continue;
         struct stat status {};
-        if (!unlocked(item.path(), status))
+        Descriptor held(lock_if_unheld(item.path(), status));
+        if (held.get() < 0)
             continue;
         // A kept previous output is the user's file: it goes only while another name (the
         // output, when the save was stopped before replacing it) still holds the same file.
+        // It goes while still locked, so that a save that has just made it and waits for its
+        // lock finds its name gone and makes another, rather than losing it afterwards.
         if (temporary || status.st_nlink > 1)
             std::filesystem::remove(item.path(), ignored);
     }
 }
 
-OutputFile::OutputFile(const std::filesystem::path& requested, std::optional<FileStamp> own_file)
-    : requested_(requested), target_(resolve_output_target(requested)), own_file_(own_file) {
+OutputFile::OutputFile(const SaveTarget& target, std::optional<FileStamp> own_file)
+    : requested_(target.requested()), target_(target.standing()), own_file_(own_file) {
     remove_stale_temporaries(target_.file);
     SignalsHeld held;
     int fd = make_locked_temporary();
@@ -163,7 +151,8 @@ int OutputFile::make_locked_temporary() {
         ::close(fd);
         cleanup_.disarm();
         if (attempt == 100)
-            fail("the temporary file was removed by another program, again and again");
+            fail(i18n::translate("the temporary file was removed by another program, again and "
+                                 "again"));
     }
 }
 
@@ -218,6 +207,9 @@ FileStamp OutputFile::commit() {
     struct stat written {};
     if (::fstat(fd, &written) != 0)
         fail(std::strerror(errno));
+    // The lock goes with the last descriptor of the file, and a sweep by another save in this
+    // folder would take the file for stale between its close and its rename.
+    Descriptor lock(::dup(fd));
     int closed = std::fclose(stream_);
     stream_ = nullptr;
     if (closed != 0)
@@ -246,9 +238,8 @@ void OutputFile::put_in_place(bool flushed) {
         fail(std::strerror(errno));
 }
 
-void save_finished_file(const std::filesystem::path& finished,
-                        const std::filesystem::path& requested) {
-    OutputFile output(requested);
+void save_finished_file(const std::filesystem::path& finished, const SaveTarget& target) {
+    OutputFile output(target);
     auto write_failed = [&](const std::string& why) { output.fail(why); };
     if (std::fflush(output.stream()) != 0)
         write_failed(std::strerror(errno));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/files/output_target.h"
+#include "engine/files/save_target.h"
 #include "engine/files/signal_cleanup.h"
 
 #include <cstdint>
@@ -32,13 +32,12 @@ std::optional<FileStamp> stamp_of(const std::filesystem::path& file);
 // A new file written under a short hidden name beside the file it is to replace (so that it
 // fits wherever the target's name fits), put in the target's place only by commit(): the
 // target is at every moment either what stood there or the complete new file. Which targets
-// may be replaced, and what the new file keeps of the old one, is OutputTarget's rule. Without
+// may be replaced, and what the new file keeps of the old one, the SaveTarget has decided. Without
 // commit(), and when the program is stopped by a signal, the temporary file is removed.
 class OutputFile {
 public:
-    // own_file: the stamp of what an earlier save of the same work wrote at `requested`.
-    explicit OutputFile(const std::filesystem::path& requested,
-                        std::optional<FileStamp> own_file = std::nullopt);
+    // own_file: the stamp of what an earlier save of the same work wrote at the target.
+    explicit OutputFile(const SaveTarget& target, std::optional<FileStamp> own_file = std::nullopt);
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
     ~OutputFile();
@@ -69,10 +68,9 @@ private:
     SignalCleanup cleanup_;
 };
 
-// Puts a finished file written anywhere (a converter's output, say) at `requested`, by the same
-// rules and as safely as a package the engine writes itself.
-void save_finished_file(const std::filesystem::path& finished,
-                        const std::filesystem::path& requested);
+// Puts a finished file written anywhere (a converter's output, say) at `target`, as safely as a
+// package the engine writes itself.
+void save_finished_file(const std::filesystem::path& finished, const SaveTarget& target);
 
 // Copies a whole file to an open descriptor (standard output), which errors call `destination`:
 // the way out for a file that must be finished before it is sent, as a package is.

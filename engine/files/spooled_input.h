@@ -2,6 +2,7 @@
 
 #include "engine/files/temporary_file.h"
 
+#include <cstdint>
 #include <filesystem>
 
 namespace hapchigi::files {
@@ -14,10 +15,11 @@ bool is_stream(const std::filesystem::file_status& status);
 
 // A package needs random access, so a stream is first copied whole into a temporary file. The
 // copy is removed with this object (a package opened from it reads on through its open
-// descriptors) and when a stopping signal comes first.
+// descriptors) and when a stopping signal comes first. A stream longer than `limit` bytes is
+// refused rather than copied until the disk is full.
 class SpooledInput {
 public:
-    explicit SpooledInput(const std::filesystem::path& stream);
+    SpooledInput(const std::filesystem::path& stream, std::uint64_t limit);
 
     const std::filesystem::path& path() const noexcept { return copy_.path(); }
 

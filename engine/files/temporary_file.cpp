@@ -1,6 +1,7 @@
 #include "engine/files/temporary_file.h"
 
 #include "engine/files/error.h"
+#include "i18n/messages.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -9,8 +10,7 @@
 
 namespace hapchigi::files {
 
-TemporaryFile::TemporaryFile(std::string_view prefix, std::string_view suffix,
-                             const std::string& purpose) {
+TemporaryFile::TemporaryFile(std::string_view prefix, std::string_view suffix) {
     std::error_code error;
     auto folder = std::filesystem::temp_directory_path(error);
     if (error)
@@ -20,7 +20,9 @@ TemporaryFile::TemporaryFile(std::string_view prefix, std::string_view suffix,
     descriptor_ = ::mkostemps(pattern.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
     if (descriptor_ < 0) {
         std::error_code system(errno, std::system_category());
-        throw Error(folder, "cannot make a temporary file for " + purpose + ": " + system.message(),
+        throw Error(folder,
+                    i18n::translate("cannot make a temporary file in %1$s: %2$s",
+                                    {folder.string(), system.message()}),
                     system);
     }
     path_ = pattern;

@@ -13,8 +13,8 @@ namespace hapchigi::files {
 // on through its open descriptor once it is gone.
 class TemporaryFile {
 public:
-    // Throws Error naming `purpose` ("standard input") when the file cannot be made.
-    TemporaryFile(std::string_view prefix, std::string_view suffix, const std::string& purpose);
+    // Throws Error, naming the folder, when the file cannot be made there.
+    TemporaryFile(std::string_view prefix, std::string_view suffix);
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
     ~TemporaryFile();

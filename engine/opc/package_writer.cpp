@@ -85,7 +85,8 @@ struct PackageWriter::Compressor {
     ~Compressor() { libdeflate_free_compressor(compressor); }
 };
 
-PackageWriter::PackageWriter(std::filesystem::path target, std::optional<files::FileStamp> own_file)
+PackageWriter::PackageWriter(const files::SaveTarget& target,
+                             std::optional<files::FileStamp> own_file)
     : output_(target, own_file), file_(output_.stream()),
       copies_(::fileno(file_), [this](const std::string& what) { fail(what); }) {}
 

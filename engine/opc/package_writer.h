@@ -27,7 +27,7 @@ struct Entry;
 class PackageWriter {
 public:
     // own_file: the stamp of what an earlier save of the same work wrote at `target`.
-    explicit PackageWriter(std::filesystem::path target,
+    explicit PackageWriter(const files::SaveTarget& target,
                            std::optional<files::FileStamp> own_file = std::nullopt);
     PackageWriter(const PackageWriter&) = delete;
     PackageWriter& operator=(const PackageWriter&) = delete;

@@ -36,7 +36,11 @@ Error worded(opc::ErrorKind kind, const std::filesystem::path& file, const std::
 Error::Error(ErrorKind kind, std::filesystem::path file, const std::string& what,
              std::optional<opc::PartName> part)
     : std::runtime_error(printable(file.empty() ? what : file.string() + ": " + what)), kind_(kind),
-      file_(std::move(file)), part_(std::move(part)) {}
+      file_(std::move(file)), detail_(what), part_(std::move(part)) {}
+
+Error Error::as_named(std::filesystem::path file) const {
+    return Error(kind_, std::move(file), detail_, part_);
+}
 
 Error package_error(const opc::Error& error, const std::filesystem::path& file, Activity activity) {
     return worded(error.kind(), file, error.detail(), error.part(), activity);

@@ -37,10 +37,14 @@ public:
     const std::filesystem::path& file() const noexcept { return file_; }
     // The part at fault, when the failure is one part's.
     const std::optional<opc::PartName>& part() const noexcept { return part_; }
+    // The same failure told of `file`: the name the user gave what was read or written under
+    // another (standard input, read as /dev/stdin).
+    Error as_named(std::filesystem::path file) const;
 
 private:
     ErrorKind kind_;
     std::filesystem::path file_;
+    std::string detail_;
     std::optional<opc::PartName> part_;
 };
 

@@ -146,7 +146,7 @@ std::unique_ptr<opc::SourcePackage> open_input(const std::filesystem::path& file
     std::optional<files::SpooledInput> spooled;
     try {
         if (look.is_stream())
-            spooled.emplace(file);
+            spooled.emplace(file, max_spooled_size);
     } catch (const files::Error&) {
         rethrow_package_error(file);
     }

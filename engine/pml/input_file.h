@@ -1,7 +1,9 @@
 #pragma once
 
+#include "engine/opc/limits.h"
 #include "engine/opc/source_package.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 
@@ -9,6 +11,10 @@ namespace hapchigi::pml {
 
 class ConvertedInputs;
 class SourceDeck;
+
+// The most of a pipe copied into a temporary file to be read: more is no package the merge
+// would read, and would only fill the disk.
+inline constexpr std::uint64_t max_spooled_size = opc::Limits{}.max_package_size;
 
 // What LibreOffice converts: legacy binary presentations and OpenDocument ones.
 enum class InputKind { package, legacy, open_document, stream };

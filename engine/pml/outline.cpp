@@ -43,10 +43,6 @@ PresentationXml read_presentation_xml(const opc::PackageView& package, const opc
 
 Outline read_outline(const opc::PackageView& package, const std::filesystem::path& file) {
     auto root = package.relationships(opc::PartName::root());
-    if (root.find_type(schema::rel::strict_office_document))
-        throw Error(ErrorKind::refused, file,
-                    translate("is saved as Strict Open XML, which is not supported; save it as "
-                              "a regular PowerPoint presentation"));
     const auto* main = root.find_type(schema::rel::office_document);
     auto part = opc::target_part(opc::PartName::root(), main);
     if (!part || !package.contains(*part) ||

@@ -16,7 +16,6 @@
 #include "engine/pml/messages.h"
 #include "engine/pml/outline.h"
 #include "engine/pml/output_format.h"
-#include "engine/pml/output_path.h"
 #include "engine/pml/sections.h"
 #include "engine/pml/slide_importer.h"
 #include "engine/pml/slides_taken_out.h"
@@ -77,21 +76,22 @@ bool remove_macros(Document& document) {
 }
 
 // own_file: what the presentation's last save wrote; returns what this one wrote.
-files::FileStamp write_package(opc::Package& model, const std::filesystem::path& file,
+files::FileStamp write_package(opc::Package& model, const files::SaveTarget& target,
                                std::optional<files::FileStamp> own_file = std::nullopt,
                                const opc::Progress& progress = {}) {
-    opc::PackageWriter writer(file, own_file);
+    opc::PackageWriter writer(target, own_file);
     model.write(writer, progress);
     return writer.commit();
 }
 
 // LibreOffice writes the other formats from the finished package, in a private folder; the
-// result then replaces `file` as a package would.
+// result then replaces the target as a package would.
 void write_converted(opc::Package& model, const OutputFormat& format,
-                     const std::filesystem::path& file) {
+                     const files::SaveTarget& target) {
+    const auto& file = target.requested();
     files::TemporaryFolder folder;
     auto package = folder.path() / "presentation.pptx";
-    write_package(model, package);
+    write_package(model, files::SaveTarget(package));
     std::vector<std::filesystem::path> converted;
     try {
         // Seen where it will be, so that its relative links name the files beside the output.
@@ -107,7 +107,7 @@ void write_converted(opc::Package& model, const OutputFormat& format,
     }
     if (converted.front().empty())
         throw Error(ErrorKind::converter, file, translate("LibreOffice could not write it"));
-    files::save_finished_file(converted.front(), file);
+    files::save_finished_file(converted.front(), target);
 }
 
 // Takes back what an insertion changed unless it is kept, and tells what it has added so far.
@@ -220,18 +220,6 @@ struct Presentation::Impl {
     // `file` was named as an output by save_as_later() and is written by the next save.
     bool output_named = false;
     std::vector<std::string> notes; // see SaveReport
-
-    // What save_as() refuses before it writes anything; returns the output's format.
-    OutputFormat check_output(const std::filesystem::path& output) const {
-        if (output.empty())
-            throw Error(ErrorKind::request, {}, translate("the output path is empty"));
-        auto format = output_format(output);
-        // Saving a presentation over its own file is what saving is; over another of its
-        // inputs, it would take the place of a file the user still has in mind.
-        if (!files::same_file(output, file))
-            refuse_input_as_output(output, input_files());
-        return format;
-    }
 
     // The inputs as the user named them.
     std::vector<std::filesystem::path> input_files() const {
@@ -346,9 +334,36 @@ void Presentation::insert_from_file(const std::filesystem::path& file, long long
     throw out_of_memory(file, Activity::reading);
 }
 
-SaveReport Presentation::save_as(const std::filesystem::path& file,
+files::SaveTarget Presentation::save_target(const std::filesystem::path& file) const {
+    if (file.empty())
+        throw Error(ErrorKind::request, {}, translate("the output path is empty"));
+    output_format(file);
+    auto target = [&] {
+        try {
+            return files::SaveTarget(file);
+        } catch (const files::Error& error) {
+            throw file_error(error, file, Activity::writing);
+        }
+    }();
+    // Saving a presentation over its own file is what saving is; over another of its inputs,
+    // it would take the place of a file the user still has in mind.
+    try {
+        if (!target.is(impl_->file))
+            target.refuse_any_of(impl_->input_files());
+    } catch (const files::Error& error) {
+        throw Error(ErrorKind::request, file, error.detail());
+    }
+    return target;
+}
+
+SaveReport Presentation::save_as(const std::filesystem::path& file, const opc::Progress& progress) {
+    return save_as(save_target(file), progress);
+}
+
+SaveReport Presentation::save_as(const files::SaveTarget& target,
                                  const opc::Progress& progress) try {
-    auto format = impl_->check_output(file);
+    const auto& file = target.requested();
+    auto format = output_format(file);
     // What only this output needs (its format's content type, no macros where it holds none,
     // the counts and titles as they are now) is taken back once it is written, however that
     // ends: copying the presentation for it instead would cost as much as the save.
@@ -361,9 +376,9 @@ SaveReport Presentation::save_as(const std::filesystem::path& file,
     try {
         update_app_properties(output);
         if (format.converter_filter.empty()) {
-            impl_->written = write_package(output.model, file, impl_->written, progress);
+            impl_->written = write_package(output.model, target, impl_->written, progress);
         } else {
-            write_converted(output.model, format, file);
+            write_converted(output.model, format, target);
             impl_->written.reset();
         }
     } catch (const opc::Error& error) {
@@ -377,15 +392,15 @@ SaveReport Presentation::save_as(const std::filesystem::path& file,
     impl_->file = std::filesystem::absolute(file);
     return report;
 } catch (const std::bad_alloc&) {
-    throw out_of_memory(file, Activity::writing);
+    throw out_of_memory(target.requested(), Activity::writing);
 }
 
-void Presentation::save_as_later(const std::filesystem::path& file) {
-    impl_->check_output(file);
+void Presentation::save_as_later(const files::SaveTarget& target) {
+    const auto& file = target.requested();
     try {
-        // Taken as the save will take it, and let go unwritten: what no save may replace, and a
-        // folder that cannot be written to, are refused now rather than at the save.
-        files::OutputFile{file};
+        // Taken as the save will take it, and let go unwritten: a folder that cannot take the
+        // save's temporary file is refused now rather than at the save.
+        files::OutputFile{target};
     } catch (const files::Error& error) {
         throw file_error(error, file, Activity::writing);
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/files/save_target.h"
 #include "engine/opc/progress.h"
 #include "engine/pml/error.h"
 
@@ -59,15 +60,19 @@ public:
     void insert_from_file(const std::filesystem::path& file, long long index,
                           const InsertOptions& options = {}, const opc::Progress& progress = {});
 
-    // Writes the presentation to `file`, which from then on is the file save() writes, in the
+    // Where a save to `file` goes, for a caller that takes what stands there before it writes:
+    // refuses what files::SaveTarget refuses, an output format the extension names none of, and
+    // any input of this presentation but its own file, which saving replaces.
+    files::SaveTarget save_target(const std::filesystem::path& file) const;
+    // Writes the presentation to `target`, which from then on is the file save() writes, in the
     // format its extension names: .ppt, .odp and .pdf through LibreOffice.
+    SaveReport save_as(const files::SaveTarget& target, const opc::Progress& progress = {});
     SaveReport save_as(const std::filesystem::path& file, const opc::Progress& progress = {});
     SaveReport save(const opc::Progress& progress = {});
-    // Makes `file` the one save() writes, as save_as() does, but writes it only at that save:
-    // for a caller that saves again before its work ends, which then writes once. What save_as()
-    // would refuse before writing is refused here, the target included (what no save may
-    // replace, a folder that cannot be written to).
-    void save_as_later(const std::filesystem::path& file);
+    // Makes `target` the one save() writes, as save_as() does, but writes it only at that save:
+    // for a caller that saves again before its work ends, which then writes once. A folder that
+    // cannot take the save's temporary file is refused here rather than at the save.
+    void save_as_later(const files::SaveTarget& target);
 
     // The file save() writes: the opened one until save_as() names another.
     const std::filesystem::path& file() const;

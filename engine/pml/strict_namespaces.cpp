@@ -89,10 +89,10 @@ transitional_if_strict(std::unique_ptr<opc::SourcePackage> package) {
     if (!is_strict(*package))
         return package;
     // Removed however the translation ends; the opened package reads on through its descriptor.
-    files::TemporaryFile temporary("hapchigi-strict-", ".pptx", "the translated package");
+    files::TemporaryFile temporary("hapchigi-strict-", ".pptx");
     temporary.close_descriptor();
     {
-        opc::PackageWriter writer(temporary.path());
+        opc::PackageWriter writer(files::SaveTarget{temporary.path()});
         for (const auto& entry : package->entries()) {
             auto translated = is_xml_entry(entry.name) ? translate_strict_xml(package->read(entry))
                                                        : std::nullopt;

@@ -222,5 +222,38 @@ TEST(Cli, reads_an_input_of_dash_or_a_pipe_path_from_a_temporary_copy_it_removes
     EXPECT_EQ(twice.output, "hapchigi-merge: -: standard input can be read only once\n");
 }
 
+// A copy that "-" needs (standard input to be read, standard output to be finished) that
+// cannot be written is told of "-", as the user named it, never of the hidden file, and says
+// what could not be written.
+TEST(Cli, a_copy_for_standard_input_or_output_that_fails_is_told_of_dash) {
+    ScratchDir dir;
+    std::filesystem::create_directory(dir / "tmp");
+    write_deck(dir / "a.pptx", {.slides = {{.text = "A"}}});
+    write_deck(dir / "b.pptx", {.slides = {{.text = "B"}}});
+    // Files may grow to 1 KB only, and a write beyond fails rather than stops the program.
+    auto limited = "trap '' XFSZ; ulimit -f 1; TMPDIR=" + quoted((dir / "tmp").string()) + " " +
+                   quoted(HAPCHIGI_MERGE) + " -o ";
+    auto a = quoted((dir / "a.pptx").string()), b = quoted((dir / "b.pptx").string());
+    struct Case {
+        std::string command;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {"cat " + a + " | (" + limited + quoted((dir / "out.pptx").string()) + " - " + b + ")",
+         "hapchigi-merge: -: cannot be copied into a temporary file in " + (dir / "tmp").string() +
+             ", as it must be to be read: File too large\n"},
+        {"{ (" + limited + "- " + a + " " + b + ") > " + quoted((dir / "sent.pptx").string()) +
+             "; }",
+         "hapchigi-merge: -: cannot write: File too large\n"},
+    };
+    for (const auto& test : cases) {
+        auto run = run_command(test.command);
+        EXPECT_EQ(run.status, 1) << test.command;
+        EXPECT_EQ(run.output, test.expected) << test.command;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "tmp"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.pptx"));
+}
+
 } // namespace
 } // namespace hapchigi::testing

@@ -29,8 +29,9 @@ TEST(OutputFile, saves_side_by_side_in_one_folder_never_disturb_each_other) {
             auto target = dir / ("out" + std::to_string(writer) + ".bin");
             for (int save = 0; save < saves; ++save) {
                 try {
-                    KeptOutput kept(target);
-                    OutputFile output(target);
+                    const SaveTarget where(target);
+                    KeptOutput kept(where);
+                    OutputFile output(where);
                     std::fputs(std::to_string(save).c_str(), output.stream());
                     output.commit();
                     kept.saved();
@@ -44,7 +45,7 @@ TEST(OutputFile, saves_side_by_side_in_one_folder_never_disturb_each_other) {
     }
     for (auto& thread : threads)
         thread.join();
-    EXPECT_EQ(failures.load(), 0) << testing::PrintToString(first_failure);
+    EXPECT_EQ(failures.load(), 0) << ::testing::PrintToString(first_failure);
     EXPECT_EQ(dir.files(),
               (std::vector<std::string>{"out0.bin", "out1.bin", "out2.bin", "out3.bin"}));
 }

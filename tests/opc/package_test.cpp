@@ -27,7 +27,7 @@ TEST(PackageWriter, copies_entries_as_their_compressed_bytes_and_writes_fresh_on
                        {{"a/picture.png", stored}, {"a/text.xml", std::string(5000, 'x')}});
     SourcePackage source(dir / "in.zip");
     {
-        PackageWriter writer(dir / "out.zip");
+        PackageWriter writer(files::SaveTarget{dir / "out.zip"});
         for (const auto& entry : source.entries())
             writer.add_copy(entry.name, source, entry);
         writer.add_bytes(PartName("/fresh.xml"), "<fresh/>");
@@ -49,7 +49,7 @@ TEST(PackageWriter, copies_entries_as_their_compressed_bytes_and_writes_fresh_on
 TEST(PackageWriter, more_entries_than_the_classic_format_holds_read_back) {
     ScratchDir dir;
     {
-        PackageWriter writer(dir / "many.zip");
+        PackageWriter writer(files::SaveTarget{dir / "many.zip"});
         for (int i = 0; i < 70000; ++i)
             writer.add_bytes(PartName("/e/" + std::to_string(i)), std::to_string(i));
         writer.commit();
@@ -63,7 +63,7 @@ TEST(PackageWriter, without_commit_leaves_the_target_as_it_was_and_no_temporary)
     ScratchDir dir;
     testing::write_zip(dir / "out.zip", {{"old.xml", "<old/>"}});
     {
-        PackageWriter writer(dir / "out.zip");
+        PackageWriter writer(files::SaveTarget{dir / "out.zip"});
         writer.add_bytes(PartName("/new.xml"), "<new/>");
     }
     EXPECT_EQ(dir.files(), (std::vector<std::string>{"out.zip"}));
@@ -99,7 +99,7 @@ TEST(PackageWriter, waits_for_the_disk_only_when_replacing_a_file_with_content) 
         test.make(target);
         EXPECT_EQ(replaces_existing_file(target), test.replaces) << test.name;
         {
-            PackageWriter writer(target);
+            PackageWriter writer(files::SaveTarget{target});
             writer.add_bytes(PartName("/new.xml"), "<new/>");
             writer.commit();
         }
@@ -116,7 +116,7 @@ TEST(PackageWriter, only_content_other_than_its_own_earlier_save_waits_for_the_d
     ScratchDir dir;
     auto target = dir / "out.zip";
     auto save = [&](std::optional<FileStamp> own_file) {
-        PackageWriter writer(target, own_file);
+        PackageWriter writer(files::SaveTarget{target}, own_file);
         writer.add_bytes(PartName("/a.xml"), "<a/>");
         return writer.commit();
     };
@@ -142,7 +142,7 @@ TEST(PackageWriter, a_package_is_as_long_as_its_entries_whatever_room_was_set_as
     for (std::uint64_t room : {0ull, 16ull, 4ull << 20}) {
         auto target = dir / ("out" + std::to_string(room) + ".zip");
         {
-            PackageWriter writer(target);
+            PackageWriter writer(files::SaveTarget{target});
             writer.reserve(room);
             writer.add_bytes(PartName("/a.xml"), "<a/>");
             writer.commit();
@@ -168,7 +168,7 @@ TEST(PackageWriter, another_save_of_the_same_target_leaves_a_save_in_progress_al
     ScratchDir dir;
     testing::write_zip(dir / "in.zip", {{"a.xml", "<a/>"}});
     SourcePackage source(dir / "in.zip");
-    PackageWriter first(dir / "out.zip");
+    PackageWriter first(files::SaveTarget{dir / "out.zip"});
     first.add_copy(PartName("/a.xml"), source, source.entries().front());
     remove_stale_temporaries(dir / "out.zip"); // as the next save of out.zip starts
     first.commit();

@@ -147,7 +147,7 @@ TEST(PackageWriter, refuses_to_copy_a_damaged_entry_naming_its_package_and_part)
         if (test.flip)
             flip_byte_of(dir / "in.zip", test.data.substr(100, 200));
         SourcePackage source(dir / "in.zip");
-        PackageWriter writer(dir / "out.zip");
+        PackageWriter writer(files::SaveTarget{dir / "out.zip"});
         const auto& entry = source.entries().front();
         // The check may end on a worker: the package as a whole is refused.
         if (auto error = hapchigi::testing::thrown<Error>(
@@ -178,7 +178,7 @@ TEST(PackageWriter, reports_the_first_damaged_entry_of_several) {
         flip_byte_of(dir / "in.zip",
                      entries["ppt/media/image" + std::to_string(i) + ".png"].substr(100, 200));
     SourcePackage source(dir / "in.zip");
-    PackageWriter writer(dir / "out.zip");
+    PackageWriter writer(files::SaveTarget{dir / "out.zip"});
     auto error = hapchigi::testing::thrown<Error>([&] {
         for (const auto& entry : source.entries())
             writer.add_copy(entry.name, source, entry);
@@ -204,7 +204,7 @@ TEST(PackageWriter, a_copy_like_an_earlier_one_is_still_checked_for_what_sets_it
     };
     for (const auto& test :
          {Case{"as XML", &entry, true}, Case{"with another checksum", &other_checksum, false}}) {
-        PackageWriter writer(dir / "out.zip");
+        PackageWriter writer(files::SaveTarget{dir / "out.zip"});
         auto error = hapchigi::testing::thrown<Error>([&] {
             writer.add_copy(PartName("/first.txt"), source, entry, false);
             writer.add_copy(PartName("/again.txt"), source, *test.again, test.as_xml);
@@ -225,7 +225,7 @@ TEST(PackageWriter, copies_a_sound_part_of_any_size_checking_it_on_the_way) {
                        {{"big.xml", xml}, {"big.png", testing::picture_bytes(4, 3 << 19)}});
     SourcePackage source(dir / "in.zip");
     {
-        PackageWriter writer(dir / "out.zip");
+        PackageWriter writer(files::SaveTarget{dir / "out.zip"});
         for (const auto& entry : source.entries())
             writer.add_copy(entry.name, source, entry, entry.name.extension() == "xml");
         writer.commit();

@@ -23,7 +23,8 @@ std::vector<std::filesystem::path> sample_of_sound_decks(std::size_t every) {
         std::stringstream cells(line);
         for (std::string cell; std::getline(cells, cell, '\t');)
             fields.push_back(cell);
-        // Strict Open XML decks are refused, with a message saying so.
+        // Strict Open XML decks are read translated to the transitional names, which the
+        // fidelity tests check; here only decks as they are.
         bool sound =
             fields.size() > 30 && fields[21] == "ok" && fields[22] != "ppt" && fields[30] == "0";
         if (sound && row++ % every == 0)

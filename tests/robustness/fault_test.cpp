@@ -146,7 +146,7 @@ std::filesystem::path window_merge_inputs(const ScratchDir& dir, bool had_output
 void save_as_the_window_does(const ScratchDir& dir, files::KeptOutput& kept, int saves) {
     auto presentation = pml::Presentation::open(dir / "a.pptx");
     if (saves == 0) {
-        presentation.save_as_later(dir / "out.pptx");
+        presentation.save_as_later(presentation.save_target(dir / "out.pptx"));
         return;
     }
     presentation.save_as(dir / "out.pptx");
@@ -169,7 +169,7 @@ TEST(InterruptedMerge, in_the_window_puts_back_what_stood_at_the_output) {
             FileSnapshot previous(out);
             auto report = run_in_child([&]() -> std::string {
                 files::clean_up_on_signals();
-                files::KeptOutput kept(out);
+                files::KeptOutput kept(files::SaveTarget{out});
                 save_as_the_window_does(dir, kept, saves);
                 ::raise(SIGTERM);
                 return "not stopped";
@@ -191,7 +191,7 @@ TEST(InterruptedMerge, a_finished_window_merge_leaves_only_its_output) {
         ScratchDir dir;
         auto out = window_merge_inputs(dir, had_output);
         {
-            files::KeptOutput kept(out);
+            files::KeptOutput kept(files::SaveTarget{out});
             save_as_the_window_does(dir, kept, 2);
             kept.finish();
         }

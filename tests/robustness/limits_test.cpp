@@ -95,7 +95,7 @@ TEST(ZipBombCaps, bound_parts_read_into_memory_but_not_parts_copied_raw) {
             << error->what();
     }
     {
-        opc::PackageWriter writer(dir / "out.zip");
+        opc::PackageWriter writer(files::SaveTarget{dir / "out.zip"});
         writer.add_copy(entry.name, source, entry);
         writer.commit();
     }

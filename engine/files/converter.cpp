@@ -18,8 +18,10 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <sched.h>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -194,15 +196,21 @@ std::optional<int> run(ChildSetup& setup, std::chrono::seconds time_limit) {
 }
 
 // A sandbox that shows LibreOffice the private folder (and its own folder, when that is not
-// the system's); where none can be made, nothing, said on standard error.
+// the system's); where none can be made, nothing, said on standard error once a process for
+// each reason, as a merge may start LibreOffice twice.
 std::optional<Sandbox> make_sandbox(const std::filesystem::path& soffice,
                                     const TemporaryFolder& folder) {
     if (auto reason = Sandbox::unavailable()) {
-        std::cerr << program_invocation_short_name << ": "
-                  << i18n::translate("LibreOffice runs without a sandbox (%1$s): files of yours "
-                                     "that a converted file links to can be read into the output",
-                                     {*reason})
-                  << std::endl;
+        static std::mutex lock;
+        static std::set<std::string> said;
+        const std::lock_guard hold(lock);
+        if (said.insert(*reason).second)
+            std::cerr << program_invocation_short_name << ": "
+                      << i18n::translate("LibreOffice runs without a sandbox (%1$s): files of "
+                                         "yours that a converted file links to can be read "
+                                         "into the output",
+                                         {*reason})
+                      << std::endl;
         return std::nullopt;
     }
     Sandbox sandbox;

@@ -1,6 +1,7 @@
 #include "engine/files/cancellation.h"
 #include "engine/files/converter.h"
 #include "engine/files/error.h"
+#include "engine/files/sandbox.h"
 #include "tests/support/tools.h"
 
 #include <gtest/gtest.h>
@@ -87,20 +88,21 @@ protected:
     static std::string log(const TemporaryFolder& folder, const std::string& name) {
         return read_text(folder.path() / "log" / name);
     }
-    // Killed, nothing the hanging run started is left running: every process of it names its
+    // Whether a process of the run of `folder` is running: every process of it names its
     // private folder. A zombie, waiting for whoever adopted it, names nothing.
+    static bool running(const TemporaryFolder& folder, const std::string& program = "") {
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            auto command = read_text(entry.path() / "cmdline");
+            if (command.find(folder.path().string()) != std::string::npos &&
+                command.find(program) != std::string::npos)
+                return true;
+        }
+        return false;
+    }
     static void expect_run_gone(const TemporaryFolder& folder) {
-        auto running = [&] {
-            for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-                if (read_text(entry.path() / "cmdline").find(folder.path().string()) !=
-                    std::string::npos)
-                    return true;
-            }
-            return false;
-        };
-        for (int i = 0; i < 100 && running(); ++i)
+        for (int i = 0; i < 100 && running(folder); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_FALSE(running());
+        EXPECT_FALSE(running(folder));
     }
 
     ScratchDir dir_;
@@ -196,6 +198,33 @@ TEST_F(Converter, a_cancelled_run_is_killed_at_once_with_all_it_started) {
     EXPECT_TRUE(told) << "the caller heard that LibreOffice started";
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10))
         << "not the time limit of 120 s";
+    expect_run_gone(folder);
+}
+
+// The real LibreOffice, cancelled once soffice.bin runs inside its sandbox, goes at once too.
+TEST_F(Converter, a_cancelled_libreoffice_is_killed_with_its_sandbox) {
+    ::setenv("PATH", saved_path_.c_str(), 1);
+    if (!find_program("soffice"))
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    write_text(dir_ / "deck.fodp",
+               "<?xml version=\"1.0\"?><office:document "
+               "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\"/>");
+    conversion_.input_filter.clear();
+    TemporaryFolder folder;
+    std::stop_source stop;
+    bool started = false;
+    std::jthread canceller;
+    const CancellationScope scope(stop.get_token(), [&] {
+        canceller = std::jthread([&] {
+            for (int i = 0; i < 3000 && !started; ++i) {
+                started = running(folder, "soffice.bin");
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            stop.request_stop();
+        });
+    });
+    EXPECT_THROW(convert({dir_ / "deck.fodp"}, conversion_, folder), Error);
+    EXPECT_TRUE(started) << "soffice.bin did not start";
     expect_run_gone(folder);
 }
 

@@ -227,6 +227,132 @@ std::filesystem::path make_folder(const std::filesystem::path& path) {
     return path;
 }
 
+// A folder of its own for each run, beside the others of the same private folder.
+std::filesystem::path make_run_folder(const TemporaryFolder& folder) {
+    auto pattern = (folder.path() / "run-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        fail(std::strerror(errno));
+    std::filesystem::path run_folder = pattern;
+    make_folder(run_folder / "in");
+    make_folder(run_folder / "out");
+    make_folder(run_folder / "tmp");
+    return run_folder;
+}
+
+std::vector<std::string> converter_arguments(const std::filesystem::path& soffice,
+                                             const Conversion& conversion,
+                                             const std::filesystem::path& run_folder) {
+    std::vector<std::string> arguments{
+        soffice.string(), "-env:UserInstallation=" + file_url(run_folder / "profile"),
+        "--headless",     "--invisible",
+        "--nologo",       "--nodefault",
+        "--norestore",    "--nolockcheck"};
+    if (!conversion.input_filter.empty())
+        arguments.push_back("--infilter=" + conversion.input_filter);
+    arguments.insert(arguments.end(), {"--convert-to", conversion.output_filter, "--outdir",
+                                       (run_folder / "out").string()});
+    return arguments;
+}
+
+// LibreOffice names what it writes after what it reads: numbers for names keep inputs of the
+// same name apart. In a sandbox each is seen in its own folder, so that its relative links
+// name what they named; without one, a link to it in the private folder stands in for it.
+// Returns where each input's output will be.
+std::vector<std::filesystem::path> show_inputs(const std::vector<std::filesystem::path>& inputs,
+                                               const Conversion& conversion,
+                                               std::optional<Sandbox>& sandbox,
+                                               const std::filesystem::path& run_folder,
+                                               std::vector<std::string>& arguments) {
+    auto extension = conversion.output_filter.substr(0, conversion.output_filter.find(':'));
+    auto in = run_folder / "in";
+    std::vector<std::filesystem::path> outputs;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        auto name = std::to_string(i) + inputs[i].extension().string();
+        auto input = std::filesystem::absolute(inputs[i]).lexically_normal();
+        if (sandbox) {
+            auto seen_in = conversion.seen_in.empty() ? input.parent_path() : conversion.seen_in;
+            auto seen = (sandbox->can_show_in(seen_in) ? seen_in : in) / name;
+            sandbox->show_file_as(std::filesystem::canonical(input), seen);
+            arguments.push_back(seen.string());
+        } else {
+            std::filesystem::create_symlink(input, in / name);
+            arguments.push_back((in / name).string());
+        }
+        outputs.push_back(run_folder / "out" / (std::to_string(i) + "." + extension));
+    }
+    return outputs;
+}
+
+// LibreOffice under a locale that is not installed cannot name files outside ASCII, and would
+// refuse an input under a Korean name as unreadable: it runs under a UTF-8 locale every system
+// has, whatever the user's is.
+std::vector<std::string> converter_environment(const std::filesystem::path& run_folder,
+                                               bool sandboxed) {
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable; ++variable) {
+        std::string_view entry(*variable);
+        if (!entry.starts_with("TMPDIR=") && !entry.starts_with("TMP=") &&
+            !entry.starts_with("TEMP=") && !entry.starts_with("LANG=") &&
+            !entry.starts_with("LANGUAGE=") && !entry.starts_with("LC_") &&
+            !(sandboxed && entry.starts_with("HOME=")))
+            environment.emplace_back(entry);
+    }
+    environment.push_back("TMPDIR=" + (run_folder / "tmp").string());
+    environment.push_back("LC_ALL=C.UTF-8");
+    if (sandboxed) // the home folder is not there
+        environment.push_back("HOME=" + (run_folder / "tmp").string());
+    return environment;
+}
+
+void open_streams(ChildSetup& setup, const std::filesystem::path& log) {
+    setup.log = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    setup.null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (setup.log < 0 || setup.null < 0) {
+        auto reason = std::string(std::strerror(errno));
+        if (setup.log >= 0)
+            ::close(setup.log);
+        if (setup.null >= 0)
+            ::close(setup.null);
+        fail(translate("cannot prepare the conversion: %1$s", {reason}));
+    }
+}
+
+// A run that did not end on its own, could not start or was killed fails whole, in words that
+// do not blame the file.
+void check_ending(const std::optional<int>& status, const Conversion& conversion,
+                  const std::filesystem::path& soffice, bool sandboxed) {
+    if (!status && CancellationScope::stop_requested())
+        fail(translate("LibreOffice was stopped, as the work was cancelled"));
+    if (!status)
+        fail(translate("LibreOffice took longer than %1$s s and was stopped",
+                       {std::to_string(conversion.time_limit.count())}));
+    if (WIFEXITED(*status) && WEXITSTATUS(*status) == 127)
+        fail(translate("LibreOffice (%1$s) could not be started", {soffice.string()}));
+    // Killed, or crashed: the inputs it had not reached yet are no less sound.
+    if (int signal = ending_signal(*status, sandboxed))
+        fail(translate("LibreOffice stopped: %1$s", {::strsignal(signal)}));
+}
+
+// An output LibreOffice did not write is left empty in the list, for the caller to name its
+// input; a store it reported failed, or nothing written by a run that failed, fails whole.
+void keep_what_was_written(std::vector<std::filesystem::path>& outputs, int status,
+                           const std::string& log, const TemporaryFolder& folder) {
+    bool any = false;
+    for (auto& output : outputs) {
+        if (store_failed(log, output))
+            fail_to_write(folder.path().parent_path(), log);
+        std::error_code error;
+        auto size = std::filesystem::file_size(output, error);
+        if (error || size == 0) {
+            output.clear();
+        } else {
+            any = true;
+        }
+    }
+    if (!any && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+        fail_to_write(folder.path().parent_path(), log);
+}
+
 } // namespace
 
 void write_converter_profile(const std::filesystem::path& profile) {
@@ -267,111 +393,32 @@ std::vector<std::filesystem::path> convert(const std::vector<std::filesystem::pa
                                            const Conversion& conversion,
                                            const TemporaryFolder& folder) {
     auto soffice = find_soffice();
-    auto extension = conversion.output_filter.substr(0, conversion.output_filter.find(':'));
+    auto sandbox = make_sandbox(soffice, folder);
+    ChildSetup setup;
+    setup.leave_network = !sandbox;
     std::filesystem::path run_folder;
     std::vector<std::filesystem::path> outputs;
-    ChildSetup setup;
-    auto sandbox = make_sandbox(soffice, folder);
-    setup.leave_network = !sandbox;
     try {
-        auto pattern = (folder.path() / "run-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            fail(std::strerror(errno));
-        run_folder = pattern;
-        auto in = make_folder(run_folder / "in");
-        auto out = make_folder(run_folder / "out");
-        auto temporary = make_folder(run_folder / "tmp");
-        setup.arguments = {
-            soffice.string(), "-env:UserInstallation=" + file_url(run_folder / "profile"),
-            "--headless",     "--invisible",
-            "--nologo",       "--nodefault",
-            "--norestore",    "--nolockcheck"};
-        if (!conversion.input_filter.empty())
-            setup.arguments.push_back("--infilter=" + conversion.input_filter);
-        setup.arguments.insert(setup.arguments.end(), {"--convert-to", conversion.output_filter,
-                                                       "--outdir", out.string()});
-        // LibreOffice names what it writes after what it reads: numbers for names keep inputs
-        // of the same name apart. In a sandbox each is seen in its own folder, so that its
-        // relative links name what they named; without one, a link to it in the private folder
-        // stands in for it.
-        for (std::size_t i = 0; i < inputs.size(); ++i) {
-            auto name = std::to_string(i) + inputs[i].extension().string();
-            auto input = std::filesystem::absolute(inputs[i]).lexically_normal();
-            if (sandbox) {
-                auto seen_in =
-                    conversion.seen_in.empty() ? input.parent_path() : conversion.seen_in;
-                auto seen = (sandbox->can_show_in(seen_in) ? seen_in : in) / name;
-                sandbox->show_file_as(std::filesystem::canonical(input), seen);
-                setup.arguments.push_back(seen.string());
-            } else {
-                std::filesystem::create_symlink(input, in / name);
-                setup.arguments.push_back((in / name).string());
-            }
-            outputs.push_back(out / (std::to_string(i) + "." + extension));
-        }
+        run_folder = make_run_folder(folder);
+        setup.arguments = converter_arguments(soffice, conversion, run_folder);
+        outputs = show_inputs(inputs, conversion, sandbox, run_folder, setup.arguments);
         write_converter_profile(run_folder / "profile");
         if (sandbox)
             setup.arguments = sandbox->wrap(setup.arguments);
     } catch (const std::filesystem::filesystem_error& error) {
         fail(translate("cannot prepare the conversion: %1$s", {error.code().message()}));
     }
-    // LibreOffice under a locale that is not installed cannot name files outside ASCII, and
-    // would refuse an input under a Korean name as unreadable: it runs under a UTF-8 locale
-    // every system has, whatever the user's is.
-    for (char** variable = environ; *variable; ++variable) {
-        std::string_view entry(*variable);
-        if (!entry.starts_with("TMPDIR=") && !entry.starts_with("TMP=") &&
-            !entry.starts_with("TEMP=") && !entry.starts_with("LANG=") &&
-            !entry.starts_with("LANGUAGE=") && !entry.starts_with("LC_") &&
-            !(sandbox && entry.starts_with("HOME=")))
-            setup.environment.emplace_back(entry);
-    }
-    setup.environment.push_back("TMPDIR=" + (run_folder / "tmp").string());
-    setup.environment.push_back("LC_ALL=C.UTF-8");
-    if (sandbox) // the home folder is not there
-        setup.environment.push_back("HOME=" + (run_folder / "tmp").string());
+    setup.environment = converter_environment(run_folder, sandbox.has_value());
     setup.uid_map = std::to_string(::getuid()) + " " + std::to_string(::getuid()) + " 1";
     setup.gid_map = std::to_string(::getgid()) + " " + std::to_string(::getgid()) + " 1";
     auto log = run_folder / "log";
-    setup.log = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    setup.null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    if (setup.log < 0 || setup.null < 0) {
-        auto reason = std::string(std::strerror(errno));
-        if (setup.log >= 0)
-            ::close(setup.log);
-        if (setup.null >= 0)
-            ::close(setup.null);
-        fail(translate("cannot prepare the conversion: %1$s", {reason}));
-    }
+    open_streams(setup, log);
     CancellationScope::conversion_starting();
     auto status = run(setup, conversion.time_limit);
     ::close(setup.log);
     ::close(setup.null);
-    if (!status && CancellationScope::stop_requested())
-        fail(translate("LibreOffice was stopped, as the work was cancelled"));
-    if (!status)
-        fail(translate("LibreOffice took longer than %1$s s and was stopped",
-                       {std::to_string(conversion.time_limit.count())}));
-    if (WIFEXITED(*status) && WEXITSTATUS(*status) == 127)
-        fail(translate("LibreOffice (%1$s) could not be started", {soffice.string()}));
-    // Killed, or crashed: the inputs it had not reached yet are no less sound.
-    if (int signal = ending_signal(*status, sandbox.has_value()))
-        fail(translate("LibreOffice stopped: %1$s", {::strsignal(signal)}));
-    const auto said = read_log(log);
-    bool any = false;
-    for (auto& output : outputs) {
-        if (store_failed(said, output))
-            fail_to_write(folder.path().parent_path(), said);
-        std::error_code error;
-        auto size = std::filesystem::file_size(output, error);
-        if (error || size == 0) {
-            output.clear();
-        } else {
-            any = true;
-        }
-    }
-    if (!any && !(WIFEXITED(*status) && WEXITSTATUS(*status) == 0))
-        fail_to_write(folder.path().parent_path(), said);
+    check_ending(status, conversion, soffice, sandbox.has_value());
+    keep_what_was_written(outputs, *status, read_log(log), folder);
     return outputs;
 }
 

@@ -133,4 +133,10 @@ void ContentTypes::restore(const Snapshot& snapshot) {
         overrides_.erase(snapshot.part.key());
 }
 
+bool is_xml_part(const PartName& part, std::string_view content_type) {
+    auto name = lower_ascii(part.str());
+    return content_type.ends_with("+xml") || content_type == "application/xml" ||
+           content_type == "text/xml" || name.ends_with(".xml") || name.ends_with(".rels");
+}
+
 } // namespace hapchigi::opc

@@ -44,4 +44,8 @@ private:
 // is given; application/octet-stream when the extension says nothing.
 std::string type_by_extension(std::string_view extension);
 
+// Whether office suites read `part`, of `content_type` (empty when not known yet), as XML:
+// by its type, or by its name. VML, which old writers made HTML-like, they read leniently.
+bool is_xml_part(const PartName& part, std::string_view content_type);
+
 } // namespace hapchigi::opc

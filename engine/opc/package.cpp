@@ -35,13 +35,6 @@ NumberedName split_number(const PartName& part) {
     return {part.directory() + base.substr(0, digits), extension, number};
 }
 
-// Office suites read these as XML; VML, which old writers made HTML-like, they read leniently.
-bool is_xml(const PartName& part, std::string_view content_type) {
-    auto name = lower_ascii(part.str());
-    return content_type.ends_with("+xml") || content_type == "application/xml" ||
-           content_type == "text/xml" || name.ends_with(".xml") || name.ends_with(".rels");
-}
-
 std::string number_key(const NumberedName& name) {
     return lower_ascii(name.stem) + "|" + lower_ascii(name.extension);
 }
@@ -329,7 +322,7 @@ void Package::write(PackageWriter& writer, const Progress& progress) const {
                 progress(++done, total);
             continue;
         }
-        bool xml = is_xml(name, types.of(name).value_or(""));
+        bool xml = is_xml_part(name, types.of(name).value_or(""));
         std::optional<Relationships> relationships;
         if (xml && !name.rels_source())
             relationships = this->relationships(name);

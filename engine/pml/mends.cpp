@@ -1,5 +1,6 @@
 #include "engine/pml/mends.h"
 
+#include "engine/opc/content_types.h"
 #include "engine/opc/error.h"
 #include "engine/opc/xml_text.h"
 #include "engine/pml/error.h"
@@ -105,7 +106,7 @@ void mend_document(Document& document, const std::vector<DanglingRelationship>& 
         }
         model.set_relationships(owner, relationships);
         if (dropped.empty() || !model.contains(owner) ||
-            !model.content_type(owner).value_or("").ends_with("xml"))
+            !opc::is_xml_part(owner, model.content_type(owner).value_or("")))
             continue;
         pugi::xml_document xml;
         if (auto parsed = opc::parse_xml(xml, model.read(owner)); !parsed)

@@ -15,14 +15,6 @@
 #include <unordered_set>
 
 namespace hapchigi::pml {
-namespace {
-
-bool is_xml_type(std::string_view type) {
-    return type.ends_with("+xml") || type.ends_with("/xml");
-}
-
-} // namespace
-
 SlideImporter::SlideImporter(Document& destination, const SourceDeck& source)
     : destination_(destination), source_(source) {}
 
@@ -126,7 +118,7 @@ opc::PartName SlideImporter::copy(const opc::PartName& part, const opc::PartName
     if (type == schema::content_type::notes_slide)
         link_notes_master(name, relationships);
     auto& model = destination_.model;
-    if (dropped.empty() || !is_xml_type(type)) {
+    if (dropped.empty() || !opc::is_xml_part(part, type)) {
         model.put_copy(name, *source_.origin(part));
     } else {
         pugi::xml_document document;

@@ -1,5 +1,6 @@
 #include "engine/pml/slides_taken_out.h"
 
+#include "engine/opc/content_types.h"
 #include "engine/opc/xml_text.h"
 #include "engine/pml/mends.h"
 
@@ -114,7 +115,7 @@ void unlink_removed(opc::Package& model, const opc::PartName& part) {
     for (const auto& id : dropped)
         relationships.remove(id);
     model.set_relationships(part, relationships);
-    if (!model.content_type(part).value_or("").ends_with("xml"))
+    if (!opc::is_xml_part(part, model.content_type(part).value_or("")))
         return;
     pugi::xml_document xml;
     opc::parse_part(xml, model, part, model.file_of(part));

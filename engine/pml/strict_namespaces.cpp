@@ -1,6 +1,7 @@
 #include "engine/pml/strict_namespaces.h"
 
 #include "engine/files/temporary_file.h"
+#include "engine/opc/content_types.h"
 #include "engine/opc/error.h"
 #include "engine/opc/package_writer.h"
 #include "engine/opc/relationships.h"
@@ -52,11 +53,6 @@ bool translate(pugi::xml_node node) {
     return changed;
 }
 
-bool is_xml_entry(const opc::PartName& name) {
-    auto extension = name.extension();
-    return extension == "xml" || extension == "rels";
-}
-
 } // namespace
 
 std::string transitional_uri(std::string_view uri) {
@@ -94,8 +90,9 @@ transitional_if_strict(std::unique_ptr<opc::SourcePackage> package) {
     {
         opc::PackageWriter writer(files::SaveTarget{temporary.path()});
         for (const auto& entry : package->entries()) {
-            auto translated = is_xml_entry(entry.name) ? translate_strict_xml(package->read(entry))
-                                                       : std::nullopt;
+            auto translated = opc::is_xml_part(entry.name, {})
+                                  ? translate_strict_xml(package->read(entry))
+                                  : std::nullopt;
             if (translated)
                 writer.add_bytes(entry.name, std::move(*translated));
             else

@@ -87,6 +87,29 @@ TEST(ContentTypes, override_beats_default_and_assign_uses_the_cheapest_form) {
     EXPECT_EQ(again->of(PartName("/ppt/slides/slide2.xml")), "application/xml");
 }
 
+// One rule for every layer: what is checked when copied is what is parsed when it must change.
+TEST(ContentTypes, a_part_is_xml_by_its_type_or_else_by_its_name) {
+    struct Case {
+        const char* part;
+        const char* type;
+        bool xml;
+    };
+    for (const auto& [part, type, xml] : std::vector<Case>{
+             {"/ppt/slides/slide1.xml", "", true},
+             {"/customXml/ITEM1.XML", "", true},
+             {"/ppt/slides/_rels/slide1.xml.rels", "", true},
+             {"/ppt/media/image1.svg", "image/svg+xml", true},
+             {"/customXml/item2.dat", "application/xml", true},
+             {"/ppt/notes.txt", "text/xml", true},
+             {"/ppt/drawings/vmlDrawing1.vml",
+              "application/vnd.openxmlformats-officedocument.vmlDrawing", false},
+             {"/ppt/media/image1.png", "image/png", false},
+             {"/ppt/embeddings/object1.bin",
+              "application/vnd.openxmlformats-officedocument.oleObject", false},
+         })
+        EXPECT_EQ(is_xml_part(PartName(part), type), xml) << part;
+}
+
 TEST(Relationships, round_trip_and_new_ids_do_not_collide) {
     auto parsed = Relationships::parse(
         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"

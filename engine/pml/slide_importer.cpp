@@ -78,9 +78,40 @@ opc::PartName SlideImporter::copy(const opc::PartName& part) {
 opc::PartName SlideImporter::copy(const opc::PartName& part, const opc::PartName& name) {
     copied_.insert_or_assign(part.key(), name);
     auto type = content_type(part);
-    opc::Relationships relationships;
     std::unordered_set<std::string> dropped;
     const auto source_relationships = source_.relationships(part);
+    auto relationships = map_relationships(part, name, source_relationships, dropped);
+    if (type == schema::content_type::notes_slide)
+        link_notes_master(name, relationships);
+    auto& model = destination_.model;
+    if (dropped.empty() || !opc::is_xml_part(part, type)) {
+        model.put_copy(name, *source_.origin(part));
+    } else {
+        pugi::xml_document document;
+        if (auto parsed = opc::parse_xml(document, source_.read(part)); !parsed)
+            throw damaged_input(source_.display_name(), part,
+                                opc::not_well_formed(part.str(), parsed));
+        clear_references(document.document_element(), dropped);
+        model.put(name, opc::write_xml(document));
+    }
+    model.set_content_type(name, type);
+    // Parts of a deck made on the same template as the output's keep their relationships as
+    // they were written, to the letter: then they are copied too.
+    std::optional<opc::RawOrigin> written;
+    if (relationships.items() == source_relationships.items() &&
+        source_.relationships_as_written(part))
+        written = source_.origin(part.rels_name());
+    model.set_relationships(name, std::move(relationships), written);
+    return name;
+}
+
+// The relationships of `part` copied as `name`: each target brought over (or mended, where the
+// source lacks it), and the ids of those that cannot be kept added to `dropped`.
+opc::Relationships SlideImporter::map_relationships(const opc::PartName& part,
+                                                    const opc::PartName& name,
+                                                    const opc::Relationships& source_relationships,
+                                                    std::unordered_set<std::string>& dropped) {
+    opc::Relationships relationships;
     for (const auto& relationship : source_relationships.items()) {
         // External targets, and fragments of the part itself ("#_ftn1"), stay as they are.
         if (relationship.external || relationship.target.starts_with("#")) {
@@ -115,28 +146,7 @@ opc::PartName SlideImporter::copy(const opc::PartName& part, const opc::PartName
         relationships.add_with_id(
             {relationship.id, relationship.type, name.relative_target(*mapped), false});
     }
-    if (type == schema::content_type::notes_slide)
-        link_notes_master(name, relationships);
-    auto& model = destination_.model;
-    if (dropped.empty() || !opc::is_xml_part(part, type)) {
-        model.put_copy(name, *source_.origin(part));
-    } else {
-        pugi::xml_document document;
-        if (auto parsed = opc::parse_xml(document, source_.read(part)); !parsed)
-            throw damaged_input(source_.display_name(), part,
-                                opc::not_well_formed(part.str(), parsed));
-        clear_references(document.document_element(), dropped);
-        model.put(name, opc::write_xml(document));
-    }
-    model.set_content_type(name, type);
-    // Parts of a deck made on the same template as the output's keep their relationships as
-    // they were written, to the letter: then they are copied too.
-    std::optional<opc::RawOrigin> written;
-    if (relationships.items() == source_relationships.items() &&
-        source_.relationships_as_written(part))
-        written = source_.origin(part.rels_name());
-    model.set_relationships(name, std::move(relationships), written);
-    return name;
+    return relationships;
 }
 
 opc::PartName SlideImporter::layout(const opc::PartName& part) {

@@ -4,7 +4,9 @@
 #include "engine/pml/document.h"
 #include "engine/pml/source_deck.h"
 
+#include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace hapchigi::pml {
@@ -33,6 +35,9 @@ private:
                                         const opc::PartName& target);
     opc::PartName copy(const opc::PartName& part, const opc::PartName& name);
     opc::PartName copy(const opc::PartName& part);
+    opc::Relationships map_relationships(const opc::PartName& part, const opc::PartName& name,
+                                         const opc::Relationships& source_relationships,
+                                         std::unordered_set<std::string>& dropped);
     opc::PartName master(const opc::PartName& part);
     opc::PartName layout(const opc::PartName& part);
     opc::PartName notes_master(const opc::PartName& part);

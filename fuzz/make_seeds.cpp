@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     }
     std::filesystem::path folder = argv[1];
     std::filesystem::create_directories(folder);
-    const std::vector<std::pair<std::string, DeckSpec>> decks{
+    const std::vector<std::pair<std::string, DeckPlan>> decks{
         {"text", {.slides = {{.text = "one"}, {.text = "two", .hidden = true}}}},
         {"picture", {.slides = {{.text = "p", .picture = picture_bytes(1)}}}},
         {"video", {.slides = {{.text = "v", .video = picture_bytes(2, 200)}}}},
@@ -24,8 +24,8 @@ int main(int argc, char** argv) {
         {"macros", {.slides = {{.text = "m"}}, .macros = true}},
         {"empty", {}},
     };
-    for (const auto& [name, deck_spec] : decks)
-        write_deck(folder / ("deck-" + name + ".pptx"), deck_spec);
+    for (const auto& [name, deck_plan] : decks)
+        write_deck(folder / ("deck-" + name + ".pptx"), deck_plan);
     for (const auto& input : hostile_inputs()) {
         auto file = folder / ("hostile-" + input.name + ".pptx");
         std::error_code ignored;

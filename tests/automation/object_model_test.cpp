@@ -22,10 +22,10 @@ using com::testing::method_or_get;
 using Texts = std::vector<std::string>;
 
 void write_deck(const std::filesystem::path& file, const Texts& texts) {
-    hapchigi::testing::DeckSpec deck_spec;
+    hapchigi::testing::DeckPlan deck_plan;
     for (const auto& text : texts)
-        deck_spec.slides.push_back({.text = text});
-    hapchigi::testing::write_deck(file, deck_spec);
+        deck_plan.slides.push_back({.text = text});
+    hapchigi::testing::write_deck(file, deck_plan);
 }
 
 Texts read_slide_texts(const std::filesystem::path& file) {

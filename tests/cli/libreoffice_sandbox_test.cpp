@@ -56,10 +56,10 @@ void write_linked_fodp(const std::filesystem::path& file, const std::string& url
 
 // A deck of one slide for each of `urls`, whose picture is an external link to it.
 void write_linked_pptx(const std::filesystem::path& file, const std::vector<std::string>& urls) {
-    DeckSpec spec;
+    DeckPlan deck;
     for (std::size_t i = 0; i < urls.size(); ++i)
-        spec.slides.push_back({.text = "Linked", .picture = bitmap()});
-    auto entries = deck_entries(spec);
+        deck.slides.push_back({.text = "Linked", .picture = bitmap()});
+    auto entries = deck_entries(deck);
     auto replace = [](std::string& text, const std::string& from, const std::string& to) {
         text.replace(text.find(from), from.size(), to);
     };

@@ -10,12 +10,12 @@
 namespace hapchigi::testing {
 namespace {
 
-DeckSpec pictures(std::vector<std::string> texts, std::string accent, int seed) {
-    DeckSpec deck_spec;
+DeckPlan pictures(std::vector<std::string> texts, std::string accent, int seed) {
+    DeckPlan deck_plan;
     for (auto& text : texts)
-        deck_spec.slides.push_back({.text = text, .picture = picture_bytes(seed++)});
-    deck_spec.accent = std::move(accent);
-    return deck_spec;
+        deck_plan.slides.push_back({.text = text, .picture = picture_bytes(seed++)});
+    deck_plan.accent = std::move(accent);
+    return deck_plan;
 }
 
 // The bad slide fails part-way through its import: its master, layouts, theme and picture are
@@ -27,9 +27,9 @@ TEST(FailedInsert, leaves_nothing_behind_for_the_next_insert) {
     ScratchDir dir;
     write_deck(dir / "a.pptx", pictures({"A1", "A2"}, "4472C4", 1));
     write_deck(dir / "b.pptx", pictures({"B1"}, "FF0000", 2));
-    auto deck_spec = pictures({"X1", "X2"}, "00AA00", 2);
-    deck_spec.slides[0].jump_to = 2;
-    auto entries = deck_entries(deck_spec);
+    auto deck_plan = pictures({"X1", "X2"}, "00AA00", 2);
+    deck_plan.slides[0].jump_to = 2;
+    auto entries = deck_entries(deck_plan);
     ASSERT_TRUE(entries.contains("ppt/slides/slide1.xml"));
     entries["ppt/slides/slide1.xml"] = "<p:sld";
     write_zip(dir / "bad.pptx", entries);

@@ -19,10 +19,10 @@ const std::string content_types = "[Content_Types].xml";
 const std::string presentation_rels = "ppt/_rels/presentation.xml.rels";
 
 Entries entries(std::vector<std::string> texts, bool sections = false) {
-    DeckSpec deck_spec{.sections = sections};
+    DeckPlan deck_plan{.sections = sections};
     for (auto& text : texts)
-        deck_spec.slides.push_back({.text = text});
-    return deck_entries(deck_spec);
+        deck_plan.slides.push_back({.text = text});
+    return deck_entries(deck_plan);
 }
 
 void replace(std::string& text, const std::string& from, const std::string& to) {
@@ -425,9 +425,9 @@ TEST(TextDefaults, text_outside_placeholders_gets_what_its_list_style_leaves_ope
 const std::string large_defaults = "<a:lvl1pPr><a:defRPr sz=\"3600\"/></a:lvl1pPr>";
 
 TEST_F(Fidelity, inserted_text_keeps_its_decks_default_text_style_and_the_others_keep_theirs) {
-    DeckSpec ours{.slides = {{.text = "Ours"}},
+    DeckPlan ours{.slides = {{.text = "Ours"}},
                   .default_text_style = "<a:lvl1pPr><a:defRPr sz=\"1800\"/></a:lvl1pPr>"};
-    DeckSpec theirs{.slides = {{.text = "Theirs"}}, .default_text_style = large_defaults};
+    DeckPlan theirs{.slides = {{.text = "Theirs"}}, .default_text_style = large_defaults};
     auto output = merge({deck_entries(ours), deck_entries(theirs)});
     EXPECT_EQ(read_part(output, "/ppt/slides/slide1.xml"),
               deck_entries(ours)["ppt/slides/slide1.xml"]);
@@ -446,7 +446,7 @@ TEST_F(Fidelity, inserted_text_keeps_its_decks_default_text_style_and_the_others
 }
 
 TEST_F(Fidelity, scaled_slides_scale_inherited_text_sizes_and_chart_text) {
-    DeckSpec large{.slides = {{.text = "Large"}}, .width = 24384000, .height = 13716000};
+    DeckPlan large{.slides = {{.text = "Large"}}, .width = 24384000, .height = 13716000};
     auto source = deck_entries(large);
     add_part(source, "ppt/slides/slide1.xml", "ppt/charts/chart1.xml",
              "application/vnd.openxmlformats-officedocument.drawingml.chart+xml",
@@ -467,7 +467,7 @@ TEST_F(Fidelity, scaled_slides_scale_inherited_text_sizes_and_chart_text) {
 // ---------------------------------------------------------------- destination theme
 
 TEST_F(Fidelity, destination_theme_maps_layouts_by_name_and_brings_unmatched_ones_into_the_master) {
-    DeckSpec other{.slides = {{.text = "Same name"}, {.text = "No match"}}, .accent = "FF0000"};
+    DeckPlan other{.slides = {{.text = "Same name"}, {.text = "No match"}}, .accent = "FF0000"};
     auto source = deck_entries(other);
     replace(source["ppt/slides/_rels/slide2.xml.rels"], "slideLayout1.xml", "slideLayout2.xml");
     replace(source["ppt/slideLayouts/slideLayout2.xml"], "<p:cSld name=\"Blank\">",

@@ -16,12 +16,12 @@
 namespace hapchigi::testing {
 namespace {
 
-DeckSpec deck(std::vector<std::string> texts, std::string accent = "4472C4") {
-    DeckSpec deck_spec;
+DeckPlan deck(std::vector<std::string> texts, std::string accent = "4472C4") {
+    DeckPlan deck_plan;
     for (auto& text : texts)
-        deck_spec.slides.push_back({.text = text});
-    deck_spec.accent = std::move(accent);
-    return deck_spec;
+        deck_plan.slides.push_back({.text = text});
+    deck_plan.accent = std::move(accent);
+    return deck_plan;
 }
 
 // Merges the files the way the command line does and checks the result with the shared tools.

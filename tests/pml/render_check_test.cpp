@@ -12,7 +12,7 @@ namespace {
 // text style (or the built-in 18 pt), and wraps inside a box a quarter of the slide wide.
 std::map<std::string, std::string> deck(long long width, long long height,
                                         const std::string& default_size) {
-    DeckSpec deck{.slides = {{.text = "Every slide looks as it did, whatever deck it came from"}},
+    DeckPlan deck{.slides = {{.text = "Every slide looks as it did, whatever deck it came from"}},
                   .width = width,
                   .height = height};
     if (!default_size.empty())

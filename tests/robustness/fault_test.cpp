@@ -21,12 +21,12 @@ namespace {
 
 constexpr std::string_view temporary_prefix = ".~hapchigi.";
 
-DeckSpec deck_of_pictures(int slides, std::size_t picture_size) {
-    DeckSpec deck_spec;
+DeckPlan deck_of_pictures(int slides, std::size_t picture_size) {
+    DeckPlan deck_plan;
     for (int i = 0; i < slides; ++i)
-        deck_spec.slides.push_back(
+        deck_plan.slides.push_back(
             {.text = "big " + std::to_string(i), .picture = picture_bytes(i, picture_size)});
-    return deck_spec;
+    return deck_plan;
 }
 
 // The size of the largest temporary file of a save now beside `target`; none when there is none.

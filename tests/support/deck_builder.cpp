@@ -95,13 +95,13 @@ std::string picture_bytes(int seed, std::size_t size) {
     return bytes;
 }
 
-std::map<std::string, std::string> deck_entries(const DeckSpec& deck_spec) {
+std::map<std::string, std::string> deck_entries(const DeckPlan& deck_plan) {
     std::map<std::string, std::string> parts;
     std::string overrides;
     auto override_type = [&](const std::string& part, const std::string& type) {
         overrides += "<Override PartName=\"/" + part + "\" ContentType=\"" + type + "\"/>";
     };
-    parts["ppt/theme/theme1.xml"] = theme_xml(deck_spec.theme, deck_spec.accent);
+    parts["ppt/theme/theme1.xml"] = theme_xml(deck_plan.theme, deck_plan.accent);
     override_type("ppt/theme/theme1.xml",
                   "application/vnd.openxmlformats-officedocument.theme+xml");
     parts["ppt/slideMasters/slideMaster1.xml"] =
@@ -128,8 +128,8 @@ std::map<std::string, std::string> deck_entries(const DeckSpec& deck_spec) {
     std::string section_ids;
     bool any_notes = false;
     std::vector<std::string> authors;
-    for (std::size_t k = 0; k < deck_spec.slides.size(); ++k) {
-        const auto& slide = deck_spec.slides[k];
+    for (std::size_t k = 0; k < deck_plan.slides.size(); ++k) {
+        const auto& slide = deck_plan.slides[k];
         auto n = std::to_string(k + 1);
         auto name = "ppt/slides/slide" + n + ".xml";
         std::vector<Rel> slide_rels{{"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"}};
@@ -199,7 +199,7 @@ std::map<std::string, std::string> deck_entries(const DeckSpec& deck_spec) {
                                                      "</p:notesMaster>";
         parts["ppt/notesMasters/_rels/notesMaster1.xml.rels"] =
             rels({{"rId1", "theme", "../theme/theme2.xml"}});
-        parts["ppt/theme/theme2.xml"] = theme_xml("Notes " + deck_spec.theme, deck_spec.accent);
+        parts["ppt/theme/theme2.xml"] = theme_xml("Notes " + deck_plan.theme, deck_plan.accent);
         override_type("ppt/notesMasters/notesMaster1.xml", pml_type + "notesMaster+xml");
         override_type("ppt/theme/theme2.xml",
                       "application/vnd.openxmlformats-officedocument.theme+xml");
@@ -218,7 +218,7 @@ std::map<std::string, std::string> deck_entries(const DeckSpec& deck_spec) {
         presentation_rels.push_back({"rId5", "commentAuthors", "commentAuthors.xml"});
     }
     std::string main_type = pml_type + "presentation.main+xml";
-    if (deck_spec.macros) {
+    if (deck_plan.macros) {
         parts["ppt/vbaProject.bin"] = "not really VBA";
         presentation_rels.push_back(
             {"rId4", "http://schemas.microsoft.com/office/2006/relationships/vbaProject",
@@ -226,7 +226,7 @@ std::map<std::string, std::string> deck_entries(const DeckSpec& deck_spec) {
         main_type = "application/vnd.ms-powerpoint.presentation.macroEnabled.main+xml";
     }
     std::string extensions;
-    if (deck_spec.sections)
+    if (deck_plan.sections)
         extensions =
             "<p:extLst><p:ext uri=\"{521415D9-36F7-43E2-AB2F-B90AF26B5E84}\"><p14:sectionLst "
             "xmlns:p14=\"http://schemas.microsoft.com/office/powerpoint/2010/main\">"
@@ -239,11 +239,11 @@ std::map<std::string, std::string> deck_entries(const DeckSpec& deck_spec) {
         declaration + "<p:presentation" + namespaces +
         "><p:sldMasterIdLst><p:sldMasterId id=\"2147483648\" r:id=\"rId1\"/></p:sldMasterIdLst>" +
         notes_list + (slide_ids.empty() ? "" : "<p:sldIdLst>" + slide_ids + "</p:sldIdLst>") +
-        "<p:sldSz cx=\"" + std::to_string(deck_spec.width) + "\" cy=\"" +
-        std::to_string(deck_spec.height) + "\"/><p:notesSz cx=\"6858000\" cy=\"9144000\"/>" +
-        (deck_spec.default_text_style.empty()
+        "<p:sldSz cx=\"" + std::to_string(deck_plan.width) + "\" cy=\"" +
+        std::to_string(deck_plan.height) + "\"/><p:notesSz cx=\"6858000\" cy=\"9144000\"/>" +
+        (deck_plan.default_text_style.empty()
              ? std::string()
-             : "<p:defaultTextStyle>" + deck_spec.default_text_style + "</p:defaultTextStyle>") +
+             : "<p:defaultTextStyle>" + deck_plan.default_text_style + "</p:defaultTextStyle>") +
         extensions + "</p:presentation>";
     override_type("ppt/presentation.xml", main_type);
     parts["ppt/_rels/presentation.xml.rels"] = rels(presentation_rels);
@@ -252,7 +252,7 @@ std::map<std::string, std::string> deck_entries(const DeckSpec& deck_spec) {
         "<Properties "
         "xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\">"
         "<Application>hapchigi tests</Application><Slides>" +
-        std::to_string(deck_spec.slides.size()) +
+        std::to_string(deck_plan.slides.size()) +
         "</Slides><Notes>0</Notes><HiddenSlides>0</HiddenSlides></Properties>";
     override_type("docProps/app.xml",
                   "application/vnd.openxmlformats-officedocument.extended-properties+xml");
@@ -271,8 +271,8 @@ std::map<std::string, std::string> deck_entries(const DeckSpec& deck_spec) {
     return parts;
 }
 
-void write_deck(const std::filesystem::path& file, const DeckSpec& deck_spec) {
-    write_zip(file, deck_entries(deck_spec));
+void write_deck(const std::filesystem::path& file, const DeckPlan& deck_plan) {
+    write_zip(file, deck_entries(deck_plan));
 }
 
 void write_zip(const std::filesystem::path& file,

@@ -17,7 +17,7 @@ struct SlideSpec {
     std::vector<std::pair<std::string, std::string>> comments; // author, text
 };
 
-struct DeckSpec {
+struct DeckPlan {
     std::vector<SlideSpec> slides;
     std::string theme = "Office Theme"; // theme name
     std::string accent = "4472C4";      // makes two templates differ in content, not in name
@@ -30,8 +30,8 @@ struct DeckSpec {
 
 // Small valid decks built in memory: one master with two layouts and a theme, the slides;
 // notes slides bring a notes master with its own theme.
-std::map<std::string, std::string> deck_entries(const DeckSpec& deck_spec);
-void write_deck(const std::filesystem::path& file, const DeckSpec& deck_spec);
+std::map<std::string, std::string> deck_entries(const DeckPlan& deck_plan);
+void write_deck(const std::filesystem::path& file, const DeckPlan& deck_plan);
 // Any zip: entry name -> bytes, all deflated except names ending in ".mp4" or ".png" and an
 // OpenDocument's "mimetype", which comes first.
 void write_zip(const std::filesystem::path& file,

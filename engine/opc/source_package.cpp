@@ -108,11 +108,24 @@ bool read_at(int fd, const std::vector<unsigned char>& held, std::uint64_t held_
 // lies whole within it.
 constexpr std::uint64_t small_file_size = 65535 + 22;
 
-// The small files last read whole on this thread, the latest first. Once an input has been
-// inserted, its parts are read again a few hundred bytes at a time: every part a save copies
-// or counts, and the masters of the first input, which every incoming master is compared
-// with. A small file read whole once serves those at one system call instead of one for each
-// part, and system calls are what such reads cost. Per thread, so that no thread waits for
+// A larger file of many small entries (a long deck of text slides) is read whole too: its
+// parts are read and copied a few hundred bytes at a time, a system call each, which costs
+// more than reading the file once. Files of fewer, larger entries (pictures) are not held,
+// nor long decks of several MB: a merge would hold those twice over (listed, and read again
+// once inserted), which costs more memory than their system calls cost time.
+constexpr std::uint64_t most_held_size = 4 << 20;
+constexpr std::uint64_t held_bytes_per_entry = 8 << 10;
+
+bool worth_holding(std::uint64_t file_size, std::uint64_t entries) {
+    return file_size <= small_file_size ||
+           (file_size <= most_held_size && file_size / held_bytes_per_entry < entries);
+}
+
+// The files held whole (see worth_holding) last read on this thread, the latest first. Once an
+// input has been inserted, its parts are read again a few hundred bytes at a time: every part
+// a save copies or counts, and the masters of the first input, which every incoming master is
+// compared with. Such a file read whole once serves those at one system call instead of one
+// for each part, and system calls are what such reads cost. Per thread, so that no thread waits for
 // another; two files, so that the first input stays while the others pass.
 class RecentFiles {
 public:
@@ -161,6 +174,14 @@ public:
     const std::vector<unsigned char>* tail() const { return tail_.empty() ? nullptr : &tail_; }
     // The whole file, when the tail holds it.
     const std::vector<unsigned char>* whole() const { return tail_start_ == 0 ? tail() : nullptr; }
+    // Reads the whole file, when it can, in place of its tail.
+    void hold_whole() {
+        std::vector<unsigned char> all(static_cast<std::size_t>(file_size_));
+        if (tail_.empty() || !read_at(fd_, 0, all.data(), all.size()))
+            return;
+        tail_ = std::move(all);
+        tail_start_ = 0;
+    }
     std::vector<unsigned char> take_whole() && {
         return whole() ? std::move(tail_) : std::vector<unsigned char>();
     }
@@ -405,6 +426,11 @@ SourcePackage::SourcePackage(std::filesystem::path file, const Limits& limits)
         // Only for listing the entries: parts are then read and copied straight from the file.
         const auto* whole = bytes.whole();
         auto archive = whole ? open_archive(*whole, path_) : open_archive(path_);
+        const auto count = zip_get_num_entries(archive.get(), 0);
+        held_whole_ =
+            whole || (count > 0 && worth_holding(file_size_, static_cast<std::uint64_t>(count)));
+        if (!whole && held_whole_)
+            bytes.hold_whole();
         Listing listing(archive.get(), bytes, path_, limits_);
         listing_.entries.reserve(static_cast<std::size_t>(listing.size()));
         for (zip_uint64_t i = 0; i < listing.size(); ++i) {
@@ -480,7 +506,7 @@ std::string SourcePackage::unpack(const Entry& entry, std::string_view stored) c
 }
 
 bool SourcePackage::read_file(std::uint64_t offset, void* into, std::size_t size) const {
-    if (listing_.whole_file.empty() && file_size_ <= small_file_size) {
+    if (listing_.whole_file.empty() && held_whole_) {
         thread_local RecentFiles recent;
         if (const auto* whole = recent.find(serial_, descriptor_, file_size_))
             return read_at(descriptor_, *whole, 0, offset, into, size);

@@ -79,6 +79,7 @@ private:
     int descriptor_ = -1;
     std::uint64_t file_size_ = 0;
     std::uint64_t serial_ = 0; // tells packages apart for as long as the process runs
+    bool held_whole_ = false;  // read whole to be listed, and again once the listing has gone
     Listed listing_;
 };
 

@@ -34,12 +34,14 @@ struct CopyCheck::Inflater {
     ~Inflater() { inflateEnd(&stream); }
 };
 
-CopyCheck::CopyCheck(const Entry& entry, bool xml, const References* references) : entry_(entry) {
+CopyCheck::CopyCheck(const Entry& entry, bool xml, const References* references,
+                     XmlListener* listener)
+    : entry_(entry) {
     if (entry.method != stored && entry.method != deflated)
         fault_ = translate("it is compressed with a method office suites do not read (%1$s)",
                            {std::to_string(entry.method)});
     if (xml)
-        xml_ = std::make_unique<XmlSoundness>(references);
+        xml_ = std::make_unique<XmlSoundness>(references, listener);
 }
 
 CopyCheck::~CopyCheck() = default;

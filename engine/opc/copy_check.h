@@ -18,8 +18,10 @@ struct Entry;
 // this is the one place its damage can be seen before it reaches an output.
 class CopyCheck {
 public:
-    // With `references`, the XML's references are checked against them too.
-    CopyCheck(const Entry& entry, bool xml, const References* references = nullptr);
+    // With `references`, the XML's references are checked against them too; a `listener` is
+    // told of the XML as it is checked.
+    CopyCheck(const Entry& entry, bool xml, const References* references = nullptr,
+              XmlListener* listener = nullptr);
     CopyCheck(const CopyCheck&) = delete;
     CopyCheck& operator=(const CopyCheck&) = delete;
     ~CopyCheck();

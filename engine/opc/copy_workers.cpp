@@ -62,7 +62,8 @@ void CopyWorkers::add(CheckedCopy copy) {
         for (std::size_t i = 0; i < worker_count(); ++i)
             threads_.emplace_back([this] { run(); });
     const bool large = !copy.bytes;
-    if (!large && !copy.relationships && handed_over_bytes_ < most_remembered_bytes) {
+    if (!large && !copy.relationships && !copy.listener &&
+        handed_over_bytes_ < most_remembered_bytes) {
         auto key = check_key(copy);
         const auto size = key.size();
         if (!handed_over_.insert(std::move(key)).second)
@@ -156,7 +157,7 @@ void CopyWorkers::work_on(const CheckedCopy& copy, std::vector<char>& buffer) {
     std::optional<References> references;
     if (copy.relationships)
         references.emplace(References{schema::rel_ns, *copy.relationships});
-    CopyCheck check(entry, copy.xml, references ? &*references : nullptr);
+    CopyCheck check(entry, copy.xml, references ? &*references : nullptr, copy.listener);
     if (copy.bytes)
         check.feed(*copy.bytes);
     else

@@ -19,6 +19,7 @@ namespace hapchigi::opc {
 
 class CopyCheck;
 class SourcePackage;
+class XmlListener;
 struct Entry;
 
 // An entry copied to an output as its compressed bytes, checked on the way (see CopyCheck).
@@ -28,6 +29,8 @@ struct CheckedCopy {
     bool xml = false;
     // With `xml`: the part's relationships, the only ids its XML may name.
     std::optional<Relationships> relationships = std::nullopt;
+    // With `xml`: told of the part's XML as it is checked; it must live until finish() returns.
+    XmlListener* listener = nullptr;
     // The compressed bytes when the save wrote them itself; else the worker reads them from the
     // input and writes them to the output at `to`.
     std::optional<std::string> bytes = std::nullopt;

@@ -285,8 +285,9 @@ PartName Package::free_name(const PartName& like) {
 // are emptied, as an office suite would, since the part is in memory anyway. Nothing when the
 // part is sound as it is.
 std::optional<std::string> Package::mended_xml(const PartName& part, std::string_view bytes,
-                                               const References& references) const {
-    if (!xml_fault(bytes, &references))
+                                               const References& references,
+                                               XmlListener* listener) const {
+    if (!xml_fault(bytes, &references, listener))
         return std::nullopt;
     pugi::xml_document xml;
     std::string mended(bytes);
@@ -294,13 +295,13 @@ std::optional<std::string> Package::mended_xml(const PartName& part, std::string
         clear_unknown_references(xml.document_element(), references);
         mended = write_xml(xml);
     }
-    if (auto fault = xml_fault(mended, &references))
+    if (auto fault = xml_fault(mended, &references, listener))
         throw Error(ErrorKind::damaged, file_of(part),
                     translate("part %1$s: %2$s", {part.str(), *fault}), part);
     return mended;
 }
 
-void Package::write(PackageWriter& writer, const Progress& progress) const {
+void Package::write(PackageWriter& writer, const Progress& progress, const PartWatch& watch) const {
     // The parts copied as they are: all but a little of a package large enough for the room
     // set aside to matter.
     std::uint64_t copied = 0;
@@ -315,6 +316,11 @@ void Package::write(PackageWriter& writer, const Progress& progress) const {
     const std::size_t total = order_.size() + 1;
     std::size_t done = 1;
     for (const auto& name : order_) {
+        if (watch.held_back && *watch.held_back == name) {
+            if (progress)
+                progress(++done, total);
+            continue;
+        }
         const auto& part = parts_.at(name.key());
         if (part.relationships && !part.origin) {
             writer.add_bytes(name, part.relationships->to_xml());
@@ -326,16 +332,22 @@ void Package::write(PackageWriter& writer, const Progress& progress) const {
         std::optional<Relationships> relationships;
         if (xml && !name.rels_source())
             relationships = this->relationships(name);
+        auto* listener = xml && watch.listener
+                             ? watch.listener(name, relationships ? &*relationships : nullptr)
+                             : nullptr;
         if (part.origin) {
             writer.add_copy(name, *part.origin->package, part.origin->entry, xml,
-                            std::move(relationships));
+                            std::move(relationships), listener);
         } else {
             std::optional<References> references;
             if (relationships)
                 references.emplace(References{schema::rel_ns, *relationships});
             std::string written = part.xml ? write_xml(*part.xml) : std::string();
             std::string_view bytes = part.xml ? std::string_view(written) : *part.bytes;
-            auto mended = references ? mended_xml(name, bytes, *references) : std::nullopt;
+            auto mended =
+                references ? mended_xml(name, bytes, *references, listener) : std::nullopt;
+            if (listener && !references)
+                xml_fault(bytes, nullptr, listener);
             writer.add_bytes(name, mended ? *mended : bytes);
         }
         if (progress)

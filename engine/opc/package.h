@@ -7,7 +7,9 @@
 
 #include <pugixml.hpp>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -15,7 +17,17 @@ namespace hapchigi::opc {
 
 class InputPackage;
 class PackageWriter;
+class XmlListener;
 struct References;
+
+// What a save learns of parts from the check of their XML as it writes them, and the part it
+// leaves for its caller to write from that once the writer's copies are finished.
+struct PartWatch {
+    // The listener for a part's XML, given the part's relationships as the save found them
+    // (none for a relationships part); none for a part nothing is learnt of.
+    std::function<XmlListener*(const PartName&, const Relationships*)> listener;
+    std::optional<PartName> held_back;
+};
 
 // The package being built: each part is an entry of an open input, to be copied as its
 // compressed bytes, fresh bytes, or a parsed form changed in place. A run of changes (see
@@ -69,7 +81,8 @@ public:
     PartName free_name(const PartName& like);
 
     const std::vector<PartName>& names() const noexcept { return order_; }
-    void write(PackageWriter& writer, const Progress& progress = {}) const;
+    void write(PackageWriter& writer, const Progress& progress = {},
+               const PartWatch& watch = {}) const;
 
 private:
     friend class PendingChanges;
@@ -84,7 +97,8 @@ private:
     };
     Relationships* parsed_relationships(const PartName& part);
     std::optional<std::string> mended_xml(const PartName& part, std::string_view bytes,
-                                          const References& references) const;
+                                          const References& references,
+                                          XmlListener* listener) const;
     void note_name(const PartName& part);
     void record(const PartName& part);
     void record_content_type(const PartName& part);

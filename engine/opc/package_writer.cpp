@@ -118,13 +118,17 @@ void PackageWriter::write_local_header(const Record& record) {
 }
 
 void PackageWriter::add_copy(const PartName& name, const SourcePackage& source, const Entry& entry,
-                             bool xml, std::optional<Relationships> relationships) {
+                             bool xml, std::optional<Relationships> relationships,
+                             XmlListener* listener) {
     Record record{name.entry(), static_cast<std::uint16_t>(entry.method),
                   entry.crc,    entry.compressed_size,
                   entry.size,   offset_};
     write_local_header(record);
-    CheckedCopy copy{
-        .source = &source, .entry = &entry, .xml = xml, .relationships = std::move(relationships)};
+    CheckedCopy copy{.source = &source,
+                     .entry = &entry,
+                     .xml = xml,
+                     .relationships = std::move(relationships),
+                     .listener = listener};
     if (entry.compressed_size < copied_apart) {
         try {
             copy.bytes = read_compressed(source, entry);

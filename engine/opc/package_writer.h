@@ -37,9 +37,13 @@ public:
     // way (CRC and size; with `xml`, that the part is sound XML, and with `relationships` too,
     // that it names only relationships it has): a damaged entry ends in an Error naming the
     // source and the part rather than in a damaged output. The check, and the copy of a large
-    // entry, are done by the time commit() returns; `source` must stay open until then.
+    // entry, are done by the time finish_copies() or commit() returns; `source` and `listener`
+    // (told of the XML as it is checked) must stay until then.
     void add_copy(const PartName& name, const SourcePackage& source, const Entry& entry,
-                  bool xml = false, std::optional<Relationships> relationships = std::nullopt);
+                  bool xml = false, std::optional<Relationships> relationships = std::nullopt,
+                  XmlListener* listener = nullptr);
+    // Waits for the copies added so far and their checks; throws the first failure among them.
+    void finish_copies() { copies_.finish(); }
     // Deflates fresh bytes.
     void add_bytes(const PartName& name, std::string_view bytes);
     // Sets aside room on the disk for about `bytes` of package before the first entry, which

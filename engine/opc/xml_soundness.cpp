@@ -80,8 +80,9 @@ struct XmlSoundness::Parser {
     // Expat names an attribute in a namespace as the namespace, a space, and its local name.
     std::string reference_prefix;
     const Relationships* relationships = nullptr;
+    XmlListener* listener = nullptr;
 
-    explicit Parser(const References* references) {
+    Parser(const References* references, XmlListener* listening) : listener(listening) {
         XML_SetHashSalt(handle, hash_salt());
         XML_SetUserData(handle, this);
         XML_SetStartDoctypeDeclHandler(
@@ -96,10 +97,16 @@ struct XmlSoundness::Parser {
                               });
         XML_SetElementHandler(
             handle,
-            [](void* self, const XML_Char*, const XML_Char** attributes) {
-                static_cast<Parser*>(self)->start_element(attributes);
+            [](void* self, const XML_Char* name, const XML_Char** attributes) {
+                static_cast<Parser*>(self)->start_element(name, attributes);
             },
-            [](void* self, const XML_Char*) { --static_cast<Parser*>(self)->depth; });
+            [](void* self, const XML_Char*) { static_cast<Parser*>(self)->end_element(); });
+        if (listener) {
+            listener->begin();
+            XML_SetCharacterDataHandler(handle, [](void* self, const XML_Char* text, int size) {
+                static_cast<Parser*>(self)->listener->text({text, static_cast<std::size_t>(size)});
+            });
+        }
         if (!references)
             return;
         reference_prefix = std::string(references->namespace_uri) + ' ';
@@ -115,7 +122,7 @@ struct XmlSoundness::Parser {
 
     // What the engine would refuse to parse is refused in parts copied as they are too, so
     // that no output holds a part the engine itself could not read again.
-    void start_element(const XML_Char** attributes) {
+    void start_element(const XML_Char* name, const XML_Char** attributes) {
         markup += 1 + static_cast<std::size_t>(XML_GetSpecifiedAttributeCount(handle)) / 2;
         if (++depth > max_xml_depth)
             stop(translate("it nests elements more than %1$s deep",
@@ -125,6 +132,14 @@ struct XmlSoundness::Parser {
                            {std::to_string(max_xml_markup)}));
         else if (relationships)
             check_references(attributes);
+        if (listener && !fault)
+            listener->start_element(name, attributes);
+    }
+
+    void end_element() {
+        --depth;
+        if (listener)
+            listener->end_element();
     }
 
     void check_references(const XML_Char** attributes) {
@@ -189,8 +204,8 @@ struct XmlSoundness::Parser {
     }
 };
 
-XmlSoundness::XmlSoundness(const References* references)
-    : parser_(std::make_unique<Parser>(references)) {}
+XmlSoundness::XmlSoundness(const References* references, XmlListener* listener)
+    : parser_(std::make_unique<Parser>(references, listener)) {}
 XmlSoundness::~XmlSoundness() = default;
 
 void XmlSoundness::feed(std::string_view bytes, bool last) {
@@ -202,8 +217,9 @@ std::optional<std::string> XmlSoundness::finish() {
     return parser_->fault;
 }
 
-std::optional<std::string> xml_fault(std::string_view bytes, const References* references) {
-    XmlSoundness check(references);
+std::optional<std::string> xml_fault(std::string_view bytes, const References* references,
+                                     XmlListener* listener) {
+    XmlSoundness check(references, listener);
     check.feed(bytes, true);
     return check.finish();
 }

@@ -19,13 +19,28 @@ struct References {
     const Relationships& relationships;
 };
 
+// Told of a part's elements and text while its XML is checked (see XmlSoundness): what is
+// learnt of a part this way costs no reading or parsing of its own. Names are as expat gives
+// them: an element or attribute in a namespace is the namespace, a space and its local name.
+// Heard from the start again by each check it is given to; what it heard of a part found
+// unsound means nothing.
+class XmlListener {
+public:
+    virtual ~XmlListener() = default;
+    virtual void begin() = 0;
+    // `attributes`: names and values in turn, ending with a null.
+    virtual void start_element(std::string_view name, const char* const* attributes) = 0;
+    virtual void end_element() = 0;
+    virtual void text(std::string_view characters) = 0;
+};
+
 // Checks, chunk by chunk as a part's bytes pass, that they are one well-formed XML document with
 // namespaces bound, no DOCTYPE, and the encoding their declaration names (UTF-8 or UTF-16):
 // what an office suite demands of every XML part before it will open a package. Nothing is
 // built from the bytes, so it costs little beside copying them.
 class XmlSoundness {
 public:
-    explicit XmlSoundness(const References* references = nullptr);
+    explicit XmlSoundness(const References* references = nullptr, XmlListener* listener = nullptr);
     XmlSoundness(const XmlSoundness&) = delete;
     XmlSoundness& operator=(const XmlSoundness&) = delete;
     ~XmlSoundness();
@@ -41,8 +56,8 @@ private:
 };
 
 // The whole check over a part held in memory.
-std::optional<std::string> xml_fault(std::string_view bytes,
-                                     const References* references = nullptr);
+std::optional<std::string> xml_fault(std::string_view bytes, const References* references = nullptr,
+                                     XmlListener* listener = nullptr);
 
 // Empties the attributes under `root` that name a relationship the part does not hold: a
 // reference an office suite would repair.

@@ -1,54 +1,10 @@
 #include "engine/pml/app_properties.h"
 
 #include "engine/opc/xml_text.h"
-#include "engine/pml/app_titles.h"
 #include "engine/pml/outline.h"
-#include "engine/pml/presentation_xml.h"
-
-#include <future>
-#include <thread>
 
 namespace hapchigi::pml {
 namespace {
-
-struct SlideCounts {
-    std::size_t slides = 0;
-    std::size_t notes = 0;
-    std::size_t hidden = 0;
-};
-
-SlideCounts count_slides(const Document& document, const Outline& outline,
-                         const std::vector<SlideSummary>& summaries) {
-    SlideCounts counts{.slides = outline.slides.size()};
-    for (std::size_t i = 0; i < outline.slides.size(); ++i) {
-        if (document.model.relationships(outline.slides[i]).has_type(schema::rel::notes_slide))
-            ++counts.notes;
-        counts.hidden += summaries[i].hidden ? 1 : 0;
-    }
-    return counts;
-}
-
-// Each slide is read once for its title and whether it is hidden; on two threads when there
-// are many, as the save has nothing else to do until they are counted. The first damaged slide
-// in their order is the one reported.
-std::vector<SlideSummary> summarise_slides(const opc::PackageView& model,
-                                           const std::vector<opc::PartName>& slides) {
-    std::vector<SlideSummary> summaries(slides.size());
-    auto summarise = [&](std::size_t from, std::size_t to) {
-        for (auto i = from; i < to; ++i)
-            summaries[i] = summarise_slide(model, slides[i]);
-    };
-    constexpr std::size_t worth_a_thread = 64;
-    if (slides.size() < worth_a_thread || std::thread::hardware_concurrency() < 2) {
-        summarise(0, slides.size());
-        return summaries;
-    }
-    auto half = slides.size() / 2;
-    auto second_half = std::async(std::launch::async, summarise, half, slides.size());
-    summarise(0, half);
-    second_half.get();
-    return summaries;
-}
 
 void set_child_text(pugi::xml_node parent, std::string_view local, std::size_t value) {
     if (auto child = opc::child_element(parent, local))
@@ -57,25 +13,71 @@ void set_child_text(pugi::xml_node parent, std::string_view local, std::size_t v
 
 } // namespace
 
-void update_app_properties(Document& document) {
-    auto& model = document.model;
+AppProperties::AppProperties(const Document& document) : document_(document) {
+    const auto& model = document.model;
     auto package_relationships = model.relationships(opc::PartName::root());
     const auto* relationship = package_relationships.find_type(schema::rel::extended_properties);
     auto part = opc::target_part(opc::PartName::root(), relationship);
-    if (!part || !model.contains(*part))
+    if (!part || !model.contains(*part) || !opc::parse_xml(xml_, model.read(*part)))
         return;
-    pugi::xml_document xml;
-    if (!opc::parse_xml(xml, model.read(*part)))
-        return;
+    part_ = std::move(part);
     auto outline = read_outline(model, {});
-    auto summaries = summarise_slides(model, outline.slides);
-    auto counts = count_slides(document, outline, summaries);
-    auto root = xml.document_element();
-    set_child_text(root, "Slides", counts.slides);
-    set_child_text(root, "Notes", counts.notes);
-    set_child_text(root, "HiddenSlides", counts.hidden);
-    write_title_lists(root, document, outline, summaries);
-    model.put(*part, opc::write_xml(xml));
+    masters_ = std::move(outline.masters);
+    std::unordered_map<std::string_view, std::size_t> listed;
+    for (std::size_t i = 0; i < outline.slides.size(); ++i)
+        listed.emplace(outline.slides[i].key(), i);
+    slides_ = std::vector<Slide>(outline.slides.size());
+    slide_index_.reserve(listed.size());
+    for (const auto& name : model.names()) {
+        if (auto found = listed.find(name.key()); found != listed.end()) {
+            slide_index_.emplace(name.key(), found->second);
+            slides_[found->second].name = &name;
+        }
+    }
+}
+
+opc::PartWatch AppProperties::watch() {
+    if (!part_)
+        return {};
+    return {.listener =
+                [this](const opc::PartName& part, const opc::Relationships* relationships) {
+                    return listener(part, relationships);
+                },
+            .held_back = part_};
+}
+
+opc::XmlListener* AppProperties::listener(const opc::PartName& part,
+                                          const opc::Relationships* relationships) {
+    auto found = slide_index_.find(part.key());
+    if (found == slide_index_.end())
+        return nullptr;
+    auto& slide = slides_[found->second];
+    if (relationships)
+        slide.has_notes = relationships->has_type(schema::rel::notes_slide);
+    return &slide.summariser;
+}
+
+void AppProperties::write(opc::PackageWriter& writer) {
+    if (!part_)
+        return;
+    std::vector<std::string> titles;
+    titles.reserve(slides_.size());
+    std::size_t notes = 0, hidden = 0;
+    for (auto& slide : slides_) {
+        auto summary = slide.summariser.take_summary();
+        titles.push_back(std::move(summary.title));
+        hidden += summary.hidden ? 1 : 0;
+        if (!slide.has_notes && slide.name)
+            slide.has_notes =
+                document_.model.relationships(*slide.name).has_type(schema::rel::notes_slide);
+        notes += slide.has_notes.value_or(false) ? 1 : 0;
+    }
+    auto root = xml_.document_element();
+    set_child_text(root, "Slides", slides_.size());
+    set_child_text(root, "Notes", notes);
+    set_child_text(root, "HiddenSlides", hidden);
+    write_title_lists(root, document_, masters_, std::move(titles));
+    writer.add_bytes(*part_, opc::write_xml(xml_));
 }
 
 } // namespace hapchigi::pml

@@ -11,52 +11,20 @@
 namespace hapchigi::pml {
 namespace {
 
-using opc::local_name;
-
 // What the office suite lists for a slide without a title.
 constexpr const char* untitled = "PowerPoint Presentation";
 
-// The descendants of `node` whose local name is `local`, in document order, not looking inside
-// a match. A walk rather than XPath, which compiles its query on every call: this runs for every
-// slide of a merge.
-template <typename Visit>
-void for_each_named(pugi::xml_node node, std::string_view local, const Visit& visit) {
-    for (auto child : node.children()) {
-        if (child.type() != pugi::node_element)
-            continue;
-        if (local_name(child.name()) == local)
-            visit(child);
-        else
-            for_each_named(child, local, visit);
-    }
+// The local name of an element or attribute as expat names it.
+std::string_view local_part(std::string_view name) {
+    auto space = name.rfind(' ');
+    return space == std::string_view::npos ? name : name.substr(space + 1);
 }
 
-bool is_title_placeholder(pugi::xml_node shape) {
-    bool title = false;
-    for_each_named(shape, "nvPr", [&](pugi::xml_node properties) {
-        for_each_named(properties, "ph", [&](pugi::xml_node placeholder) {
-            std::string_view type = placeholder.attribute("type").value();
-            title |= type == "title" || type == "ctrTitle";
-        });
-    });
-    return title;
-}
-
-std::string slide_title(const pugi::xml_document& xml) {
-    std::string found;
-    for_each_named(xml, "sp", [&](pugi::xml_node shape) {
-        if (!found.empty() || !is_title_placeholder(shape))
-            return;
-        std::string title;
-        for_each_named(shape, "p", [&](pugi::xml_node paragraph) {
-            if (!title.empty())
-                title += ' ';
-            for_each_named(paragraph, "t",
-                           [&](pugi::xml_node text) { title += text.text().get(); });
-        });
-        found = std::move(title);
-    });
-    return found.empty() ? untitled : found;
+std::string_view attribute(const char* const* attributes, std::string_view name) {
+    for (; *attributes; attributes += 2)
+        if (name == attributes[0])
+            return attributes[1];
+    return {};
 }
 
 std::string theme_name(const opc::PackageView& package, const opc::PartName& master) {
@@ -84,22 +52,75 @@ pugi::xml_node fresh_vector(pugi::xml_node properties, const std::string& vt,
 
 } // namespace
 
-SlideSummary summarise_slide(const opc::PackageView& package, const opc::PartName& slide) {
-    pugi::xml_document xml;
-    if (!opc::parse_xml(xml, package.read(slide)))
-        return {untitled, false};
-    std::string_view show = xml.document_element().attribute("show").value();
-    return {slide_title(xml), show == "0" || show == "false"};
+void SlideSummariser::begin() {
+    *this = SlideSummariser();
 }
 
-void write_title_lists(pugi::xml_node properties, const Document& document, const Outline& outline,
-                       const std::vector<SlideSummary>& slides) {
-    std::vector<std::pair<std::string, std::vector<std::string>>> groups{{"Theme", {}},
-                                                                         {"Slide Titles", {}}};
-    for (const auto& master : outline.masters)
+// A shape is looked into only while no title has been found, and a shape within a shape is
+// part of it; what it holds is read as the office suite reads a title: the placeholder type
+// from the shape's properties, each paragraph's runs of text.
+void SlideSummariser::start_element(std::string_view name, const char* const* attributes) {
+    ++depth_;
+    auto local = local_part(name);
+    if (depth_ == 1) {
+        auto show = attribute(attributes, "show");
+        hidden_ = show == "0" || show == "false";
+    }
+    if (shape_ == 0) {
+        if (local == "sp" && !found_) {
+            shape_ = depth_;
+            title_shape_ = false;
+            text_.clear();
+        }
+        return;
+    }
+    if (properties_ == 0 && local == "nvPr") {
+        properties_ = depth_;
+    } else if (properties_ != 0 && placeholder_ == 0 && local == "ph") {
+        placeholder_ = depth_;
+        auto type = attribute(attributes, "type");
+        title_shape_ |= type == "title" || type == "ctrTitle";
+    }
+    if (paragraph_ == 0 && local == "p") {
+        paragraph_ = depth_;
+        if (!text_.empty())
+            text_ += ' ';
+    } else if (paragraph_ != 0 && run_text_ == 0 && local == "t") {
+        run_text_ = depth_;
+    }
+}
+
+void SlideSummariser::end_element() {
+    for (auto* open : {&run_text_, &paragraph_, &placeholder_, &properties_})
+        if (*open == depth_)
+            *open = 0;
+    if (shape_ == depth_) {
+        shape_ = 0;
+        found_ = title_shape_ && !text_.empty();
+        // The text of a shape that gives no title is let go: thousands of slides wait for the
+        // end of a save, each holding what it kept.
+        if (!found_)
+            text_ = std::string();
+    }
+    --depth_;
+}
+
+void SlideSummariser::text(std::string_view characters) {
+    if (run_text_ != 0 && run_text_ == depth_)
+        text_ += characters;
+}
+
+SlideSummary SlideSummariser::take_summary() {
+    return {found_ ? std::move(text_) : untitled, hidden_};
+}
+
+void write_title_lists(pugi::xml_node properties, const Document& document,
+                       const std::vector<opc::PartName>& masters,
+                       std::vector<std::string> slide_titles) {
+    std::vector<std::pair<std::string, std::vector<std::string>>> groups{
+        {"Theme", {}}, {"Slide Titles", std::move(slide_titles)}};
+    for (const auto& master : masters)
         groups[0].second.push_back(theme_name(document.model, master));
-    for (const auto& slide : slides)
-        groups[1].second.push_back(slide.title);
     auto vt = opc::namespace_prefix(properties, schema::doc_props_vtypes_ns.data(), "vt");
     auto pairs = fresh_vector(properties, vt, "HeadingPairs", "variant", groups.size() * 2);
     std::size_t total = 0;

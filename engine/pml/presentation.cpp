@@ -76,22 +76,25 @@ bool remove_macros(Document& document) {
 }
 
 // own_file: what the presentation's last save wrote; returns what this one wrote.
-files::FileStamp write_package(opc::Package& model, const files::SaveTarget& target,
+files::FileStamp write_package(const Document& document, const files::SaveTarget& target,
                                std::optional<files::FileStamp> own_file = std::nullopt,
                                const opc::Progress& progress = {}) {
+    AppProperties app(document);
     opc::PackageWriter writer(target, own_file);
-    model.write(writer, progress);
+    document.model.write(writer, progress, app.watch());
+    writer.finish_copies();
+    app.write(writer);
     return writer.commit();
 }
 
 // LibreOffice writes the other formats from the finished package, in a private folder; the
 // result then replaces the target as a package would.
-void write_converted(opc::Package& model, const OutputFormat& format,
+void write_converted(const Document& document, const OutputFormat& format,
                      const files::SaveTarget& target) {
     const auto& file = target.requested();
     files::TemporaryFolder folder;
     auto package = folder.path() / "presentation.pptx";
-    write_package(model, files::SaveTarget(package));
+    write_package(document, files::SaveTarget(package));
     std::vector<std::filesystem::path> converted;
     try {
         // Seen where it will be, so that its relative links name the files beside the output.
@@ -364,9 +367,9 @@ SaveReport Presentation::save_as(const files::SaveTarget& target,
                                  const opc::Progress& progress) try {
     const auto& file = target.requested();
     auto format = output_format(file);
-    // What only this output needs (its format's content type, no macros where it holds none,
-    // the counts and titles as they are now) is taken back once it is written, however that
-    // ends: copying the presentation for it instead would cost as much as the save.
+    // What only this output needs (its format's content type, no macros where it holds none)
+    // is taken back once it is written, however that ends: copying the presentation for it
+    // instead would cost as much as the save.
     auto& output = impl_->document;
     opc::PendingChanges for_this_output(output.model);
     output.model.set_main_content_type(output.presentation, std::string(format.main_content_type));
@@ -374,11 +377,10 @@ SaveReport Presentation::save_as(const files::SaveTarget& target,
     if (!format.keeps_macros)
         report.macros_removed = remove_macros(output);
     try {
-        update_app_properties(output);
         if (format.converter_filter.empty()) {
-            impl_->written = write_package(output.model, target, impl_->written, progress);
+            impl_->written = write_package(output, target, impl_->written, progress);
         } else {
-            write_converted(output.model, format, target);
+            write_converted(output, format, target);
             impl_->written.reset();
         }
     } catch (const opc::Error& error) {

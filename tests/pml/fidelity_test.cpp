@@ -289,6 +289,59 @@ TEST_F(Fidelity, app_properties_list_the_themes_and_every_slide_title) {
         EXPECT_NE(app.find(piece), std::string::npos) << piece << "\n" << app;
 }
 
+// Each slide is listed under the text of its first title placeholder that has any, as the office
+// suite lists it, whether it was copied as it was (the first deck's) or rewritten (scaled to
+// the output's slide size); `show` says whether it is counted hidden.
+TEST_F(Fidelity, app_properties_read_each_slide_title_and_whether_it_is_shown) {
+    auto shape = [](const std::string& type, const std::string& paragraphs) {
+        return "<p:sp><p:nvSpPr><p:cNvPr id=\"9\" name=\"T\"/><p:cNvSpPr/><p:nvPr><p:ph type=\"" +
+               type + "\"/></p:nvPr></p:nvSpPr><p:spPr/><p:txBody><a:bodyPr/>" + paragraphs +
+               "</p:txBody></p:sp>";
+    };
+    auto paragraph = [](const std::string& runs) { return "<a:p>" + runs + "</a:p>"; };
+    auto run = [](const std::string& text) { return "<a:r><a:t>" + text + "</a:t></a:r>"; };
+    const std::string untitled = "PowerPoint Presentation";
+    struct Case {
+        std::string shapes, show, title;
+        bool hidden;
+    };
+    const std::vector<Case> cases{
+        {shape("title", paragraph(run("Agenda"))), "", "Agenda", false},
+        {shape("ctrTitle", paragraph(run("Q3 ") + run("plan")) + paragraph(run("draft"))), "",
+         "Q3 plan draft", false},
+        {shape("body", paragraph(run("Body text"))), "", untitled, false},
+        {shape("title", paragraph("")) + shape("title", paragraph(run("Second"))), "", "Second",
+         false},
+        {"<p:grpSp><p:nvGrpSpPr><p:cNvPr id=\"8\" name=\"G\"/><p:cNvGrpSpPr/><p:nvPr/>"
+         "</p:nvGrpSpPr><p:grpSpPr/>" +
+             shape("title", paragraph(run("Grouped"))) + "</p:grpSp>",
+         "", "Grouped", false},
+        {shape("title", paragraph(run("R&amp;D &#xD55C;"))), "", "R&amp;D \xED\x95\x9C", false},
+        {shape("title", paragraph(run("Hidden"))), "0", "Hidden", true},
+        {"", "false", untitled, true},
+        {"", "1", untitled, false}};
+    // One deck of a slide for each case, merged with itself at another slide size.
+    auto source = entries(std::vector<std::string>(cases.size(), "x"));
+    std::string titles;
+    std::size_t hidden = 0;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        auto& slide = source["ppt/slides/slide" + std::to_string(i + 1) + ".xml"];
+        replace(slide, "</p:spTree>", cases[i].shapes + "</p:spTree>");
+        if (!cases[i].show.empty())
+            replace(slide, "<p:sld ", "<p:sld show=\"" + cases[i].show + "\" ");
+        titles += "<vt:lpstr>" + cases[i].title + "</vt:lpstr>";
+        hidden += cases[i].hidden ? 2 : 0;
+    }
+    auto other_size = source;
+    replace(other_size["ppt/presentation.xml"], "<p:sldSz cx=\"12192000\" cy=\"6858000\"/>",
+            "<p:sldSz cx=\"9144000\" cy=\"6858000\"/>");
+    auto app = PackageProbe(merge({source, other_size})).app_xml;
+    auto listed = titles + titles + "</vt:vector>";
+    EXPECT_NE(app.find(listed), std::string::npos) << listed << "\n" << app;
+    auto counted = "<HiddenSlides>" + std::to_string(hidden) + "</HiddenSlides>";
+    EXPECT_NE(app.find(counted), std::string::npos) << counted << "\n" << app;
+}
+
 // ---------------------------------------------------------------- slide size
 
 TEST(SlideSizeFit, keeps_proportions_and_centres) {

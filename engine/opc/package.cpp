@@ -4,6 +4,7 @@
 #include "engine/opc/input_package.h"
 #include "engine/opc/messages.h"
 #include "engine/opc/package_writer.h"
+#include "engine/opc/relationships_cache.h"
 #include "engine/opc/schema.h"
 #include "engine/opc/xml_soundness.h"
 #include "engine/opc/xml_text.h"
@@ -95,10 +96,18 @@ std::optional<std::string> Package::content_type(const PartName& part) const {
 }
 
 Relationships Package::relationships(const PartName& part) const {
-    auto found = parts_.find(part.rels_name().key());
+    auto rels = part.rels_name();
+    auto found = parts_.find(rels.key());
     if (found != parts_.end() && found->second.relationships)
         return *found->second.relationships;
-    return read_relationships(*this, part, file_of(part.rels_name()));
+    // An input's part as it is stored: parsed once for all the slides that share it, as when
+    // the input was opened. One that does not parse is read again to say why.
+    if (found != parts_.end() && found->second.origin) {
+        const auto& origin = *found->second.origin;
+        if (auto parsed = RelationshipsCache::shared().read(*origin.package, origin.entry))
+            return std::move(*parsed);
+    }
+    return read_relationships(*this, part, file_of(rels));
 }
 
 const std::filesystem::path& Package::file_of(const PartName& part) const {

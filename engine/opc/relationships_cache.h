@@ -14,8 +14,9 @@ namespace hapchigi::opc {
 // Relationships parts parsed once for each form they are stored in. Most slides of a deck share
 // a relationships part to the byte (a slide and its layout), and decks made on one template
 // share those of their masters and layouts too; reading such a small part is mostly inflating
-// it, which costs more than all else done with it. Shared by the threads that open inputs, and
-// bounded: once full, it keeps what it holds and adds nothing.
+// it, which costs more than all else done with it. Shared by the threads that open inputs and
+// the save that checks their copied parts, and bounded: once full, it keeps what it holds and
+// adds nothing.
 class RelationshipsCache {
 public:
     static RelationshipsCache& shared();

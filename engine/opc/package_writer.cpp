@@ -75,9 +75,11 @@ std::uint32_t clamp32(std::uint64_t value) {
 } // namespace
 
 // One for all the parts a writer deflates. libdeflate rather than zlib: a zlib stream clears
-// its tables on every reset, which costs more than deflating a small part.
+// its tables on every reset, which costs more than deflating a small part. Its fastest level:
+// the parts written fresh are XML, which it packs almost as small as the default level does,
+// in a third of the time, and a long presentation's lists are written at every save.
 struct PackageWriter::Compressor {
-    libdeflate_compressor* compressor = libdeflate_alloc_compressor(6);
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(1);
     Compressor() {
         if (!compressor)
             throw std::bad_alloc();

@@ -8,6 +8,7 @@
   template/deckNNNN.pptx 5,000 one-slide decks as office suites save them: each carries its
                         own master with full text styles, two layouts and a theme (the same
                         template in all), where the decks above carry a bare one
+  distinct/deckNNNN.pptx 5,000 such decks, each template its own: the theme named after its deck
 
 Each deck carries docProps/app.xml, as office suites write it, so that a merge pays for
 keeping its slide counts and titles.
@@ -114,7 +115,7 @@ def gradient(mods):
     return '<a:gradFill rotWithShape="1"><a:gsLst>%s</a:gsLst><a:lin ang="5400000" scaled="0"/></a:gradFill>' % stops
 
 
-def theme_xml():
+def theme_xml(name="Office Theme"):
     colours = "".join('<a:%s><a:srgbClr val="%06X"/></a:%s>' % (n, 0x101010 * (i + 1), n) for i, n in enumerate(
         ("dk2", "lt2", "accent1", "accent2", "accent3", "accent4", "accent5", "accent6", "hlink", "folHlink")))
     fill = '<a:solidFill><a:schemeClr val="phClr"/></a:solidFill>' + gradient(
@@ -125,13 +126,13 @@ def theme_xml():
     effect = ('<a:effectStyle><a:effectLst><a:outerShdw blurRad="57150" dist="19050" dir="5400000" algn="ctr" '
               'rotWithShape="0"><a:srgbClr val="000000"><a:alpha val="63000"/></a:srgbClr></a:outerShdw>'
               '</a:effectLst></a:effectStyle>')
-    return DECL + ('<a:theme %s name="Office Theme"><a:themeElements><a:clrScheme name="Office">'
+    return DECL + ('<a:theme %s name="%s"><a:themeElements><a:clrScheme name="Office">'
                    '<a:dk1><a:sysClr val="windowText" lastClr="000000"/></a:dk1><a:lt1><a:sysClr val="window" '
                    'lastClr="FFFFFF"/></a:lt1>%s</a:clrScheme><a:fontScheme name="Office">%s%s</a:fontScheme>'
                    '<a:fmtScheme name="Office"><a:fillStyleLst>%s</a:fillStyleLst><a:lnStyleLst>%s</a:lnStyleLst>'
                    '<a:effectStyleLst>%s</a:effectStyleLst><a:bgFillStyleLst>%s</a:bgFillStyleLst></a:fmtScheme>'
                    '</a:themeElements><a:objectDefaults/><a:extraClrSchemeLst/></a:theme>') % (
-        NS, colours, font_group("majorFont", "Calibri Light"), font_group("minorFont", "Calibri"), fill, lines,
+        NS, name, colours, font_group("majorFont", "Calibri Light"), font_group("minorFont", "Calibri"), fill, lines,
         effect * 3, fill)
 
 
@@ -199,9 +200,11 @@ def template_parts():
     return TEMPLATE
 
 
-def write_template_deck(path, title, text):
-    """One slide on the second layout of a template deck."""
+def write_template_deck(path, title, text, theme_name=None):
+    """One slide on the second layout of a template deck; with theme_name, on a template of its own."""
     theme, master, title_layout, content_layout = template_parts()
+    if theme_name:
+        theme = theme_xml(theme_name)
     over = []
     with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
         def put(name, data, ct=None):
@@ -242,7 +245,7 @@ def write_template_deck(path, title, text):
 
 def main():
     out = sys.argv[1]
-    for sub in ("pictures", "text", "template"):
+    for sub in ("pictures", "text", "template", "distinct"):
         os.makedirs(os.path.join(out, sub), exist_ok=True)
     for d in range(20):
         write_deck(os.path.join(out, "pictures", "deck%02d.pptx" % d),
@@ -254,6 +257,8 @@ def main():
     write_deck(os.path.join(out, "long10k.pptx"), [("Slide %d" % s, []) for s in range(10000)])
     for d in range(5000):
         write_template_deck(os.path.join(out, "template", "deck%04d.pptx" % d), "Deck %d" % d, "Text of deck %d" % d)
+        write_template_deck(os.path.join(out, "distinct", "deck%04d.pptx" % d), "Deck %d" % d, "Text of deck %d" % d,
+                            "Theme of deck %d" % d)
 
 
 if __name__ == "__main__":

@@ -99,6 +99,8 @@ done
 run_case "5,000 small text decks" "$out/many.pptx" new "$out"/many/*.pptx
 # the decks office suites save: each its own master with full text styles, two layouts, a theme
 run_case "5,000 one-slide template decks" "$out/template.pptx" new "$out"/template/*.pptx
+# the same decks, each on a template of its own: nothing of one deck's template is another's
+run_case "5,000 decks, each its own template" "$out/distinct.pptx" new "$out"/distinct/*.pptx
 run_case "500 slides merged with itself" "$out/long2.pptx" new "$out/long.pptx" "$out/again/self-long.pptx"
 five_hundred=$last_merge
 # a slide costs the same in a deck twenty times as long

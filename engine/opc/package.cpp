@@ -88,7 +88,8 @@ std::string Package::read(const PartName& part) const {
         return stored.relationships->to_xml();
     if (stored.xml)
         return write_xml(*stored.xml);
-    return stored.origin->package->read(stored.origin->entry);
+    auto bytes = stored.origin->package->read(stored.origin->entry);
+    return stored.runs ? with_runs(bytes, *stored.runs) : bytes;
 }
 
 std::optional<std::string> Package::content_type(const PartName& part) const {
@@ -119,7 +120,7 @@ const std::filesystem::path& Package::file_of(const PartName& part) const {
 
 std::optional<RawOrigin> Package::origin(const PartName& part) const {
     auto found = parts_.find(part.key());
-    if (found == parts_.end())
+    if (found == parts_.end() || !found->second.as_copied())
         return std::nullopt;
     return found->second.origin;
 }
@@ -172,6 +173,18 @@ void Package::put(const PartName& part, std::string bytes) {
 void Package::put_copy(const PartName& part, RawOrigin origin) {
     note_name(part);
     parts_[part.key()] = Part{origin, nullptr};
+}
+
+void Package::replace_runs(const PartName& part, std::vector<ByteRun> runs) {
+    auto found = parts_.find(part.key());
+    if (found == parts_.end() || !found->second.as_copied()) {
+        put(part, with_runs(read(part), runs));
+        return;
+    }
+    auto origin = found->second.origin;
+    note_name(part);
+    parts_[part.key()] = Part{origin, nullptr, nullptr, nullptr,
+                              std::make_shared<const std::vector<ByteRun>>(std::move(runs))};
 }
 
 void Package::set_content_type(const PartName& part, const std::string& type) {
@@ -304,9 +317,13 @@ std::optional<std::string> Package::mended_xml(const PartName& part, std::string
         clear_unknown_references(xml.document_element(), references);
         mended = write_xml(xml);
     }
-    if (auto fault = xml_fault(mended, &references, listener))
+    if (auto fault = xml_fault(mended, &references, listener)) {
+        // A part changed in a few bytes is blamed on its input, under its name there.
+        const auto& stored = parts_.at(part.key());
+        const auto& named = stored.origin ? stored.origin->entry.name : part;
         throw Error(ErrorKind::damaged, file_of(part),
-                    translate("part %1$s: %2$s", {part.str(), *fault}), part);
+                    translate("part %1$s: %2$s", {named.str(), *fault}), named);
+    }
     return mended;
 }
 
@@ -315,8 +332,8 @@ void Package::write(PackageWriter& writer, const Progress& progress, const PartW
     // set aside to matter.
     std::uint64_t copied = 0;
     for (const auto& name : order_) {
-        if (const auto& origin = parts_.at(name.key()).origin)
-            copied += origin->entry.compressed_size;
+        if (const auto& part = parts_.at(name.key()); part.as_copied())
+            copied += part.origin->entry.compressed_size;
     }
     writer.reserve(copied);
     const auto completed = content_types_.completed_for(order_);
@@ -344,15 +361,15 @@ void Package::write(PackageWriter& writer, const Progress& progress, const PartW
         auto* listener = xml && watch.listener
                              ? watch.listener(name, relationships ? &*relationships : nullptr)
                              : nullptr;
-        if (part.origin) {
+        if (part.as_copied()) {
             writer.add_copy(name, *part.origin->package, part.origin->entry, xml,
                             std::move(relationships), listener);
         } else {
             std::optional<References> references;
             if (relationships)
                 references.emplace(References{schema::rel_ns, *relationships});
-            std::string written = part.xml ? write_xml(*part.xml) : std::string();
-            std::string_view bytes = part.xml ? std::string_view(written) : *part.bytes;
+            std::string written = part.bytes ? std::string() : read(name);
+            std::string_view bytes = part.bytes ? std::string_view(*part.bytes) : written;
             auto mended =
                 references ? mended_xml(name, bytes, *references, listener) : std::nullopt;
             if (listener && !references)

@@ -66,9 +66,7 @@ void index_document(Document& document) {
         auto part = opc::target_part(document.presentation, relationship);
         if (!part || !model.contains(*part))
             continue;
-        if (auto mended = sound_layout_list(model.read(*part), model.relationships(*part),
-                                            document.master_ids))
-            model.put(*part, std::move(*mended));
+        make_layout_list_sound(model, *part, document.master_ids);
         auto identity = family_identity(model, *part, &document.identities);
         Family family{*part, {}};
         for (const auto& layout : layouts_of(model, *part)) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/opc/byte_runs.h"
+#include "engine/opc/package.h"
 #include "engine/opc/relationships.h"
 #include "engine/pml/id_pool.h"
 
@@ -21,8 +23,13 @@ std::vector<unsigned long long> layout_ids(std::string_view master_xml);
 // Makes the master's p:sldLayoutIdLst list each of its layouts once: an entry naming no layout
 // of `relationships`, or one listed before, goes; a layout left unlisted is added. Gives every
 // id that is taken or out of range a fresh one from `pool`, marking all ids used. Returns the
-// rewritten part, or nothing when nothing had to change.
-std::optional<std::string> sound_layout_list(std::string_view master_xml,
-                                             const opc::Relationships& relationships, IdPool& pool);
+// runs of `master_xml` that change (where only ids do, each new id in the place of the old, so
+// that all else stays as written), or nothing when nothing had to change.
+std::optional<std::vector<opc::ByteRun>> sound_layout_list(std::string_view master_xml,
+                                                           const opc::Relationships& relationships,
+                                                           IdPool& pool);
+
+// sound_layout_list() applied to the master `part` of `package`.
+void make_layout_list_sound(opc::Package& package, const opc::PartName& part, IdPool& pool);
 
 } // namespace hapchigi::pml

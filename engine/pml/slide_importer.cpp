@@ -176,9 +176,7 @@ opc::PartName SlideImporter::master(const opc::PartName& part) {
     }
     auto name = copy(part);
     auto& model = destination_.model;
-    if (auto mended =
-            sound_layout_list(model.read(name), model.relationships(name), destination_.master_ids))
-        model.put(name, std::move(*mended));
+    make_layout_list_sound(model, name, destination_.master_ids);
     Family family{name, {}};
     for (const auto& [layout_key, layout_identity] : identity.layouts) {
         if (auto copied = copied_.find(layout_key); copied != copied_.end())

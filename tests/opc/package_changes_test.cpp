@@ -1,5 +1,6 @@
 #include "engine/opc/input_package.h"
 #include "engine/opc/package.h"
+#include "engine/opc/package_writer.h"
 #include "tests/support/deck_builder.h"
 #include "tests/support/tools.h"
 
@@ -80,6 +81,46 @@ TEST(LiveParts, a_copy_of_the_model_changes_apart_from_the_original) {
     EXPECT_EQ(model.read(presentation), xml_before);
     EXPECT_EQ(listed(model.live_relationships(presentation)), relationships_before);
     EXPECT_NE(copy.read(presentation), xml_before);
+}
+
+// A part changed in a few bytes reads and saves with the change, and names its own input, while
+// the model holds only the runs; undo gives back the entry, copied as it is again.
+TEST(LiveParts, runs_replaced_in_a_copied_part_are_read_saved_and_taken_back) {
+    ScratchDir dir;
+    write_deck(dir / "first.pptx", {.slides = {{.text = "F1"}}});
+    write_deck(dir / "a.pptx", {.slides = {{.text = "A1 A2"}}});
+    opc::InputPackage first(std::make_unique<opc::SourcePackage>(dir / "first.pptx"));
+    opc::InputPackage input(std::make_unique<opc::SourcePackage>(dir / "a.pptx"));
+    opc::Package model(first);
+    const opc::PartName slide("/ppt/slides/slide9.xml");
+    model.put_copy(slide, *input.origin(opc::PartName("/ppt/slides/slide1.xml")));
+    auto original = model.read(slide);
+    auto at = original.find("A1 A2");
+    ASSERT_NE(at, std::string::npos);
+
+    auto changes = std::make_optional<opc::PendingChanges>(model);
+    model.replace_runs(slide, {{at, 2, "Bee"}, {at + 3, 2, ""}});
+    EXPECT_FALSE(model.origin(slide));
+    EXPECT_EQ(model.file_of(slide), dir / "a.pptx");
+    auto changed = original;
+    changed.replace(at, 5, "Bee ");
+    EXPECT_EQ(model.read(slide), changed);
+    // Runs of runs: placed in the part as it reads now.
+    model.replace_runs(slide, {{at, 3, "Sea"}});
+    changed.replace(at, 3, "Sea");
+    EXPECT_EQ(model.read(slide), changed);
+    {
+        opc::PackageWriter writer(files::SaveTarget{dir / "out.pptx"});
+        model.write(writer);
+        writer.commit();
+    }
+    opc::SourcePackage output(dir / "out.pptx");
+    ASSERT_TRUE(output.find(slide));
+    EXPECT_EQ(output.read(*output.find(slide)), changed);
+
+    changes.reset();
+    EXPECT_EQ(model.read(slide), original);
+    EXPECT_TRUE(model.origin(slide));
 }
 
 } // namespace

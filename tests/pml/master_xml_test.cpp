@@ -45,6 +45,14 @@ opc::Relationships master_relationships() {
     return relationships;
 }
 
+// The master as sound_layout_list() leaves it.
+std::optional<std::string> rewrite(const std::string& xml, IdPool& pool) {
+    auto runs = sound_layout_list(xml, master_relationships(), pool);
+    if (!runs)
+        return std::nullopt;
+    return opc::with_runs(xml, *runs);
+}
+
 struct Listed {
     std::string relationship;
     std::optional<unsigned long long> id; // none: any fresh id will do
@@ -70,7 +78,7 @@ TEST_P(SoundLayoutList, lists_each_layout_once_under_a_free_id) {
     IdPool pool(schema::first_master_id, schema::last_master_id);
     for (auto id : test.taken)
         pool.use(id);
-    auto rewritten = sound_layout_list(test.xml, master_relationships(), pool);
+    auto rewritten = rewrite(test.xml, pool);
     if (!test.expected) {
         EXPECT_EQ(rewritten, std::nullopt) << *rewritten;
         for (auto id : layout_ids(test.xml))
@@ -154,12 +162,44 @@ INSTANTIATE_TEST_SUITE_P(
                   master(list({entry("4294967296", "rId1"), entry("first", "rId2")})),
                   {},
                   std::vector<Listed>{{"rId1", std::nullopt}, {"rId2", std::nullopt}}},
+        SoundCase{"id_written_with_a_character_reference_is_renewed",
+                  master(list({entry("&#50;147483649", "rId1"), entry("2147483700", "rId2")})),
+                  {first_id + 1},
+                  std::vector<Listed>{{"rId1", std::nullopt}, {"rId2", 2147483700}}},
         SoundCase{"relationships_under_another_prefix",
                   master(list({entry(one, "rId1", "rel"), entry(one, "rId9", "rel")}), "rel"),
                   {},
                   std::vector<Listed>{{"rId1", first_id + 1}, {"rId2", std::nullopt}},
                   "rel"}),
     [](const auto& info) { return info.param.name; });
+
+// A master whose list only needs fresh ids keeps every other byte as written, however the
+// entries are written; nothing that merely looks like an id is touched.
+TEST(MasterXml, fresh_ids_take_the_place_of_the_old_and_nothing_else_changes) {
+    const std::vector<std::string> lists{
+        list({entry("@", "rId1"), entry("2147483700", "rId2")}),
+        list({"<p:sldLayoutId r:id=\"rId1\"\n  id = '@'/>", entry("2147483700", "rId2")}),
+        list({"<p:sldLayoutId xid=\"" + one + "\" r:id=\"rId1\" id=\"@\"></p:sldLayoutId>",
+              entry("2147483700", "rId2")}),
+        "<!-- id=\"" + one + "\" --><![CDATA[id=\"" + one + "\"]]>" +
+            list({entry("@", "rId1"), entry("2147483700", "rId2")}),
+    };
+    for (const auto& written : lists) {
+        IdPool pool(schema::first_master_id, schema::last_master_id);
+        pool.use(first_id + 1); // another master's
+        auto xml = master(written);
+        xml.replace(xml.find('@'), 1, one);
+        auto runs = sound_layout_list(xml, master_relationships(), pool);
+        ASSERT_TRUE(runs) << written;
+        auto rewritten = opc::with_runs(xml, *runs);
+        auto ids = layout_ids(rewritten);
+        ASSERT_EQ(ids.size(), 2u) << rewritten;
+        EXPECT_NE(ids[0], first_id + 1);
+        auto expected = master(written);
+        expected.replace(expected.find('@'), 1, std::to_string(ids[0]));
+        EXPECT_EQ(rewritten, expected);
+    }
+}
 
 TEST(MasterXml, made_layout_list_keeps_the_children_in_schema_order) {
     struct Case {
@@ -178,7 +218,7 @@ TEST(MasterXml, made_layout_list_keeps_the_children_in_schema_order) {
         IdPool pool(schema::first_master_id, schema::last_master_id);
         auto xml = "<p:sldMaster xmlns:p=\"" + std::string(schema::pml_ns) + "\">" + test.children +
                    "</p:sldMaster>";
-        auto rewritten = sound_layout_list(xml, master_relationships(), pool);
+        auto rewritten = rewrite(xml, pool);
         ASSERT_TRUE(rewritten) << test.children;
         EXPECT_EQ(xml_outline(*rewritten), test.outline);
         // The relationships namespace the new entries use is declared.

@@ -267,6 +267,14 @@ std::vector<HostileInput> make_table() {
              slide.replace(slide.find("encoding=\"UTF-8\""), 16, "encoding=\"UTF-16\"");
          }),
          Outcome::refused_on_save},
+        // pugixml reads it; the check of what is saved does not. As a later input, its master is
+        // one the merge changes (its layout ids are the first file's), and still refused.
+        {"master-with-unbound-prefix", "/ppt/slideMasters/slideMaster1.xml: it is not well-formed",
+         deck_with([](auto& entries) {
+             auto& master = entries["ppt/slideMasters/slideMaster1.xml"];
+             master.insert(master.find("<p:cSld"), "<q:unbound/>");
+         }),
+         Outcome::refused_on_save},
         {"bad-crc-picture", "/ppt/media/image1.png: its CRC does not match",
          raw_deck_with([](auto& entries) {
              auto& picture = entry_named(entries, "ppt/media/image1.png");

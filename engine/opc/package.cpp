@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <stdexcept>
 
 namespace hapchigi::opc {
 namespace {
@@ -175,7 +176,10 @@ void Package::put_copy(const PartName& part, RawOrigin origin) {
     parts_[part.key()] = Part{origin, nullptr};
 }
 
-void Package::replace_runs(const PartName& part, std::vector<ByteRun> runs) {
+void Package::renumber(const PartName& part, std::vector<ByteRun> runs) {
+    for (const auto& run : runs)
+        if (run.text.empty() || run.text.find_first_not_of("0123456789") != std::string::npos)
+            throw std::logic_error("a renumbered part is given other than a number");
     auto found = parts_.find(part.key());
     if (found == parts_.end() || !found->second.as_copied()) {
         put(part, with_runs(read(part), runs));
@@ -317,13 +321,9 @@ std::optional<std::string> Package::mended_xml(const PartName& part, std::string
         clear_unknown_references(xml.document_element(), references);
         mended = write_xml(xml);
     }
-    if (auto fault = xml_fault(mended, &references, listener)) {
-        // A part changed in a few bytes is blamed on its input, under its name there.
-        const auto& stored = parts_.at(part.key());
-        const auto& named = stored.origin ? stored.origin->entry.name : part;
+    if (auto fault = xml_fault(mended, &references, listener))
         throw Error(ErrorKind::damaged, file_of(part),
-                    translate("part %1$s: %2$s", {named.str(), *fault}), named);
-    }
+                    translate("part %1$s: %2$s", {part.str(), *fault}), part);
     return mended;
 }
 
@@ -364,6 +364,9 @@ void Package::write(PackageWriter& writer, const Progress& progress, const PartW
         if (part.as_copied()) {
             writer.add_copy(name, *part.origin->package, part.origin->entry, xml,
                             std::move(relationships), listener);
+        } else if (part.runs) {
+            writer.add_renumbered_copy(name, read(name), *part.origin->package, part.origin->entry,
+                                       xml, std::move(relationships), listener);
         } else {
             std::optional<References> references;
             if (relationships)

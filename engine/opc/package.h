@@ -56,10 +56,12 @@ public:
 
     void put(const PartName& part, std::string bytes);
     void put_copy(const PartName& part, RawOrigin origin);
-    // Replaces runs of the part's bytes, each placed in the bytes as they are now. A part still
-    // an input's entry stays one, the runs applied whenever it is read or written: an output of
-    // thousands of parts changed in a few bytes then holds no copy of those parts.
-    void replace_runs(const PartName& part, std::vector<ByteRun> runs);
+    // Puts numbers in place of runs of the part's bytes, each placed in the bytes as they are now
+    // and within the value of an attribute that names no relationship: the part is then as sound
+    // as it was. A part still an input's entry stays one, the numbers put in whenever it is read
+    // or written, and is checked as that entry when saved: an output of thousands of parts
+    // renumbered so holds no copy of their bytes.
+    void renumber(const PartName& part, std::vector<ByteRun> runs);
     void set_content_type(const PartName& part, const std::string& type);
     void set_main_content_type(const PartName& part, std::string type);
     // Writes the part's relationships part, or removes it when there are none. When `written`,
@@ -93,14 +95,14 @@ private:
     friend class PendingChanges;
 
     // One of the five: an entry of an input, fresh bytes, parsed relationships, parsed XML, or
-    // an entry with runs of its bytes replaced. A relationships part may be both an entry and its
+    // an entry renumbered. A relationships part may be both an entry and its
     // parsed form, until the form changes.
     struct Part {
         std::optional<RawOrigin> origin;
         std::shared_ptr<const std::string> bytes;
         std::shared_ptr<Relationships> relationships{};
         std::shared_ptr<pugi::xml_document> xml{};
-        std::shared_ptr<const std::vector<ByteRun>> runs{}; // applied to `origin`
+        std::shared_ptr<const std::vector<ByteRun>> runs{}; // numbers put in `origin`'s bytes
 
         // Still the entry's own bytes, to be copied as they are.
         bool as_copied() const noexcept { return origin && !runs; }

@@ -166,6 +166,25 @@ void PackageWriter::add_bytes(const PartName& name, std::string_view bytes) {
     records_.push_back(std::move(record));
 }
 
+void PackageWriter::add_renumbered_copy(const PartName& name, std::string_view bytes,
+                                        const SourcePackage& source, const Entry& entry, bool xml,
+                                        std::optional<Relationships> relationships,
+                                        XmlListener* listener) {
+    add_bytes(name, bytes);
+    CheckedCopy check{.source = &source,
+                      .entry = &entry,
+                      .xml = xml,
+                      .relationships = std::move(relationships),
+                      .listener = listener};
+    try {
+        check.bytes = read_compressed(source, entry);
+    } catch (const Error&) {
+        copies_.finish();
+        throw;
+    }
+    copies_.add(std::move(check));
+}
+
 void PackageWriter::write_central_header(const Record& record) {
     Fields extra;
     if (record.size >= zip32_limit)

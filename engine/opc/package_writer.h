@@ -46,6 +46,12 @@ public:
     void finish_copies() { copies_.finish(); }
     // Deflates fresh bytes.
     void add_bytes(const PartName& name, std::string_view bytes);
+    // Deflates `bytes`, the entry's own with numbers put in that leave them as sound as they
+    // were (see Package::renumber), and checks the entry as add_copy() does.
+    void add_renumbered_copy(const PartName& name, std::string_view bytes,
+                             const SourcePackage& source, const Entry& entry, bool xml,
+                             std::optional<Relationships> relationships,
+                             XmlListener* listener = nullptr);
     // Sets aside room on the disk for about `bytes` of package before the first entry, which
     // makes writing a large package cheaper; the package is as long as what was added.
     void reserve(std::uint64_t bytes) { output_.reserve(bytes); }

@@ -75,9 +75,9 @@ std::vector<unsigned long long> layout_ids(std::string_view master_xml) {
     return ids;
 }
 
-std::optional<std::vector<opc::ByteRun>> sound_layout_list(std::string_view master_xml,
-                                                           const opc::Relationships& relationships,
-                                                           IdPool& pool) {
+std::optional<LayoutListChange> sound_layout_list(std::string_view master_xml,
+                                                  const opc::Relationships& relationships,
+                                                  IdPool& pool) {
     pugi::xml_document document;
     // Left as it is: the save's check of every part refuses it, naming its file.
     if (!opc::parse_xml(document, master_xml))
@@ -134,15 +134,20 @@ std::optional<std::vector<opc::ByteRun>> sound_layout_list(std::string_view mast
         renumbered.push_back(std::move(*run));
     }
     if (changed)
-        return std::vector<opc::ByteRun>{{0, master_xml.size(), opc::write_xml(document)}};
+        return LayoutListChange{{}, opc::write_xml(document)};
     if (renumbered.empty())
         return std::nullopt;
-    return renumbered;
+    return LayoutListChange{std::move(renumbered), std::nullopt};
 }
 
 void make_layout_list_sound(opc::Package& package, const opc::PartName& part, IdPool& pool) {
-    if (auto runs = sound_layout_list(package.read(part), package.relationships(part), pool))
-        package.replace_runs(part, std::move(*runs));
+    auto change = sound_layout_list(package.read(part), package.relationships(part), pool);
+    if (!change)
+        return;
+    if (change->rewritten)
+        package.put(part, std::move(*change->rewritten));
+    else
+        package.renumber(part, std::move(change->fresh_ids));
 }
 
 } // namespace hapchigi::pml

@@ -83,32 +83,33 @@ TEST(LiveParts, a_copy_of_the_model_changes_apart_from_the_original) {
     EXPECT_NE(copy.read(presentation), xml_before);
 }
 
-// A part changed in a few bytes reads and saves with the change, and names its own input, while
-// the model holds only the runs; undo gives back the entry, copied as it is again.
-TEST(LiveParts, runs_replaced_in_a_copied_part_are_read_saved_and_taken_back) {
+// A renumbered part reads and saves with its new numbers, and names its own input, while the
+// model holds only the numbers; undo gives back the entry, copied as it is again.
+TEST(LiveParts, a_renumbered_part_is_read_saved_and_taken_back) {
     ScratchDir dir;
     write_deck(dir / "first.pptx", {.slides = {{.text = "F1"}}});
-    write_deck(dir / "a.pptx", {.slides = {{.text = "A1 A2"}}});
+    write_deck(dir / "a.pptx", {.slides = {{.text = "11 22"}}});
     opc::InputPackage first(std::make_unique<opc::SourcePackage>(dir / "first.pptx"));
     opc::InputPackage input(std::make_unique<opc::SourcePackage>(dir / "a.pptx"));
     opc::Package model(first);
     const opc::PartName slide("/ppt/slides/slide9.xml");
     model.put_copy(slide, *input.origin(opc::PartName("/ppt/slides/slide1.xml")));
     auto original = model.read(slide);
-    auto at = original.find("A1 A2");
+    auto at = original.find("11 22");
     ASSERT_NE(at, std::string::npos);
 
     auto changes = std::make_optional<opc::PendingChanges>(model);
-    model.replace_runs(slide, {{at, 2, "Bee"}, {at + 3, 2, ""}});
+    model.renumber(slide, {{at, 2, "333"}, {at + 3, 2, "4"}});
     EXPECT_FALSE(model.origin(slide));
     EXPECT_EQ(model.file_of(slide), dir / "a.pptx");
     auto changed = original;
-    changed.replace(at, 5, "Bee ");
+    changed.replace(at, 5, "333 4");
     EXPECT_EQ(model.read(slide), changed);
-    // Runs of runs: placed in the part as it reads now.
-    model.replace_runs(slide, {{at, 3, "Sea"}});
-    changed.replace(at, 3, "Sea");
+    // Placed in the part as it reads now.
+    model.renumber(slide, {{at + 4, 1, "55"}});
+    changed.replace(at + 4, 1, "55");
     EXPECT_EQ(model.read(slide), changed);
+    EXPECT_THROW(model.renumber(slide, {{at, 1, "x"}}), std::logic_error);
     {
         opc::PackageWriter writer(files::SaveTarget{dir / "out.pptx"});
         model.write(writer);

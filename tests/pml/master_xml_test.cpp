@@ -47,10 +47,10 @@ opc::Relationships master_relationships() {
 
 // The master as sound_layout_list() leaves it.
 std::optional<std::string> rewrite(const std::string& xml, IdPool& pool) {
-    auto runs = sound_layout_list(xml, master_relationships(), pool);
-    if (!runs)
+    auto change = sound_layout_list(xml, master_relationships(), pool);
+    if (!change)
         return std::nullopt;
-    return opc::with_runs(xml, *runs);
+    return change->rewritten ? *change->rewritten : opc::with_runs(xml, change->fresh_ids);
 }
 
 struct Listed {
@@ -189,9 +189,10 @@ TEST(MasterXml, fresh_ids_take_the_place_of_the_old_and_nothing_else_changes) {
         pool.use(first_id + 1); // another master's
         auto xml = master(written);
         xml.replace(xml.find('@'), 1, one);
-        auto runs = sound_layout_list(xml, master_relationships(), pool);
-        ASSERT_TRUE(runs) << written;
-        auto rewritten = opc::with_runs(xml, *runs);
+        auto change = sound_layout_list(xml, master_relationships(), pool);
+        ASSERT_TRUE(change) << written;
+        ASSERT_FALSE(change->rewritten) << written;
+        auto rewritten = opc::with_runs(xml, change->fresh_ids);
         auto ids = layout_ids(rewritten);
         ASSERT_EQ(ids.size(), 2u) << rewritten;
         EXPECT_NE(ids[0], first_id + 1);

@@ -23,12 +23,24 @@ std::size_t skipped_text(std::string_view bytes, std::size_t tag) {
     return tag;
 }
 
-// Replaces every attribute value equal to a relationship id by its target's identity. Only
-// quotes inside tags delimit values: text such as "Presenter's name" must not shift them.
-std::string substitute_ids(std::string_view bytes,
-                           const std::unordered_map<std::string, std::string>& tokens) {
-    std::string out;
-    out.reserve(bytes.size());
+// What a part's identity takes from its own bytes: their digest with every attribute value equal
+// to one of its relationship ids taken out, and those ids in the order they stood. It depends on
+// the bytes and the ids alone, not on what the ids point at, so the same bytes under another
+// theme are not digested again. Only quotes inside tags delimit values: text such as
+// "Presenter's name" must not shift them.
+struct Shape {
+    std::string digest;
+    std::vector<std::string> ids;
+};
+
+// Each run of bytes between ids is digested after its length, which keeps the runs apart
+// whatever bytes they hold.
+Shape shape_of(std::string_view bytes, const std::unordered_map<std::string, std::string>& tokens) {
+    Digest digest;
+    std::vector<std::string> ids;
+    auto add_run = [&](std::string_view run) {
+        digest.add(std::to_string(run.size())).add(":").add(run);
+    };
     std::size_t copied = 0;
     std::size_t at = 0;
     while ((at = bytes.find('<', at)) != std::string_view::npos) {
@@ -47,17 +59,38 @@ std::string substitute_ids(std::string_view bytes,
                 at = bytes.size();
                 break;
             }
-            auto token = tokens.find(std::string(bytes.substr(next + 1, close - next - 1)));
-            if (token != tokens.end()) {
-                out.append(bytes.substr(copied, next + 1 - copied));
-                out += token->second;
+            auto id = tokens.find(std::string(bytes.substr(next + 1, close - next - 1)));
+            if (id != tokens.end()) {
+                add_run(bytes.substr(copied, next + 1 - copied));
+                ids.push_back(id->first);
                 copied = close;
             }
             at = close + 1;
         }
     }
-    out.append(bytes.substr(copied));
+    add_run(bytes.substr(copied));
+    return {digest.hex(), std::move(ids)};
+}
+
+// A shape kept in an IdentityCache: its digest, then each id after a NUL, which no id holds.
+std::string packed(const Shape& shape) {
+    auto out = shape.digest;
+    for (const auto& id : shape.ids)
+        out += '\0' + id;
     return out;
+}
+
+Shape unpacked(std::string_view text) {
+    Shape shape;
+    auto end = text.find('\0');
+    shape.digest = text.substr(0, end);
+    while (end != std::string_view::npos) {
+        auto start = end + 1;
+        end = text.find('\0', start);
+        shape.ids.emplace_back(
+            text.substr(start, end == std::string_view::npos ? end : end - start));
+    }
+    return shape;
 }
 
 std::string cache_key(const std::string& context, const opc::Entry& entry) {
@@ -103,8 +136,12 @@ public:
         path_.pop_back();
         std::sort(edges.begin(), edges.end());
         return digest(part, type, tokens, [&] {
+            auto shape = shape_of_part(part, type, tokens);
             Digest digest;
-            digest.add(type).add("\n").add(substitute_ids(package_.read(part), tokens));
+            digest.add(type).add("\n").add(shape.digest);
+            for (const auto& id : shape.ids)
+                digest.add("\n").add(tokens.at(id));
+            digest.add("\n");
             for (const auto& edge : edges)
                 digest.add("\n").add(edge);
             return digest.hex();
@@ -112,6 +149,25 @@ public:
     }
 
 private:
+    Shape shape_of_part(const opc::PartName& part, const std::string& type,
+                        const std::unordered_map<std::string, std::string>& tokens) {
+        auto origin = cache_ ? package_.origin(part) : std::nullopt;
+        if (!origin)
+            return shape_of(package_.read(part), tokens);
+        std::vector<std::string> ids;
+        for (const auto& [id, token] : tokens)
+            ids.push_back(id);
+        std::sort(ids.begin(), ids.end());
+        std::string context = "shape\n" + type;
+        for (const auto& id : ids)
+            context += '\n' + id;
+        if (auto known = cache_->find(context, *origin))
+            return unpacked(*known);
+        auto shape = shape_of(package_.read(part), tokens);
+        cache_->add(context, *origin, packed(shape));
+        return shape;
+    }
+
     // The digest of `part` as `work_out` gives it, unless the cache knows it already.
     template <typename WorkOut>
     std::string digest(const opc::PartName& part, const std::string& type,

@@ -89,7 +89,7 @@ struct PackageWriter::Compressor {
 
 PackageWriter::PackageWriter(const files::SaveTarget& target,
                              std::optional<files::FileStamp> own_file)
-    : output_(target, own_file), file_(output_.stream()),
+    : output_(target, own_file), file_(output_.stream()), written_at_(dos_time_now()),
       copies_(::fileno(file_), [this](const std::string& what) { fail(what); }) {}
 
 PackageWriter::~PackageWriter() = default;
@@ -107,11 +107,7 @@ void PackageWriter::write(std::string_view bytes) {
 void PackageWriter::write_local_header(const Record& record) {
     bool large = record.size >= zip32_limit || record.compressed_size >= zip32_limit;
     Fields header;
-    header.u32(0x04034b50)
-        .u16(large ? 45 : 20)
-        .u16(utf8_names)
-        .u16(record.method)
-        .u32(dos_time_now());
+    header.u32(0x04034b50).u16(large ? 45 : 20).u16(utf8_names).u16(record.method).u32(written_at_);
     header.u32(record.crc).u32(clamp32(record.compressed_size)).u32(clamp32(record.size));
     header.u16(record.name.size()).u16(large ? 20 : 0).text(record.name);
     if (large)
@@ -196,7 +192,7 @@ void PackageWriter::write_central_header(const Record& record) {
     bool large = !extra.bytes().empty();
     Fields header;
     header.u32(0x02014b50).u16((3 << 8) | 45).u16(large ? 45 : 20).u16(utf8_names);
-    header.u16(record.method).u32(dos_time_now()).u32(record.crc);
+    header.u16(record.method).u32(written_at_).u32(record.crc);
     header.u32(clamp32(record.compressed_size)).u32(clamp32(record.size));
     header.u16(record.name.size()).u16(large ? extra.bytes().size() + 4 : 0).u16(0);
     header.u16(0).u16(0).u32(0100644u << 16).u32(clamp32(record.offset)).text(record.name);

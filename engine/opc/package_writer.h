@@ -78,6 +78,9 @@ private:
 
     files::OutputFile output_;
     std::FILE* file_;
+    // Every entry is stamped with the time the save began: the local time, looked up for each
+    // of a long presentation's thousands of headers, cost more than writing them.
+    std::uint32_t written_at_;
     std::uint64_t offset_ = 0;
     std::vector<Record> records_;
     std::unique_ptr<Compressor> compressor_;

@@ -93,8 +93,10 @@ Shape unpacked(std::string_view text) {
     return shape;
 }
 
+// The context by its digest: it names every relationship and the identity of its target, a few
+// hundred bytes that thousands of masters would otherwise each keep.
 std::string cache_key(const std::string& context, const opc::Entry& entry) {
-    return context + '\0' + opc::header_key(entry);
+    return digest_of(context) + '\0' + opc::header_key(entry);
 }
 
 class IdentityWalk {

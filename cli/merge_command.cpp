@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <optional>
 #include <unistd.h>
 
@@ -115,8 +116,13 @@ pml::SaveReport merge(const MergeRequest& request, const std::optional<files::Sa
     std::ranges::transform(inputs, std::back_inserter(files), &Input::file);
     // Every legacy input in one LibreOffice start, which costs more than converting a file.
     pml::ConvertedInputs converted(files);
-    // One save at the end: an input that turns out to be bad leaves no output behind.
-    pml::DecksAhead ahead({files.begin() + 1, files.end()}, &converted);
+    // One save at the end: an input that turns out to be bad leaves no output behind. The
+    // names go to the thread ahead rather than being copied: of thousands of files, each copy
+    // of their names would be held to the end.
+    pml::DecksAhead ahead(
+        {std::make_move_iterator(files.begin() + 1), std::make_move_iterator(files.end())},
+        &converted);
+    files = {};
     const pml::InsertOptions options{.slides = std::nullopt,
                                      .destination_theme = request.destination_theme,
                                      .converted = &converted,

@@ -55,18 +55,30 @@ std::optional<Relationships> Relationships::parse(std::string_view xml) {
     return out;
 }
 
+// Written straight into the part's text rather than through a document: the presentation's
+// own relationships list every slide, and a tree of them cost a merge of thousands of decks
+// several megabytes at the peak of its save. The bytes are those pugixml writes.
 std::string Relationships::to_xml() const {
-    pugi::xml_document document;
-    auto root = start_document(document, "Relationships", schema::package_relationships_ns.data());
+    std::string out =
+        R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Relationships xmlns=")";
+    out += schema::package_relationships_ns;
+    if (items_.empty())
+        return out += "\"/>";
+    std::size_t size = out.size();
+    for (const auto& item : items_)
+        size += item.id.size() + item.type.size() + item.target.size() + 80;
+    out.reserve(size);
+    out += "\">";
     for (const auto& item : items_) {
-        auto node = root.append_child("Relationship");
-        node.append_attribute("Id") = item.id.c_str();
-        node.append_attribute("Type") = item.type.c_str();
-        node.append_attribute("Target") = item.target.c_str();
-        if (item.external)
-            node.append_attribute("TargetMode") = "External";
+        out += "<Relationship Id=\"";
+        append_escaped_attribute(out, item.id);
+        out += "\" Type=\"";
+        append_escaped_attribute(out, item.type);
+        out += "\" Target=\"";
+        append_escaped_attribute(out, item.target);
+        out += item.external ? "\" TargetMode=\"External\"/>" : "\"/>";
     }
-    return write_xml(document);
+    return out += "</Relationships>";
 }
 
 // Ids are mostly "rIdN" handed out in order, so that rIdN sits at or near position N - 1: a

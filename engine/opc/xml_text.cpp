@@ -181,4 +181,29 @@ std::string write_xml(const pugi::xml_document& document) {
     return std::move(out).str();
 }
 
+void append_escaped_attribute(std::string& out, std::string_view value) {
+    for (char c : value) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 32) {
+                out += "&#";
+                out += static_cast<char>('0' + c / 10);
+                out += static_cast<char>('0' + c % 10);
+                out += ';';
+            } else {
+                out += c;
+            }
+        }
+    }
+}
+
 } // namespace hapchigi::opc

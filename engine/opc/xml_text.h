@@ -74,4 +74,7 @@ pugi::xml_node start_document(pugi::xml_document& document, const char* root, co
 // Writes a document back without reformatting it.
 std::string write_xml(const pugi::xml_document& document);
 
+// Appends `value` to `out` as write_xml() writes an attribute's value between double quotes.
+void append_escaped_attribute(std::string& out, std::string_view value);
+
 } // namespace hapchigi::opc

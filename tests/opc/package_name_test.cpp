@@ -1,6 +1,8 @@
 #include "engine/opc/content_types.h"
 #include "engine/opc/package_name.h"
 #include "engine/opc/relationships.h"
+#include "engine/opc/schema.h"
+#include "engine/opc/xml_text.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +130,35 @@ TEST(Relationships, round_trip_and_new_ids_do_not_collide) {
         "<Relationships><Relationship Id=\"a\"/><Relationship Id=\"a\"/></Relationships>"));
     again->add_with_id({"rId20", "t/image", "../media/b.png", false});
     EXPECT_EQ(again->add("t/slide", "slide3.xml"), "rId21");
+}
+
+// The part's text is written by hand for memory's sake; it must stay what the XML library writes.
+TEST(Relationships, are_written_as_the_xml_library_writes_them) {
+    const std::vector<std::vector<Relationship>> lists{
+        {},
+        {{"rId1", "t/slide", "slides/slide1.xml", false},
+         {"rId2", "t/hyperlink", "https://x.org/?a=1&b=2<3>\"q\"'s'", true}},
+        {{"r&<\"", "t\tab\nline\rreturn\x01\x1f", "../media/발표 사진.png", false}},
+    };
+    for (const auto& items : lists) {
+        Relationships relationships;
+        pugi::xml_document document;
+        auto root =
+            start_document(document, "Relationships", schema::package_relationships_ns.data());
+        for (const auto& item : items) {
+            relationships.add_with_id(item);
+            auto node = root.append_child("Relationship");
+            node.append_attribute("Id") = item.id.c_str();
+            node.append_attribute("Type") = item.type.c_str();
+            node.append_attribute("Target") = item.target.c_str();
+            if (item.external)
+                node.append_attribute("TargetMode") = "External";
+        }
+        EXPECT_EQ(relationships.to_xml(), write_xml(document));
+        auto again = Relationships::parse(relationships.to_xml());
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->items(), items);
+    }
 }
 
 std::vector<std::string> numbered_ids(const std::string& stem, int count, bool backwards) {

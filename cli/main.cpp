@@ -49,17 +49,19 @@ int main(int argc, char** argv) {
         } else if (std::holds_alternative<VersionRequest>(request)) {
             print("hapchigi-merge " HAPCHIGI_VERSION "\n");
         } else {
-            auto merge = std::get<MergeRequest>(request);
+            auto merge = std::get<MergeRequest>(std::move(request));
             merge.inputs = with_folders_opened(merge.inputs);
-            auto report = run_merge(merge);
+            const auto first = merge.inputs.front().file;
+            const auto output = merge.output;
+            auto report = run_merge(std::move(merge));
             for (const auto& note : report.notes)
                 std::cerr << "hapchigi-merge: " << hapchigi::pml::printable(note) << "\n";
             if (report.macros_removed)
                 std::cerr << "hapchigi-merge: "
-                          << hapchigi::pml::printable(translate(
-                                 "%1$s: its macros were left out, as %2$s is not "
-                                 "macro-enabled (.pptm, .potm, .ppsm keep them)",
-                                 {merge.inputs.front().file.string(), merge.output.string()}))
+                          << hapchigi::pml::printable(
+                                 translate("%1$s: its macros were left out, as %2$s is not "
+                                           "macro-enabled (.pptm, .potm, .ppsm keep them)",
+                                           {first.string(), output.string()}))
                           << "\n";
         }
         return 0;

@@ -107,11 +107,11 @@ files::SaveTarget save_target(const MergeRequest& request) {
     return target;
 }
 
-pml::SaveReport merge(const MergeRequest& request, const std::optional<files::SaveTarget>& target) {
-    std::vector<Input> inputs;
+pml::SaveReport merge(MergeRequest& request, const std::optional<files::SaveTarget>& target) {
+    auto& inputs = request.inputs;
     std::optional<files::SpooledInput> spooled;
-    for (const auto& input : request.inputs)
-        inputs.push_back({readable(input, spooled), input.slides});
+    for (auto& input : inputs)
+        input.file = readable(input, spooled);
     std::vector<std::filesystem::path> files;
     std::ranges::transform(inputs, std::back_inserter(files), &Input::file);
     // Every legacy input in one LibreOffice start, which costs more than converting a file.
@@ -135,14 +135,17 @@ pml::SaveReport merge(const MergeRequest& request, const std::optional<files::Sa
         append(presentation, first, options);
     for (std::size_t i = 1; i < inputs.size(); ++i)
         append(presentation, inputs[i], options);
+    // The save needs none of the names given: thousands of them would be held through it.
+    std::vector<Input>().swap(inputs);
     return target ? presentation.save_as(*target) : send_to_standard_output(presentation);
 }
 
 } // namespace
 
-pml::SaveReport run_merge(const MergeRequest& request) {
+pml::SaveReport run_merge(MergeRequest request) {
     auto is_standard_input = [](const Input& input) { return input.file == standard_stream; };
-    if (std::ranges::count_if(request.inputs, is_standard_input) > 1)
+    const auto standard_inputs = std::ranges::count_if(request.inputs, is_standard_input);
+    if (standard_inputs > 1)
         throw pml::Error(pml::ErrorKind::request, standard_stream,
                          pml::translate("standard input can be read only once"));
     std::optional<files::SaveTarget> target;
@@ -151,8 +154,7 @@ pml::SaveReport run_merge(const MergeRequest& request) {
     try {
         return merge(request, target);
     } catch (const pml::Error& error) {
-        if (error.file() != standard_input ||
-            std::ranges::none_of(request.inputs, is_standard_input))
+        if (error.file() != standard_input || standard_inputs == 0)
             throw;
         throw error.as_named(standard_stream);
     }

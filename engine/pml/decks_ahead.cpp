@@ -65,6 +65,9 @@ std::unique_ptr<SourceDeck> DecksAhead::take(const std::filesystem::path& file) 
         opened_.pop_front();
     }
     changed_.notify_all();
+    // Opened: the thread ahead is done with its name, which thousands of inputs would
+    // otherwise hold to the end of the save.
+    files_[next_ - 1] = std::filesystem::path();
     if (opened.failure)
         std::rethrow_exception(opened.failure);
     return std::move(opened.deck);

@@ -104,12 +104,25 @@ void PackageWriter::write(std::string_view bytes) {
     offset_ += bytes.size();
 }
 
+PackageWriter::Record PackageWriter::start_record(const PartName& name) {
+    auto entry = name.entry();
+    Record record{.name_at = names_.size(),
+                  .name_size = static_cast<std::uint32_t>(entry.size()),
+                  .offset = offset_};
+    names_ += entry;
+    return record;
+}
+
+std::string_view PackageWriter::name_of(const Record& record) const {
+    return std::string_view(names_).substr(record.name_at, record.name_size);
+}
+
 void PackageWriter::write_local_header(const Record& record) {
     bool large = record.size >= zip32_limit || record.compressed_size >= zip32_limit;
     Fields header;
     header.u32(0x04034b50).u16(large ? 45 : 20).u16(utf8_names).u16(record.method).u32(written_at_);
     header.u32(record.crc).u32(clamp32(record.compressed_size)).u32(clamp32(record.size));
-    header.u16(record.name.size()).u16(large ? 20 : 0).text(record.name);
+    header.u16(record.name_size).u16(large ? 20 : 0).text(name_of(record));
     if (large)
         header.u16(1).u16(16).u64(record.size).u64(record.compressed_size);
     write(header.bytes());
@@ -118,9 +131,11 @@ void PackageWriter::write_local_header(const Record& record) {
 void PackageWriter::add_copy(const PartName& name, const SourcePackage& source, const Entry& entry,
                              bool xml, std::optional<Relationships> relationships,
                              XmlListener* listener) {
-    Record record{name.entry(), static_cast<std::uint16_t>(entry.method),
-                  entry.crc,    entry.compressed_size,
-                  entry.size,   offset_};
+    auto record = start_record(name);
+    record.method = static_cast<std::uint16_t>(entry.method);
+    record.crc = entry.crc;
+    record.compressed_size = entry.compressed_size;
+    record.size = entry.size;
     write_local_header(record);
     CheckedCopy copy{.source = &source,
                      .entry = &entry,
@@ -156,7 +171,11 @@ void PackageWriter::add_bytes(const PartName& name, std::string_view bytes) {
         fail(translate("cannot compress %1$s", {name.str()}));
     packed.resize(size);
     auto crc = libdeflate_crc32(0, bytes.data(), bytes.size());
-    Record record{name.entry(), deflated, crc, packed.size(), bytes.size(), offset_};
+    auto record = start_record(name);
+    record.method = deflated;
+    record.crc = crc;
+    record.compressed_size = packed.size();
+    record.size = bytes.size();
     write_local_header(record);
     write(packed);
     records_.push_back(std::move(record));
@@ -194,8 +213,8 @@ void PackageWriter::write_central_header(const Record& record) {
     header.u32(0x02014b50).u16((3 << 8) | 45).u16(large ? 45 : 20).u16(utf8_names);
     header.u16(record.method).u32(written_at_).u32(record.crc);
     header.u32(clamp32(record.compressed_size)).u32(clamp32(record.size));
-    header.u16(record.name.size()).u16(large ? extra.bytes().size() + 4 : 0).u16(0);
-    header.u16(0).u16(0).u32(0100644u << 16).u32(clamp32(record.offset)).text(record.name);
+    header.u16(record.name_size).u16(large ? extra.bytes().size() + 4 : 0).u16(0);
+    header.u16(0).u16(0).u32(0100644u << 16).u32(clamp32(record.offset)).text(name_of(record));
     if (large)
         header.u16(1).u16(extra.bytes().size()).text(extra.bytes());
     write(header.bytes());

@@ -59,14 +59,21 @@ public:
     files::FileStamp commit();
 
 private:
+    // What the central directory says of an entry. Its name is kept in names_: a
+    // presentation of thousands of slides has tens of thousands of entries, each name of which
+    // would otherwise be a block of its own, held to the end of the save.
     struct Record {
-        std::string name;
+        std::uint64_t name_at = 0;
+        std::uint32_t name_size = 0;
         std::uint16_t method = 0;
         std::uint32_t crc = 0;
         std::uint64_t compressed_size = 0;
         std::uint64_t size = 0;
         std::uint64_t offset = 0;
     };
+    // A record of the entry `name`, starting here, its name kept.
+    Record start_record(const PartName& name);
+    std::string_view name_of(const Record& record) const;
     struct Compressor;
     void write_local_header(const Record& record);
     void write_central_header(const Record& record);
@@ -83,6 +90,7 @@ private:
     std::uint32_t written_at_;
     std::uint64_t offset_ = 0;
     std::vector<Record> records_;
+    std::string names_; // of every record, one after another
     std::unique_ptr<Compressor> compressor_;
     // Last: stopped before the output they write to is closed.
     CopyWorkers copies_;

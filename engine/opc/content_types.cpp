@@ -32,20 +32,14 @@ std::optional<ContentTypes> ContentTypes::parse(std::string_view xml) {
 }
 
 std::string ContentTypes::to_xml() const {
-    pugi::xml_document document;
-    auto root = start_document(document, "Types", schema::content_types_ns.data());
-    for (const auto& [key, entry] : defaults_) {
-        auto node = root.append_child("Default");
-        node.append_attribute("Extension") = entry.first.c_str();
-        node.append_attribute("ContentType") = entry.second.c_str();
-    }
+    ListXmlWriter out("Types", schema::content_types_ns);
+    for (const auto& [key, entry] : defaults_)
+        out.element("Default", {{"Extension", entry.first}, {"ContentType", entry.second}});
     for (const auto& [key, entry] : overrides_) {
-        auto node = root.append_child("Override");
-        node.append_attribute("PartName") =
-            PartName::root().relative_target(entry.first).insert(0, "/").c_str();
-        node.append_attribute("ContentType") = entry.second.c_str();
+        auto name = PartName::root().relative_target(entry.first).insert(0, "/");
+        out.element("Override", {{"PartName", name}, {"ContentType", entry.second}});
     }
-    return write_xml(document);
+    return std::move(out).finish();
 }
 
 std::optional<std::string> ContentTypes::of(const PartName& part) const {

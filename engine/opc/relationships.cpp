@@ -55,30 +55,19 @@ std::optional<Relationships> Relationships::parse(std::string_view xml) {
     return out;
 }
 
-// Written straight into the part's text rather than through a document: the presentation's
-// own relationships list every slide, and a tree of them cost a merge of thousands of decks
-// several megabytes at the peak of its save. The bytes are those pugixml writes.
 std::string Relationships::to_xml() const {
-    std::string out =
-        R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Relationships xmlns=")";
-    out += schema::package_relationships_ns;
-    if (items_.empty())
-        return out += "\"/>";
-    std::size_t size = out.size();
-    for (const auto& item : items_)
-        size += item.id.size() + item.type.size() + item.target.size() + 80;
-    out.reserve(size);
-    out += "\">";
+    ListXmlWriter out("Relationships", schema::package_relationships_ns);
     for (const auto& item : items_) {
-        out += "<Relationship Id=\"";
-        append_escaped_attribute(out, item.id);
-        out += "\" Type=\"";
-        append_escaped_attribute(out, item.type);
-        out += "\" Target=\"";
-        append_escaped_attribute(out, item.target);
-        out += item.external ? "\" TargetMode=\"External\"/>" : "\"/>";
+        if (item.external)
+            out.element("Relationship", {{"Id", item.id},
+                                         {"Type", item.type},
+                                         {"Target", item.target},
+                                         {"TargetMode", "External"}});
+        else
+            out.element("Relationship",
+                        {{"Id", item.id}, {"Type", item.type}, {"Target", item.target}});
     }
-    return out += "</Relationships>";
+    return std::move(out).finish();
 }
 
 // Ids are mostly "rIdN" handed out in order, so that rIdN sits at or near position N - 1: a

@@ -176,8 +176,10 @@ public:
     const std::vector<unsigned char>* whole() const { return tail_start_ == 0 ? tail() : nullptr; }
     // Reads the whole file, when it can, in place of its tail.
     void hold_whole() {
+        if (tail_.empty())
+            return;
         std::vector<unsigned char> all(static_cast<std::size_t>(file_size_));
-        if (tail_.empty() || !read_at(fd_, 0, all.data(), all.size()))
+        if (!read_at(fd_, 0, all.data(), all.size()))
             return;
         tail_ = std::move(all);
         tail_start_ = 0;

@@ -181,6 +181,9 @@ std::string write_xml(const pugi::xml_document& document) {
     return std::move(out).str();
 }
 
+namespace {
+
+// As pugixml escapes an attribute's value between double quotes.
 void append_escaped_attribute(std::string& out, std::string_view value) {
     for (char c : value) {
         switch (c) {
@@ -204,6 +207,41 @@ void append_escaped_attribute(std::string& out, std::string_view value) {
             }
         }
     }
+}
+
+} // namespace
+
+ListXmlWriter::ListXmlWriter(std::string_view root, std::string_view ns) : root_(root) {
+    out_ = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><)";
+    out_ += root;
+    out_ += R"( xmlns=")";
+    append_escaped_attribute(out_, ns);
+    out_ += '"';
+}
+
+void ListXmlWriter::element(std::string_view name, std::initializer_list<Attribute> attributes) {
+    if (empty_)
+        out_ += '>';
+    empty_ = false;
+    out_ += '<';
+    out_ += name;
+    for (const auto& [attribute, value] : attributes) {
+        out_ += ' ';
+        out_ += attribute;
+        out_ += "=\"";
+        append_escaped_attribute(out_, value);
+        out_ += '"';
+    }
+    out_ += "/>";
+}
+
+std::string ListXmlWriter::finish() && {
+    if (empty_)
+        return std::move(out_) += "/>";
+    out_ += "</";
+    out_ += root_;
+    out_ += '>';
+    return std::move(out_);
 }
 
 } // namespace hapchigi::opc

@@ -2,10 +2,12 @@
 
 #include <pugixml.hpp>
 
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace hapchigi::opc {
 
@@ -74,7 +76,23 @@ pugi::xml_node start_document(pugi::xml_document& document, const char* root, co
 // Writes a document back without reformatting it.
 std::string write_xml(const pugi::xml_document& document);
 
-// Appends `value` to `out` as write_xml() writes an attribute's value between double quotes.
-void append_escaped_attribute(std::string& out, std::string_view value);
+// Writes a document of one root and a flat list of elements with attributes, the bytes
+// write_xml() would write for it, straight into its text: a package's content types and the
+// presentation's relationships list every slide, and a tree of thousands of them cost a merge
+// megabytes at the peak of its save.
+class ListXmlWriter {
+public:
+    using Attribute = std::pair<std::string_view, std::string_view>;
+
+    // The declaration start_document() writes, and the root with its namespace.
+    ListXmlWriter(std::string_view root, std::string_view ns);
+    void element(std::string_view name, std::initializer_list<Attribute> attributes);
+    std::string finish() &&;
+
+private:
+    std::string root_;
+    std::string out_;
+    bool empty_ = true;
+};
 
 } // namespace hapchigi::opc

@@ -32,7 +32,13 @@ std::optional<ContentTypes> ContentTypes::parse(std::string_view xml) {
 }
 
 std::string ContentTypes::to_xml() const {
-    ListXmlWriter out("Types", schema::content_types_ns);
+    std::size_t values = 0;
+    for (const auto& [key, entry] : defaults_)
+        values += entry.first.size() + entry.second.size();
+    for (const auto& [key, entry] : overrides_)
+        values += entry.first.str().size() + entry.second.size();
+    ListXmlWriter out("Types", schema::content_types_ns, defaults_.size() + overrides_.size(),
+                      values);
     for (const auto& [key, entry] : defaults_)
         out.element("Default", {{"Extension", entry.first}, {"ContentType", entry.second}});
     for (const auto& [key, entry] : overrides_) {

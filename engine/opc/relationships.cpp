@@ -56,7 +56,10 @@ std::optional<Relationships> Relationships::parse(std::string_view xml) {
 }
 
 std::string Relationships::to_xml() const {
-    ListXmlWriter out("Relationships", schema::package_relationships_ns);
+    std::size_t values = 0;
+    for (const auto& item : items_)
+        values += item.id.size() + item.type.size() + item.target.size();
+    ListXmlWriter out("Relationships", schema::package_relationships_ns, items_.size(), values);
     for (const auto& item : items_) {
         if (item.external)
             out.element("Relationship", {{"Id", item.id},

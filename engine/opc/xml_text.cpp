@@ -211,7 +211,12 @@ void append_escaped_attribute(std::string& out, std::string_view value) {
 
 } // namespace
 
-ListXmlWriter::ListXmlWriter(std::string_view root, std::string_view ns) : root_(root) {
+ListXmlWriter::ListXmlWriter(std::string_view root, std::string_view ns, std::size_t elements,
+                             std::size_t attribute_bytes)
+    : root_(root) {
+    // Markup of an element of a few attributes, and a little for values that are escaped.
+    constexpr std::size_t per_element = 64;
+    out_.reserve(128 + elements * per_element + attribute_bytes);
     out_ = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><)";
     out_ += root;
     out_ += R"( xmlns=")";

@@ -84,8 +84,11 @@ class ListXmlWriter {
 public:
     using Attribute = std::pair<std::string_view, std::string_view>;
 
-    // The declaration start_document() writes, and the root with its namespace.
-    ListXmlWriter(std::string_view root, std::string_view ns);
+    // The declaration start_document() writes, and the root with its namespace. The text is
+    // given room for `attribute_bytes` of values at once: grown step by step to megabytes, it
+    // left the allocator's heap holding more than the text.
+    ListXmlWriter(std::string_view root, std::string_view ns, std::size_t elements,
+                  std::size_t attribute_bytes);
     void element(std::string_view name, std::initializer_list<Attribute> attributes);
     std::string finish() &&;
 

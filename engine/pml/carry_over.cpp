@@ -8,20 +8,22 @@
 
 namespace hapchigi::pml {
 
-// Each imported slide is read once for all that looks into it, as the source's presentation
-// part was when its outline was: reading a small part costs more than scanning it.
+// Each imported slide's text is scanned once for all that looks into it, as the source's
+// presentation part was read once for its outline: reading a small part costs more than
+// scanning it.
 void carry_over_references(Document& destination, const opc::PendingChanges& insertion,
                            const SourceDeck& source, const opc::PartName& source_presentation,
                            const pugi::xml_document& presentation_xml,
+                           const std::vector<opc::PartName>& source_slides,
                            const std::vector<opc::PartName>& slides) {
-    std::vector<std::string> slide_xml;
-    slide_xml.reserve(slides.size());
-    for (const auto& slide : slides)
-        slide_xml.push_back(destination.model.read(slide));
+    std::vector<const SlideScan*> scans;
+    scans.reserve(source_slides.size());
+    for (const auto& slide : source_slides)
+        scans.push_back(&source.scan(slide));
     merge_modern_comment_authors(destination, source, source_presentation, slides);
-    merge_table_styles(destination, source, source_presentation, slide_xml);
+    merge_table_styles(destination, source, source_presentation, scans);
     merge_embedded_fonts(destination, source, source_presentation, presentation_xml, slides);
-    drop_custom_show_actions(destination, slides, slide_xml);
+    drop_custom_show_actions(destination, slides, scans);
     fit_imported_parts(destination, insertion, presentation_xml);
 }
 

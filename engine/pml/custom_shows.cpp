@@ -6,8 +6,6 @@
 namespace hapchigi::pml {
 namespace {
 
-constexpr std::string_view custom_show_action = "ppaction://customshow";
-
 bool remove_actions(pugi::xml_node node) {
     bool removed = false;
     for (auto child = node.first_child(); child;) {
@@ -26,12 +24,12 @@ bool remove_actions(pugi::xml_node node) {
 } // namespace
 
 void drop_custom_show_actions(Document& destination, const std::vector<opc::PartName>& slides,
-                              const std::vector<std::string>& slide_xml) {
+                              const std::vector<const SlideScan*>& scans) {
     for (std::size_t i = 0; i < slides.size(); ++i) {
-        if (slide_xml[i].find(custom_show_action) == std::string::npos)
+        if (!scans[i]->starts_custom_show)
             continue;
         pugi::xml_document document;
-        if (!opc::parse_xml(document, slide_xml[i]))
+        if (!opc::parse_xml(document, destination.model.read(slides[i])))
             continue;
         if (remove_actions(document))
             destination.model.put(slides[i], opc::write_xml(document));

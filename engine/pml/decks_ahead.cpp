@@ -40,8 +40,10 @@ void DecksAhead::run() {
         try {
             // A pipe is read to its end when it is opened: left to its turn, so that a merge
             // failing before then does not wait for whatever writes into it.
-            if ((converted_ && converted_->inspected_package(file)) || !files::is_stream(file))
+            if ((converted_ && converted_->inspected_package(file)) || !files::is_stream(file)) {
                 opened.deck = open_deck(file, converted_);
+                opened.deck->read_ahead(file);
+            }
         } catch (...) {
             opened.failure = std::current_exception();
         }

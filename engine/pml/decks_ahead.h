@@ -27,9 +27,9 @@ public:
     DecksAhead& operator=(const DecksAhead&) = delete;
     ~DecksAhead();
 
-    // The deck of the next file in the list, as open_deck() opens it, or the error open_deck()
-    // threw; none when `file` is not the next file, or is a pipe, which the caller then opens
-    // itself.
+    // The deck of the next file in the list, as open_deck() opens it, its outline read and its
+    // slides scanned (see SourceDeck::read_ahead), or the error open_deck() threw; none when
+    // `file` is not the next file, or is a pipe, which the caller then opens itself.
     std::unique_ptr<SourceDeck> take(const std::filesystem::path& file);
     // A deck from take() whose insertion is done, to be freed on the thread that opened it:
     // freed elsewhere, each of its many small blocks would take that thread's allocator lock

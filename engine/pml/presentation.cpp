@@ -160,7 +160,7 @@ ImportResult import_slides(Document& document, const opc::PendingChanges& change
     index_document(document);
     auto imported = SlideImporter(document, incoming.deck).import(incoming.slides, progress);
     carry_over_references(document, changes, incoming.deck, incoming.presentation,
-                          incoming.presentation_xml, imported.slides);
+                          incoming.presentation_xml, incoming.slides, imported.slides);
     return imported;
 }
 
@@ -309,7 +309,7 @@ void Presentation::insert_from_file(const std::filesystem::path& file, long long
     if (!deck)
         deck = open_deck(file, options.converted);
     try {
-        auto outline = read_outline(*deck, file);
+        const auto& outline = deck->outline(file);
         auto slides = selected_slides(outline, options, file);
         Incoming incoming{*deck, outline.presentation, *outline.presentation_xml, slides};
         PendingInsertion pending(current);

@@ -70,6 +70,25 @@ bool SourceDeck::unreadable_custom_data(const opc::Relationship& relationship,
     return true;
 }
 
+const Outline& SourceDeck::outline(const std::filesystem::path& file) const {
+    if (!outline_)
+        outline_ = read_outline(*this, file);
+    return *outline_;
+}
+
+const SlideScan& SourceDeck::scan(const opc::PartName& slide) const {
+    auto found = scans_.find(slide.key());
+    if (found == scans_.end())
+        found = scans_.emplace(slide.key(), scan_slide(read(slide))).first;
+    return found->second;
+}
+
+void SourceDeck::read_ahead(const std::filesystem::path& file) const try {
+    for (const auto& slide : outline(file).slides)
+        scan(slide);
+} catch (const std::exception&) {
+}
+
 std::vector<std::string> SourceDeck::notes() const {
     std::vector<std::string> notes;
     for (const auto& [key, part] : left_out_)

@@ -2,10 +2,14 @@
 
 #include "engine/opc/input_package.h"
 #include "engine/pml/mends.h"
+#include "engine/pml/outline.h"
+#include "engine/pml/slide_scan.h"
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -30,6 +34,15 @@ public:
     // copy of the part with the same relationships can take that part as it is written.
     bool relationships_as_written(const opc::PartName& part) const;
 
+    // The deck's outline, read once; throws pml::Error naming `file` as read_outline() does.
+    const Outline& outline(const std::filesystem::path& file) const;
+    // What the text of `slide` holds that an insertion looks for, scanned once.
+    const SlideScan& scan(const opc::PartName& slide) const;
+    // Reads the outline and scans the slides it lists now, on the thread that opens decks
+    // ahead of their turn, so that the insertion finds them done. What fails here is left to
+    // fail again where it is asked for, with its own error.
+    void read_ahead(const std::filesystem::path& file) const;
+
 protected:
     opc::Relationships read_relationships_of(const opc::PartName& part) const override;
 
@@ -43,6 +56,8 @@ private:
 
     mutable std::unordered_set<std::string> mended_;      // part keys
     mutable std::map<std::string, std::string> left_out_; // part key: part name
+    mutable std::optional<Outline> outline_;
+    mutable std::unordered_map<std::string, SlideScan> scans_; // by part key
 };
 
 } // namespace hapchigi::pml

@@ -13,17 +13,6 @@ constexpr std::string_view empty_table_styles =
     "<a:tblStyleLst xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
     "def=\"{5C22544A-7EE6-4342-B048-85BDC9FD1C3A}\"/>";
 
-// The style ids in a:tableStyleId elements; a text scan, since most slides have no table.
-void collect_style_ids(std::string_view xml, std::set<std::string>& ids) {
-    constexpr std::string_view tag = "tableStyleId>";
-    for (auto at = xml.find(tag); at != std::string_view::npos; at = xml.find(tag, at + 1)) {
-        auto start = at + tag.size();
-        auto end = xml.find('<', start);
-        if (end != std::string_view::npos && end > start && xml[at - 1] != '/')
-            ids.emplace(xml.substr(start, end - start));
-    }
-}
-
 std::set<std::string> listed_ids(const pugi::xml_document& list) {
     std::set<std::string> ids;
     for (auto style : list.document_element().children())
@@ -35,10 +24,10 @@ std::set<std::string> listed_ids(const pugi::xml_document& list) {
 
 void merge_table_styles(Document& destination, const SourceDeck& source,
                         const opc::PartName& source_presentation,
-                        const std::vector<std::string>& slide_xml) {
+                        const std::vector<const SlideScan*>& scans) {
     std::set<std::string> used;
-    for (const auto& xml : slide_xml)
-        collect_style_ids(xml, used);
+    for (const auto* scan : scans)
+        used.insert(scan->table_style_ids.begin(), scan->table_style_ids.end());
     auto source_part = opc::linked_part(source, source_presentation, schema::rel::table_styles);
     if (used.empty() || !source_part)
         return;

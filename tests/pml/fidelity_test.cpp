@@ -1,5 +1,6 @@
 #include "engine/opc/source_package.h"
 #include "engine/opc/xml_text.h"
+#include "engine/pml/decks_ahead.h"
 #include "engine/pml/presentation.h"
 #include "engine/pml/slide_size_scaling.h"
 #include "engine/pml/strict_namespaces.h"
@@ -70,12 +71,18 @@ class Fidelity : public ::testing::Test {
 protected:
     // Writes the decks, appends each further one after the first and checks the package.
     std::filesystem::path merge(const std::vector<Entries>& decks, std::size_t index = SIZE_MAX,
-                                const pml::InsertOptions& options = {}) {
+                                pml::InsertOptions options = {}, bool opened_ahead = false) {
         std::vector<std::filesystem::path> inputs;
         for (std::size_t i = 0; i < decks.size(); ++i) {
             inputs.push_back(dir_ / ("in" + std::to_string(i) + ".pptx"));
             write_zip(inputs.back(), decks[i]);
         }
+        // As the command line opens them: the next decks read on a thread of their own.
+        pml::DecksAhead ahead(opened_ahead ? std::vector(inputs.begin() + 1, inputs.end())
+                                           : decltype(inputs){},
+                              nullptr);
+        if (opened_ahead)
+            options.ahead = &ahead;
         auto output = dir_ / "out.pptx";
         auto presentation = pml::Presentation::open(inputs.front());
         for (std::size_t i = 1; i < inputs.size(); ++i)
@@ -199,12 +206,17 @@ Entries deck_with_styled_table() {
     return deck;
 }
 
-TEST_F(Fidelity, table_styles_used_by_inserted_slides_are_added_once) {
-    auto output = merge({entries({"D"}), deck_with_styled_table(), deck_with_styled_table()});
+class TableStyles : public Fidelity, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TableStyles, used_by_inserted_slides_are_added_once) {
+    auto output = merge({entries({"D"}), deck_with_styled_table(), deck_with_styled_table()},
+                        SIZE_MAX, {}, GetParam());
     auto styles = read_part(output, "/ppt/tableStyles.xml");
     EXPECT_EQ(count(styles, "styleId=\"" + table_style_guid + "\""), 1u) << styles;
     EXPECT_EQ(count(styles, "{UNUSED}"), 0u) << styles;
 }
+
+INSTANTIATE_TEST_SUITE_P(OpenedInTurnOrAhead, TableStyles, ::testing::Bool());
 
 TEST_F(Fidelity, modern_comment_authors_join_the_author_list_once) {
     auto source = entries({"C1", "C2"});
@@ -240,16 +252,20 @@ TEST_F(Fidelity, modern_comment_authors_join_the_author_list_once) {
               std::string::npos);
 }
 
-TEST_F(Fidelity, links_that_start_a_custom_show_are_dropped_and_their_text_kept) {
-    auto source = entries({"Show"});
+class CustomShowLinks : public Fidelity, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CustomShowLinks, are_dropped_and_their_text_kept) {
+    auto source = entries({"Show", "Plain"});
     replace(source["ppt/slides/slide1.xml"], "<a:rPr lang=\"en-US\">",
             "<a:rPr lang=\"en-US\"><a:hlinkClick r:id=\"\" "
             "action=\"ppaction://customshow?id=0&amp;return=true\"/>");
-    auto output = merge({entries({"D"}), source});
+    auto output = merge({entries({"D"}), source}, SIZE_MAX, {}, GetParam());
     auto slide = read_part(output, "/ppt/slides/slide2.xml");
     EXPECT_EQ(slide.find("customshow"), std::string::npos) << slide;
-    EXPECT_EQ(PackageProbe(output).slide_texts, (std::vector<std::string>{"D", "Show"}));
+    EXPECT_EQ(PackageProbe(output).slide_texts, (std::vector<std::string>{"D", "Show", "Plain"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(OpenedInTurnOrAhead, CustomShowLinks, ::testing::Bool());
 
 TEST_F(Fidelity, embedded_fonts_the_inserted_slides_use_come_along) {
     auto source = entries({"F"});

@@ -36,7 +36,9 @@ const StructuralTarget* structural_target(std::string_view type) {
 
 } // namespace
 
-std::vector<DanglingRelationship> SourceDeck::dangling_relationships() const {
+const std::vector<DanglingRelationship>& SourceDeck::dangling_relationships() const {
+    if (dangling_)
+        return *dangling_;
     std::vector<DanglingRelationship> dangling;
     for (const auto& entry : package().entries()) {
         auto owner = entry.name.rels_source();
@@ -57,7 +59,7 @@ std::vector<DanglingRelationship> SourceDeck::dangling_relationships() const {
             dangling.push_back({*owner, relationship});
         }
     }
-    return dangling;
+    return dangling_.emplace(std::move(dangling));
 }
 
 bool SourceDeck::unreadable_custom_data(const opc::Relationship& relationship,

@@ -24,7 +24,8 @@ public:
     // The relationships whose target part is not there, which the merge mends (see
     // MissingTarget); throws pml::Error for the first that cannot be mended, and for the first
     // that names a part of another kind than its type says (a layout as a slide's master).
-    std::vector<DanglingRelationship> dangling_relationships() const;
+    // Found once: the deck is checked when it is opened, and mended by what that found.
+    const std::vector<DanglingRelationship>& dangling_relationships() const;
     // Custom data that is not XML, which office suites skip: dangling_relationships() counts
     // its relationships as dangling, and the part is left out of the merge.
     bool left_out(const opc::PartName& part) const { return left_out_.contains(part.key()); }
@@ -56,6 +57,7 @@ private:
 
     mutable std::unordered_set<std::string> mended_;      // part keys
     mutable std::map<std::string, std::string> left_out_; // part key: part name
+    mutable std::optional<std::vector<DanglingRelationship>> dangling_;
     mutable std::optional<Outline> outline_;
     mutable std::unordered_map<std::string, SlideScan> scans_; // by part key
 };

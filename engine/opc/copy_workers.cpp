@@ -31,9 +31,20 @@ std::size_t held_bytes(const CheckedCopy& copy) {
     return copy.bytes ? copy.bytes->size() : 0;
 }
 
-// All that the check of a small copy without relationships depends on.
+// All that the check of a small copy depends on: its entry, and for XML the ids its references
+// may name, each after its length, as an id may hold any character.
 std::string check_key(const CheckedCopy& copy) {
-    return header_key(*copy.entry) + (copy.xml ? " xml\n" : "\n") + *copy.bytes;
+    auto key = header_key(*copy.entry) + (copy.xml ? " xml" : "");
+    if (copy.relationships) {
+        std::vector<std::string_view> ids;
+        for (const auto& relationship : copy.relationships->items())
+            ids.push_back(relationship.id);
+        std::sort(ids.begin(), ids.end());
+        key += " names";
+        for (auto id : ids)
+            ((key += ' ') += std::to_string(id.size()) + ':') += id;
+    }
+    return (key += '\n') += *copy.bytes;
 }
 
 } // namespace
@@ -62,8 +73,7 @@ void CopyWorkers::add(CheckedCopy copy) {
         for (std::size_t i = 0; i < worker_count(); ++i)
             threads_.emplace_back([this] { run(); });
     const bool large = !copy.bytes;
-    if (!large && !copy.relationships && !copy.listener &&
-        handed_over_bytes_ < most_remembered_bytes) {
+    if (!large && !copy.listener && handed_over_bytes_ < most_remembered_bytes) {
         auto key = check_key(copy);
         const auto size = key.size();
         if (!handed_over_.insert(std::move(key)).second)

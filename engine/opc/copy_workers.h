@@ -93,10 +93,11 @@ private:
     std::condition_variable work_;     // workers: a copy queued, or stopping
     std::condition_variable progress_; // add() and finish(): room, a failure, or all done
     Batch gathering_;                  // by add(), not yet queued
-    // The small copies handed over with nothing of their own to check (no relationships), by
-    // what the check depends on: one with the same compressed bytes passes or fails with the
+    // The small copies handed over without a listener, by what the check depends on: one with
+    // the same compressed bytes, and the same relationship ids to name, passes or fails with the
     // first, and the save fails if that one does. Decks made on one template hold the same
-    // relationships part for slide after slide.
+    // relationships part for slide after slide, and decks whose templates differ only in their
+    // themes the same master and layouts.
     std::unordered_set<std::string> handed_over_;
     std::size_t handed_over_bytes_ = 0;
     std::deque<Batch> queue_;

@@ -128,6 +128,30 @@ TEST(StoredRelationships, like_a_part_read_before_are_still_checked_against_thei
     EXPECT_EQ(presentation.slide_count(), 2u);
 }
 
+// A copied part is checked once for the same bytes, but only where it may name the same
+// relationships: a layout written as a sound one was, whose relationships lack one it names, is
+// still refused, after the sound one and before it.
+TEST(CopiedParts, like_a_sound_one_are_checked_against_their_own_relationships) {
+    ScratchDir dir;
+    auto entries = deck_entries({.slides = {{.text = "one", .picture = picture_bytes(7)}}});
+    auto& layout = entries["ppt/slideLayouts/slideLayout1.xml"];
+    layout.insert(layout.find("</p:cSld>"),
+                  "<p:custDataLst><p:tags r:id=\"rId2\"/></p:custDataLst>");
+    auto& rels = entries["ppt/slideLayouts/_rels/slideLayout1.xml.rels"];
+    const auto lacking = rels;
+    rels.insert(rels.find("</Relationships>"),
+                "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/"
+                "officeDocument/2006/relationships/image\" Target=\"../media/image1.png\"/>");
+    write_zip(dir / "sound.pptx", entries);
+    rels = lacking;
+    write_zip(dir / "lacking.pptx", entries);
+    for (const auto& inputs : {std::vector{dir / "sound.pptx", dir / "lacking.pptx"},
+                               std::vector{dir / "lacking.pptx", dir / "sound.pptx"}})
+        expect_one_line_about(merge_command(dir / "out.pptx", inputs), dir / "lacking.pptx",
+                              "/ppt/slideLayouts/slideLayout1.xml: its reference id=\"rId2\"");
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.pptx"));
+}
+
 // Whatever it holds, a written file is sound: the project's own check, and the shared
 // checker when it is there.
 void expect_sound(const std::filesystem::path& file) {

@@ -66,7 +66,7 @@ void index_document(Document& document) {
         auto part = opc::target_part(document.presentation, relationship);
         if (!part || !model.contains(*part))
             continue;
-        make_layout_list_sound(model, *part, document.master_ids);
+        make_layout_list_sound(model, *part, document.master_ids, &document.identities);
         auto identity = family_identity(model, *part, &document.identities);
         Family family{*part, {}};
         for (const auto& layout : layouts_of(model, *part)) {

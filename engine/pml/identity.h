@@ -19,8 +19,9 @@ struct FamilyIdentity {
     std::unordered_map<std::string, std::string> layouts; // by layout part key
 };
 
-// Digests already worked out, found again by the compressed bytes of the entry they were worked
-// out from and by what its relationships reach: a deck made on a template the output already
+// Digests already worked out (and anything else worked out from an entry's bytes alone), found
+// again by the compressed bytes of the entry they were worked out from and by what its
+// relationships reach: a deck made on a template the output already
 // holds then costs a few reads of compressed bytes, not inflating and digesting its master,
 // layouts and theme again. The packages of the entries must stay open while it is kept.
 class IdentityCache {

@@ -4,6 +4,7 @@
 #include "engine/opc/package.h"
 #include "engine/opc/relationships.h"
 #include "engine/pml/id_pool.h"
+#include "engine/pml/identity.h"
 
 #include <pugixml.hpp>
 
@@ -36,7 +37,9 @@ std::optional<LayoutListChange> sound_layout_list(std::string_view master_xml,
                                                   const opc::Relationships& relationships,
                                                   IdPool& pool);
 
-// sound_layout_list() applied to the master `part` of `package`.
-void make_layout_list_sound(opc::Package& package, const opc::PartName& part, IdPool& pool);
+// sound_layout_list() applied to the master `part` of `package`; with `cache`, a master copied
+// from bytes read before is not read again.
+void make_layout_list_sound(opc::Package& package, const opc::PartName& part, IdPool& pool,
+                            IdentityCache* cache = nullptr);
 
 } // namespace hapchigi::pml

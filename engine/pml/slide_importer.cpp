@@ -176,7 +176,7 @@ opc::PartName SlideImporter::master(const opc::PartName& part) {
     }
     auto name = copy(part);
     auto& model = destination_.model;
-    make_layout_list_sound(model, name, destination_.master_ids);
+    make_layout_list_sound(model, name, destination_.master_ids, &destination_.identities);
     Family family{name, {}};
     for (const auto& [layout_key, layout_identity] : identity.layouts) {
         if (auto copied = copied_.find(layout_key); copied != copied_.end())

@@ -103,6 +103,14 @@ run_case "5,000 one-slide template decks" "$out/template.pptx" new "$out"/templa
 run_case "5,000 decks, each its own template" "$out/distinct.pptx" new "$out"/distinct/*.pptx
 run_case "500 slides merged with itself" "$out/long2.pptx" new "$out/long.pptx" "$out/again/self-long.pptx"
 five_hundred=$last_merge
+# what of that is starting a process: the merge loads its libraries, cp a few
+rm -f "$out"/t.cp* "$out"/t.merge*
+for ((i = 0; i < runs; i++)); do
+    measure "$out/t.cp" cp --version
+    measure "$out/t.merge" "$merge" --version
+done
+awk -v p="$(median "$out/t.cp")" -v m="$(median "$out/t.merge")" \
+    'BEGIN { printf "  started alone (--version)            cp %6.3f s  merge %6.3f s\n", p, m }'
 # a slide costs the same in a deck twenty times as long
 run_case "10,000 slides merged with itself" "$out/long10k2.pptx" new "$out/long10k.pptx" "$out/again/self-long10k.pptx"
 awk -v a="$five_hundred" -v b="$last_merge" 'BEGIN { printf "%-38s %.2f\n", "  a slide of 10,000 costs that of 500 x", b / a / 20 }'

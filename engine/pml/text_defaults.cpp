@@ -4,8 +4,8 @@
 #include "engine/pml/related_parts.h"
 
 #include <algorithm>
+#include <cstring>
 #include <set>
-#include <sstream>
 #include <vector>
 
 namespace hapchigi::pml {
@@ -227,12 +227,32 @@ void visit(pugi::xml_node node, pugi::xml_node defaults, bool& changed) {
     }
 }
 
-std::string canonical(pugi::xml_node node) {
-    if (!node)
-        return {};
-    std::ostringstream out;
-    node.print(out, "", pugi::format_raw);
-    return out.str();
+// Whether the two would be written as the same text, told without writing them: an insertion
+// compares the output's defaults with each input's.
+bool same_markup(pugi::xml_node ours, pugi::xml_node theirs) {
+    if (!ours || !theirs)
+        return !ours && !theirs;
+    if (ours.type() != theirs.type() || std::strcmp(ours.name(), theirs.name()) != 0 ||
+        std::strcmp(ours.value(), theirs.value()) != 0)
+        return false;
+    auto our_attribute = ours.first_attribute();
+    auto their_attribute = theirs.first_attribute();
+    for (; our_attribute && their_attribute; our_attribute = our_attribute.next_attribute(),
+                                             their_attribute = their_attribute.next_attribute()) {
+        if (std::strcmp(our_attribute.name(), their_attribute.name()) != 0 ||
+            std::strcmp(our_attribute.value(), their_attribute.value()) != 0)
+            return false;
+    }
+    if (our_attribute || their_attribute)
+        return false;
+    auto our_child = ours.first_child();
+    auto their_child = theirs.first_child();
+    for (; our_child && their_child;
+         our_child = our_child.next_sibling(), their_child = their_child.next_sibling()) {
+        if (!same_markup(our_child, their_child))
+            return false;
+    }
+    return !our_child && !their_child;
 }
 
 } // namespace
@@ -249,7 +269,7 @@ std::optional<std::string> write_text_defaults(std::string_view part_xml, pugi::
 }
 
 bool text_defaults_differ(pugi::xml_node ours, pugi::xml_node theirs) {
-    return canonical(ours) != canonical(theirs);
+    return !same_markup(ours, theirs);
 }
 
 } // namespace hapchigi::pml

@@ -491,6 +491,38 @@ TEST(TextDefaults, text_outside_placeholders_gets_what_its_list_style_leaves_ope
                                           defaults.document_element()));
 }
 
+TEST(TextDefaults, differ_where_they_would_be_written_differently) {
+    struct Case {
+        std::string ours, theirs; // children of p:defaultTextStyle; "-" for none at all
+        bool differ;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"-", "-", false},
+             {"", "-", true},
+             {"<a:lvl1pPr algn=\"ctr\"><a:defRPr sz=\"2400\"/></a:lvl1pPr>",
+              "<a:lvl1pPr algn=\"ctr\"><a:defRPr sz=\"2400\"/></a:lvl1pPr>", false},
+             {"<a:lvl1pPr algn=\"ctr\"/>", "<a:lvl1pPr algn=\"r\"/>", true},
+             {"<a:lvl1pPr algn=\"ctr\" rtl=\"0\"/>", "<a:lvl1pPr rtl=\"0\" algn=\"ctr\"/>", true},
+             {"<a:lvl1pPr algn=\"ctr\"/>", "<a:lvl1pPr algn=\"ctr\" rtl=\"0\"/>", true},
+             {"<a:lvl1pPr/>", "<a:lvl1pPr><a:defRPr/></a:lvl1pPr>", true},
+             {"<a:lvl1pPr/><a:lvl2pPr/>", "<a:lvl1pPr/>", true},
+             {"<a:lvl1pPr/>", "<a:lvl2pPr/>", true},
+             {"<a:lvl1pPr>x</a:lvl1pPr>", "<a:lvl1pPr>y</a:lvl1pPr>", true},
+             {"<a:lvl1pPr>x</a:lvl1pPr>", "<a:lvl1pPr><![CDATA[x]]></a:lvl1pPr>", true},
+         }) {
+        pugi::xml_document ours, theirs;
+        for (auto [document, children] : {std::pair{&ours, c.ours}, std::pair{&theirs, c.theirs}})
+            if (children != "-")
+                ASSERT_TRUE(document->load_string(
+                    ("<p:defaultTextStyle" + drawing_ns + ">" + children + "</p:defaultTextStyle>")
+                        .c_str(),
+                    pugi::parse_default | pugi::parse_ws_pcdata));
+        EXPECT_EQ(pml::text_defaults_differ(ours.document_element(), theirs.document_element()),
+                  c.differ)
+            << c.ours << " / " << c.theirs;
+    }
+}
+
 const std::string large_defaults = "<a:lvl1pPr><a:defRPr sz=\"3600\"/></a:lvl1pPr>";
 
 TEST_F(Fidelity, inserted_text_keeps_its_decks_default_text_style_and_the_others_keep_theirs) {

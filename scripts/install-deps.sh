@@ -4,7 +4,7 @@
 set -euo pipefail
 
 build=(cmake g++ make pkg-config qt6-base-dev libzip-dev libpugixml-dev zlib1g-dev libutfcpp-dev
-    libdeflate-dev libexpat1-dev libssl-dev libicu-dev librsvg2-bin scdoc gettext)
+    libdeflate-dev libexpat1-dev libssl-dev libmimalloc-dev libicu-dev librsvg2-bin scdoc gettext)
 # libreoffice-impress converts legacy .ppt inputs and writes .ppt, .odp and .pdf outputs;
 # bubblewrap runs it in a sandbox that sees only the files of the conversion
 run=(fonts-nanum libreoffice-impress bubblewrap)

@@ -14,7 +14,7 @@ std::optional<ContentTypes> ContentTypes::parse(std::string_view xml) {
     ContentTypes out;
     for (auto node : root.children()) {
         auto name = local_name(node.name());
-        std::string type = node.attribute("ContentType").value();
+        TypeString type = node.attribute("ContentType").value();
         if (name == "Default") {
             std::string extension = node.attribute("Extension").value();
             out.defaults_[lower_ascii(extension)] = {extension, type};
@@ -25,7 +25,7 @@ std::optional<ContentTypes> ContentTypes::parse(std::string_view xml) {
             auto resolved = PartName::root().resolve(part);
             if (!resolved)
                 continue;
-            out.overrides_.insert_or_assign(resolved->key(), std::pair{*resolved, type});
+            out.put_override(*resolved, type);
         }
     }
     return out;
@@ -35,24 +35,24 @@ std::string ContentTypes::to_xml() const {
     std::size_t values = 0;
     for (const auto& [key, entry] : defaults_)
         values += entry.first.size() + entry.second.size();
-    for (const auto& [key, entry] : overrides_)
-        values += entry.first.str().size() + entry.second.size();
+    for (const auto& [part, type] : overrides_)
+        values += part.str().size() + type.size();
     ListXmlWriter out("Types", schema::content_types_ns, defaults_.size() + overrides_.size(),
                       values);
     for (const auto& [key, entry] : defaults_)
         out.element("Default", {{"Extension", entry.first}, {"ContentType", entry.second}});
-    for (const auto& [key, entry] : overrides_) {
-        auto name = PartName::root().relative_target(entry.first).insert(0, "/");
-        out.element("Override", {{"PartName", name}, {"ContentType", entry.second}});
+    for (const auto& [part, type] : overrides_) {
+        auto name = PartName::root().relative_target(part).insert(0, "/");
+        out.element("Override", {{"PartName", name}, {"ContentType", type}});
     }
     return std::move(out).finish();
 }
 
 std::optional<std::string> ContentTypes::of(const PartName& part) const {
-    if (auto found = overrides_.find(part.key()); found != overrides_.end())
-        return found->second.second;
+    if (auto found = overrides_.find(part); found != overrides_.end())
+        return found->second.str();
     if (auto found = defaults_.find(part.extension()); found != defaults_.end())
-        return found->second.second;
+        return found->second.second.str();
     return std::nullopt;
 }
 
@@ -79,45 +79,45 @@ std::string type_by_extension(std::string_view extension) {
     return std::string(found == known.end() ? "application/octet-stream" : found->second);
 }
 
-std::optional<ContentTypes> ContentTypes::completed_for(const std::vector<PartName>& parts) const {
-    std::optional<ContentTypes> completed;
-    for (const auto& part : parts) {
-        if (of(part))
-            continue;
-        if (!completed)
-            completed = *this;
-        completed->set_override(part, type_by_extension(part.extension()));
-    }
-    return completed;
-}
-
 void ContentTypes::assign(const PartName& part, const std::string& type) {
     auto extension = part.extension();
     auto found = defaults_.find(extension);
     if (found == defaults_.end() && !extension.empty()) {
-        overrides_.erase(part.key());
+        overrides_.erase(part);
         defaults_[extension] = {extension, type};
     } else if (found != defaults_.end() && found->second.second == type) {
-        overrides_.erase(part.key());
+        overrides_.erase(part);
     } else {
         set_override(part, type);
     }
 }
 
 void ContentTypes::set_override(const PartName& part, std::string type) {
-    overrides_.insert_or_assign(part.key(), std::pair{part, std::move(type)});
+    put_override(part, TypeString(type));
+}
+
+void ContentTypes::put_override(const PartName& part, TypeString type) {
+    auto [place, added] = overrides_.try_emplace(part, type);
+    if (added)
+        return;
+    if (place->first.str() == part.str()) {
+        place->second = std::move(type);
+        return;
+    }
+    overrides_.erase(place);
+    overrides_.emplace(part, std::move(type));
 }
 
 void ContentTypes::remove(const PartName& part) {
-    overrides_.erase(part.key());
+    overrides_.erase(part);
 }
 
 ContentTypes::Snapshot ContentTypes::snapshot(const PartName& part) const {
     Snapshot out{part, std::nullopt, std::nullopt};
     if (auto found = defaults_.find(part.extension()); found != defaults_.end())
         out.by_default = found->second;
-    if (auto found = overrides_.find(part.key()); found != overrides_.end())
-        out.by_override = found->second;
+    if (auto found = overrides_.find(part); found != overrides_.end())
+        out.by_override = *found;
     return out;
 }
 
@@ -128,9 +128,9 @@ void ContentTypes::restore(const Snapshot& snapshot) {
     else
         defaults_.erase(extension);
     if (snapshot.by_override)
-        overrides_.insert_or_assign(snapshot.part.key(), *snapshot.by_override);
+        put_override(snapshot.by_override->first, snapshot.by_override->second);
     else
-        overrides_.erase(snapshot.part.key());
+        overrides_.erase(snapshot.part);
 }
 
 bool is_xml_part(const PartName& part, std::string_view content_type) {

@@ -1,14 +1,20 @@
 #pragma once
 
 #include "engine/opc/package_name.h"
+#include "engine/opc/type_string.h"
 
 #include <map>
 #include <optional>
+#include <ranges>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace hapchigi::opc {
+
+// The usual type of a part with that extension ("png": "image/png"), which a part lacking one
+// is given; application/octet-stream when the extension says nothing.
+std::string type_by_extension(std::string_view extension);
 
 // [Content_Types].xml: defaults by extension, overrides by part name.
 class ContentTypes {
@@ -24,25 +30,36 @@ public:
     // A copy in which each of `parts` that has no content type is given one by its extension
     // (application/octet-stream when the extension says nothing), as a part without one makes
     // office suites repair the package; nothing when all of them have one.
-    std::optional<ContentTypes> completed_for(const std::vector<PartName>& parts) const;
+    template <std::ranges::input_range Parts>
+    std::optional<ContentTypes> completed_for(const Parts& parts) const {
+        std::optional<ContentTypes> completed;
+        for (const PartName& part : parts) {
+            if (of(part))
+                continue;
+            if (!completed)
+                completed = *this;
+            completed->set_override(part, type_by_extension(part.extension()));
+        }
+        return completed;
+    }
 
     // The records `part` depends on, to put back when a change to them is taken back.
     struct Snapshot {
         PartName part;
-        std::optional<std::pair<std::string, std::string>> by_default;
-        std::optional<std::pair<PartName, std::string>> by_override;
+        std::optional<std::pair<std::string, TypeString>> by_default;
+        std::optional<std::pair<PartName, TypeString>> by_override;
     };
     Snapshot snapshot(const PartName& part) const;
     void restore(const Snapshot& snapshot);
 
 private:
-    std::map<std::string, std::pair<std::string, std::string>> defaults_; // key: lower ext
-    std::map<std::string, std::pair<PartName, std::string>> overrides_;   // key: part key
-};
+    // Records `type` for `part` by override, under the name as `part` writes it.
+    void put_override(const PartName& part, TypeString type);
 
-// The usual type of a part with that extension ("png": "image/png"), which a part lacking one
-// is given; application/octet-stream when the extension says nothing.
-std::string type_by_extension(std::string_view extension);
+    // By extension in lower case: the extension as written, and the type.
+    std::map<std::string, std::pair<std::string, TypeString>> defaults_;
+    std::map<PartName, TypeString> overrides_;
+};
 
 // Whether office suites read `part`, of `content_type` (empty when not known yet), as XML:
 // by its type, or by its name. VML, which old writers made HTML-like, they read leniently.

@@ -34,7 +34,7 @@ std::size_t held_bytes(const CheckedCopy& copy) {
 // All that the check of a small copy depends on: its entry, and for XML the ids its references
 // may name, each after its length, as an id may hold any character.
 std::string check_key(const CheckedCopy& copy) {
-    auto key = header_key(*copy.entry) + (copy.xml ? " xml" : "");
+    auto key = header_key(copy.entry) + (copy.xml ? " xml" : "");
     if (copy.relationships) {
         std::vector<std::string_view> ids;
         for (const auto& relationship : copy.relationships->items())
@@ -163,7 +163,7 @@ CopyWorkers::work_on(const Batch& batch, std::vector<char>& buffer) {
 }
 
 void CopyWorkers::work_on(const CheckedCopy& copy, std::vector<char>& buffer) {
-    const auto& entry = *copy.entry;
+    const auto& entry = copy.entry;
     std::optional<References> references;
     if (copy.relationships)
         references.emplace(References{schema::rel_ns, *copy.relationships});
@@ -180,7 +180,7 @@ void CopyWorkers::work_on(const CheckedCopy& copy, std::vector<char>& buffer) {
 // Read and write in large blocks: on ext4 this beats copy_file_range, which splices page by
 // page and cannot share blocks anyway, as zip entries do not start on block boundaries.
 void CopyWorkers::copy_range(const CheckedCopy& copy, CopyCheck& check, std::vector<char>& buffer) {
-    const auto& entry = *copy.entry;
+    const auto& entry = copy.entry;
     buffer.resize(block_size);
     auto from = static_cast<off_t>(entry.data_offset);
     auto to = static_cast<off_t>(copy.to);

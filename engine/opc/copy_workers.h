@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/opc/relationships.h"
+#include "engine/opc/source_package.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -18,14 +19,12 @@
 namespace hapchigi::opc {
 
 class CopyCheck;
-class SourcePackage;
 class XmlListener;
-struct Entry;
 
 // An entry copied to an output as its compressed bytes, checked on the way (see CopyCheck).
 struct CheckedCopy {
     const SourcePackage* source = nullptr;
-    const Entry* entry = nullptr;
+    Entry entry;
     bool xml = false;
     // With `xml`: the part's relationships, the only ids its XML may name.
     std::optional<Relationships> relationships = std::nullopt;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <charconv>
 #include <stdexcept>
+#include <utility>
 
 namespace hapchigi::opc {
 namespace {
@@ -43,6 +44,15 @@ std::string number_key(const NumberedName& name) {
 
 } // namespace
 
+Entry Package::Origin::entry() const {
+    return Entry{.name = *name,
+                 .size = size,
+                 .compressed_size = compressed_size,
+                 .crc = crc,
+                 .method = method,
+                 .data_offset = data_offset};
+}
+
 Package::Package(const InputPackage& input)
     : first_source_(&input.package()), content_types_(input.content_types()) {
     const auto& source = input.package();
@@ -55,14 +65,19 @@ Package::Package(const InputPackage& input)
 
 Package::Package(const Package& other)
     : first_source_(other.first_source_), content_types_(other.content_types_),
-      order_(other.order_), parts_(other.parts_), highest_number_(other.highest_number_) {
-    for (auto& [key, part] : parts_) {
-        if (part.relationships)
-            part.relationships = std::make_shared<Relationships>(*part.relationships);
-        if (part.xml) {
+      parts_(other.parts_), highest_number_(other.highest_number_) {
+    order_.reserve(other.order_.size());
+    for (const auto* name : other.order_)
+        order_.push_back(&parts_.find(*name)->first);
+    for (auto& [name, part] : parts_) {
+        if (part.origin)
+            part.origin.name = &*entry_names_.insert(*part.origin.name).first;
+        if (auto* relationships = part.relationships())
+            part.form = std::make_shared<Relationships>(*relationships);
+        if (auto* xml = part.xml()) {
             auto copy = std::make_shared<pugi::xml_document>();
-            copy->reset(*part.xml);
-            part.xml = std::move(copy);
+            copy->reset(*xml);
+            part.form = std::move(copy);
         }
     }
 }
@@ -73,24 +88,44 @@ Package& Package::operator=(const Package& other) {
     return *this;
 }
 
+const Package::Part* Package::find(const PartName& part) const {
+    auto found = parts_.find(part);
+    return found != parts_.end() && found->second.present() ? &found->second : nullptr;
+}
+
+Package::Part* Package::find(const PartName& part) {
+    return const_cast<Part*>(std::as_const(*this).find(part));
+}
+
+Package::Origin Package::held_origin(const RawOrigin& origin) {
+    const auto& entry = origin.entry;
+    return Origin{.package = origin.package,
+                  .name = &*entry_names_.insert(entry.name).first,
+                  .size = entry.size,
+                  .compressed_size = entry.compressed_size,
+                  .data_offset = entry.data_offset,
+                  .crc = entry.crc,
+                  .method = entry.method};
+}
+
 bool Package::contains(const PartName& part) const {
-    return parts_.contains(part.key());
+    return find(part) != nullptr;
 }
 
 std::string Package::read(const PartName& part) const {
-    auto found = parts_.find(part.key());
-    if (found == parts_.end())
+    const auto* stored = find(part);
+    if (!stored)
         throw Error(ErrorKind::damaged, first_source_->display_name(),
                     translate("part %1$s is missing", {part.str()}));
-    const auto& stored = found->second;
-    if (stored.bytes)
-        return *stored.bytes;
-    if (stored.relationships && !stored.origin)
-        return stored.relationships->to_xml();
-    if (stored.xml)
-        return write_xml(*stored.xml);
-    auto bytes = stored.origin->package->read(stored.origin->entry);
-    return stored.runs ? with_runs(bytes, *stored.runs) : bytes;
+    if (const auto* bytes = stored->bytes())
+        return **bytes;
+    if (stored->relationships() && !stored->origin)
+        return stored->relationships()->to_xml();
+    if (const auto* xml = stored->xml())
+        return write_xml(*xml);
+    auto bytes = stored->origin.package->read(stored->origin.entry());
+    const auto* runs = stored->runs();
+    return runs ? with_runs(bytes, **runs) : bytes;
 }
 
 std::optional<std::string> Package::content_type(const PartName& part) const {
@@ -99,48 +134,40 @@ std::optional<std::string> Package::content_type(const PartName& part) const {
 
 Relationships Package::relationships(const PartName& part) const {
     auto rels = part.rels_name();
-    auto found = parts_.find(rels.key());
-    if (found != parts_.end() && found->second.relationships)
-        return *found->second.relationships;
+    const auto* found = find(rels);
+    if (found && found->relationships())
+        return *found->relationships();
     // An input's part as it is stored: parsed once for all the slides that share it, as when
     // the input was opened. One that does not parse is read again to say why.
-    if (found != parts_.end() && found->second.origin) {
-        const auto& origin = *found->second.origin;
-        if (auto parsed = RelationshipsCache::shared().read(*origin.package, origin.entry))
+    if (found && found->origin) {
+        const auto& origin = found->origin;
+        if (auto parsed = RelationshipsCache::shared().read(*origin.package, origin.entry()))
             return std::move(*parsed);
     }
     return read_relationships(*this, part, file_of(rels));
 }
 
 const std::filesystem::path& Package::file_of(const PartName& part) const {
-    auto found = parts_.find(part.key());
-    if (found != parts_.end() && found->second.origin)
-        return found->second.origin->package->display_name();
+    const auto* found = find(part);
+    if (found && found->origin)
+        return found->origin.package->display_name();
     return first_source_->display_name();
 }
 
 std::optional<RawOrigin> Package::origin(const PartName& part) const {
-    auto found = parts_.find(part.key());
-    if (found == parts_.end() || !found->second.as_copied())
+    const auto* found = find(part);
+    if (!found || !found->as_copied())
         return std::nullopt;
-    return found->second.origin;
+    return RawOrigin{found->origin.package, found->origin.entry()};
 }
 
 // Remembers how to put the part back as it is now, before it changes.
 void Package::record(const PartName& part) {
     if (!journal_.recording())
         return;
-    auto key = part.key();
-    auto found = parts_.find(key);
-    bool present = found != parts_.end();
-    journal_.note_part(part, present);
-    std::optional<Part> old = present ? std::optional(found->second) : std::nullopt;
-    journal_.add_step([this, key = std::move(key), old = std::move(old)] {
-        if (old)
-            parts_.insert_or_assign(key, *old);
-        else
-            parts_.erase(key);
-    });
+    auto [place, added] = parts_.try_emplace(part);
+    journal_.note_part(part, place->second.present());
+    journal_.add_step([slot = &place->second, old = place->second] { *slot = old; });
 }
 
 void Package::record_content_type(const PartName& part) {
@@ -151,44 +178,46 @@ void Package::record_number(const std::string& key) {
     journal_.add_step([this, key, old = highest_number_[key]] { highest_number_[key] = old; });
 }
 
-void Package::note_name(const PartName& part) {
+Package::Part& Package::note_name(const PartName& part) {
     record(part);
-    auto [it, added] = parts_.try_emplace(part.key());
-    if (added) {
-        order_.push_back(part);
+    auto [place, added] = parts_.try_emplace(part);
+    if (!place->second.present()) {
+        order_.push_back(&place->first);
         journal_.add_step([this] { order_.pop_back(); });
     }
+    // Only numbered names take part in choosing free ones: a relationships part's ends in
+    // its part's extension, and each would otherwise be remembered on its own.
     auto numbered = split_number(part);
-    auto key = number_key(numbered);
-    auto& highest = highest_number_[key];
-    if (highest < numbered.number)
-        record_number(key);
-    highest = std::max(highest, numbered.number);
+    if (numbered.number > 0) {
+        auto key = number_key(numbered);
+        auto& highest = highest_number_[key];
+        if (highest < numbered.number) {
+            record_number(key);
+            highest = numbered.number;
+        }
+    }
+    return place->second;
 }
 
 void Package::put(const PartName& part, std::string bytes) {
-    note_name(part);
-    parts_[part.key()] = Part{std::nullopt, std::make_shared<const std::string>(std::move(bytes))};
+    note_name(part) = Part{{}, std::make_shared<const std::string>(std::move(bytes))};
 }
 
 void Package::put_copy(const PartName& part, RawOrigin origin) {
-    note_name(part);
-    parts_[part.key()] = Part{origin, nullptr};
+    note_name(part) = Part{held_origin(origin), {}};
 }
 
 void Package::renumber(const PartName& part, std::vector<ByteRun> runs) {
     for (const auto& run : runs)
         if (run.text.empty() || run.text.find_first_not_of("0123456789") != std::string::npos)
             throw std::logic_error("a renumbered part is given other than a number");
-    auto found = parts_.find(part.key());
-    if (found == parts_.end() || !found->second.as_copied()) {
+    const auto* found = find(part);
+    if (!found || !found->as_copied()) {
         put(part, with_runs(read(part), runs));
         return;
     }
-    auto origin = found->second.origin;
-    note_name(part);
-    parts_[part.key()] = Part{origin, nullptr, nullptr, nullptr,
-                              std::make_shared<const std::vector<ByteRun>>(std::move(runs))};
+    auto origin = found->origin;
+    note_name(part) = Part{origin, std::make_shared<const std::vector<ByteRun>>(std::move(runs))};
 }
 
 void Package::set_content_type(const PartName& part, const std::string& type) {
@@ -208,9 +237,9 @@ void Package::set_relationships(const PartName& part, Relationships relationship
         remove(rels);
         return;
     }
-    note_name(rels);
-    parts_[rels.key()] =
-        Part{written, nullptr, std::make_shared<Relationships>(std::move(relationships))};
+    relationships.shrink_to_fit();
+    note_name(rels) = Part{written ? held_origin(*written) : Origin{},
+                           std::make_shared<Relationships>(std::move(relationships))};
     if (content_type(rels) != schema::content_type::relationships)
         set_content_type(rels, std::string(schema::content_type::relationships));
 }
@@ -218,16 +247,15 @@ void Package::set_relationships(const PartName& part, Relationships relationship
 // Turning a part into its parsed form changes nothing in it, so it is not recorded. The form
 // returned may be changed, so the entry it was read from no longer stands for it.
 Relationships* Package::parsed_relationships(const PartName& part) {
-    auto found = parts_.find(part.rels_name().key());
-    if (found == parts_.end())
+    auto* found = find(part.rels_name());
+    if (!found)
         return nullptr;
-    if (!found->second.relationships) {
+    if (!found->relationships()) {
         auto parsed = read_relationships(*this, part, file_of(part.rels_name()));
-        found->second =
-            Part{std::nullopt, nullptr, std::make_shared<Relationships>(std::move(parsed))};
+        found->form = std::make_shared<Relationships>(std::move(parsed));
     }
-    found->second.origin.reset();
-    return found->second.relationships.get();
+    found->origin = {};
+    return found->relationships();
 }
 
 const Relationships& Package::live_relationships(const PartName& part) {
@@ -240,8 +268,7 @@ std::string Package::add_relationship(const PartName& part, std::string type, st
     auto* relationships = parsed_relationships(part);
     if (!relationships) {
         auto rels = part.rels_name();
-        note_name(rels);
-        parts_[rels.key()] = Part{std::nullopt, nullptr, std::make_shared<Relationships>()};
+        note_name(rels) = Part{{}, std::make_shared<Relationships>()};
         if (content_type(rels) != schema::content_type::relationships)
             set_content_type(rels, std::string(schema::content_type::relationships));
         relationships = parsed_relationships(part);
@@ -249,8 +276,7 @@ std::string Package::add_relationship(const PartName& part, std::string type, st
     auto id = relationships->add(std::move(type), std::move(target));
     if (journal_.recording()) {
         journal_.note_relationship(part, id);
-        journal_.add_step(
-            [this, key = part.rels_name().key(), id] { parts_.at(key).relationships->remove(id); });
+        journal_.add_step([relationships, id] { relationships->remove(id); });
     }
     return id;
 }
@@ -260,36 +286,35 @@ void Package::remove_relationship(const PartName& part, const std::string& id) {
     if (!relationships || !relationships->find(id))
         return;
     if (journal_.recording())
-        journal_.add_step([this, key = part.rels_name().key(), old = *relationships] {
-            *parts_.at(key).relationships = old;
-        });
+        journal_.add_step([relationships, old = *relationships] { *relationships = old; });
     relationships->remove(id);
 }
 
 XmlEditor Package::edit_xml(const PartName& part) {
-    auto found = parts_.find(part.key());
-    if (found == parts_.end() || !found->second.xml) {
+    auto* found = find(part);
+    if (!found || !found->xml()) {
         auto document = std::make_shared<pugi::xml_document>();
         if (auto parsed = parse_xml(*document, read(part)); !parsed)
             throw Error(ErrorKind::damaged, file_of(part), not_well_formed(part.str(), parsed),
                         part);
-        found = parts_.find(part.key());
-        found->second = Part{std::nullopt, nullptr, nullptr, std::move(document)};
+        found = find(part);
+        *found = Part{{}, std::move(document)};
     }
-    return XmlEditor(*found->second.xml, journal_);
+    return XmlEditor(*found->xml(), journal_);
 }
 
 void Package::remove(const PartName& part) {
     if (!contains(part))
         return;
     record(part);
-    parts_.erase(part.key());
-    auto place = std::find(order_.begin(), order_.end(), part);
+    auto& place = *parts_.find(part);
+    place.second = Part{};
+    auto at = std::find(order_.begin(), order_.end(), &place.first);
     if (journal_.recording())
-        journal_.add_step([this, part, at = place - order_.begin()] {
-            order_.insert(order_.begin() + at, part);
+        journal_.add_step([this, name = &place.first, at = at - order_.begin()] {
+            order_.insert(order_.begin() + at, name);
         });
-    order_.erase(place);
+    order_.erase(at);
     record_content_type(part);
     content_types_.remove(part);
     remove(part.rels_name());
@@ -331,48 +356,63 @@ void Package::write(PackageWriter& writer, const Progress& progress, const PartW
     // The parts copied as they are: all but a little of a package large enough for the room
     // set aside to matter.
     std::uint64_t copied = 0;
-    for (const auto& name : order_) {
-        if (const auto& part = parts_.at(name.key()); part.as_copied())
-            copied += part.origin->entry.compressed_size;
+    std::size_t name_bytes = 0;
+    for (const auto& name : names()) {
+        if (const auto* part = find(name); part->as_copied())
+            copied += part->origin.compressed_size;
+        name_bytes += name.str().size() - 1;
     }
     writer.reserve(copied);
-    const auto completed = content_types_.completed_for(order_);
+    const auto completed = content_types_.completed_for(names());
     const auto& types = completed ? *completed : content_types_;
     writer.add_bytes(content_types_part, types.to_xml());
+    // Once the content types' text, of about the same size, has gone.
+    writer.reserve_directory(order_.size(), name_bytes);
     const std::size_t total = order_.size() + 1;
     std::size_t done = 1;
-    for (const auto& name : order_) {
+    for (const auto& name : names()) {
         if (watch.held_back && *watch.held_back == name) {
             if (progress)
                 progress(++done, total);
             continue;
         }
-        const auto& part = parts_.at(name.key());
-        if (part.relationships && !part.origin) {
-            writer.add_bytes(name, part.relationships->to_xml());
+        const auto& part = *find(name);
+        if (part.relationships() && !part.origin) {
+            writer.add_bytes(name, part.relationships()->to_xml());
             if (progress)
                 progress(++done, total);
             continue;
         }
         bool xml = is_xml_part(name, types.of(name).value_or(""));
-        std::optional<Relationships> relationships;
-        if (xml && !name.rels_source())
-            relationships = this->relationships(name);
-        auto* listener = xml && watch.listener
-                             ? watch.listener(name, relationships ? &*relationships : nullptr)
-                             : nullptr;
+        // Those held parsed are lent, not copied: the presentation's list thousands long.
+        std::optional<Relationships> read_relationships;
+        const Relationships* relationships = nullptr;
+        if (xml && !name.rels_source()) {
+            const auto* held = find(name.rels_name());
+            relationships = held && held->relationships()
+                                ? held->relationships()
+                                : &read_relationships.emplace(this->relationships(name));
+        }
+        // The copies are checked after this returns, so they take relationships of their own.
+        auto handed_over = [&]() -> std::optional<Relationships> {
+            if (read_relationships)
+                return std::move(read_relationships);
+            return relationships ? std::optional(*relationships) : std::nullopt;
+        };
+        auto* listener = xml && watch.listener ? watch.listener(name, relationships) : nullptr;
         if (part.as_copied()) {
-            writer.add_copy(name, *part.origin->package, part.origin->entry, xml,
-                            std::move(relationships), listener);
-        } else if (part.runs) {
-            writer.add_renumbered_copy(name, read(name), *part.origin->package, part.origin->entry,
-                                       xml, std::move(relationships), listener);
+            writer.add_copy(name, *part.origin.package, part.origin.entry(), xml, handed_over(),
+                            listener);
+        } else if (part.runs()) {
+            writer.add_renumbered_copy(name, read(name), *part.origin.package, part.origin.entry(),
+                                       xml, handed_over(), listener);
         } else {
             std::optional<References> references;
             if (relationships)
                 references.emplace(References{schema::rel_ns, *relationships});
-            std::string written = part.bytes ? std::string() : read(name);
-            std::string_view bytes = part.bytes ? std::string_view(*part.bytes) : written;
+            const auto* bytes_held = part.bytes();
+            std::string written = bytes_held ? std::string() : read(name);
+            std::string_view bytes = bytes_held ? std::string_view(**bytes_held) : written;
             auto mended =
                 references ? mended_xml(name, bytes, *references, listener) : std::nullopt;
             if (listener && !references)

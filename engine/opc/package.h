@@ -8,10 +8,14 @@
 
 #include <pugixml.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ranges>
 #include <unordered_map>
+#include <unordered_set>
+#include <variant>
 #include <vector>
 
 namespace hapchigi::opc {
@@ -87,39 +91,93 @@ public:
     // A name like `like` (same folder, same stem, same extension) with a number not in use.
     PartName free_name(const PartName& like);
 
-    const std::vector<PartName>& names() const noexcept { return order_; }
+    // The names of the parts, in the order they were added: a view of the package, changed by
+    // any change to it.
+    auto names() const {
+        return order_ |
+               std::views::transform([](const PartName* name) -> const PartName& { return *name; });
+    }
+    // The names as they are now, for going through them while the package changes.
+    std::vector<PartName> name_list() const { return {names().begin(), names().end()}; }
     void write(PackageWriter& writer, const Progress& progress = {},
                const PartWatch& watch = {}) const;
 
 private:
     friend class PendingChanges;
 
-    // One of the five: an entry of an input, fresh bytes, parsed relationships, parsed XML, or
-    // an entry renumbered. A relationships part may be both an entry and its
-    // parsed form, until the form changes.
-    struct Part {
-        std::optional<RawOrigin> origin;
-        std::shared_ptr<const std::string> bytes;
-        std::shared_ptr<Relationships> relationships{};
-        std::shared_ptr<pugi::xml_document> xml{};
-        std::shared_ptr<const std::vector<ByteRun>> runs{}; // numbers put in `origin`'s bytes
+    // Where a part still an input's entry lives: the entry without its name, which the package
+    // keeps once for all the parts copied from entries of that name (see entry_names_). Tens of
+    // thousands of parts each held a copy of their entry whole.
+    struct Origin {
+        const SourcePackage* package = nullptr;
+        const PartName* name = nullptr;
+        std::uint64_t size = 0;
+        std::uint64_t compressed_size = 0;
+        std::uint64_t data_offset = 0;
+        std::uint32_t crc = 0;
+        std::int32_t method = 0;
 
-        // Still the entry's own bytes, to be copied as they are.
-        bool as_copied() const noexcept { return origin && !runs; }
+        explicit operator bool() const noexcept { return package != nullptr; }
+        Entry entry() const;
     };
+    using Bytes = std::shared_ptr<const std::string>;
+    using ParsedRelationships = std::shared_ptr<Relationships>;
+    using ParsedXml = std::shared_ptr<pugi::xml_document>;
+    using Runs = std::shared_ptr<const std::vector<ByteRun>>; // numbers put in the origin's bytes
+    // One of the five: an entry of an input, fresh bytes, parsed relationships, parsed XML, or
+    // an entry renumbered. A relationships part may be both an entry and its parsed form, until
+    // the form changes. A part removed keeps its place in parts_ with neither, so that
+    // order_ can point at the names there.
+    struct Part {
+        Origin origin;
+        std::variant<std::monostate, Bytes, ParsedRelationships, ParsedXml, Runs> form;
+
+        bool present() const noexcept { return origin || form.index() != 0; }
+        const Bytes* bytes() const noexcept { return std::get_if<Bytes>(&form); }
+        Relationships* relationships() const noexcept {
+            auto* parsed = std::get_if<ParsedRelationships>(&form);
+            return parsed ? parsed->get() : nullptr;
+        }
+        pugi::xml_document* xml() const noexcept {
+            auto* parsed = std::get_if<ParsedXml>(&form);
+            return parsed ? parsed->get() : nullptr;
+        }
+        const Runs* runs() const noexcept { return std::get_if<Runs>(&form); }
+        // Still the entry's own bytes, to be copied as they are.
+        bool as_copied() const noexcept { return origin && !runs(); }
+    };
+    // Names compared as they are written, case and all: the name an error about an entry gives.
+    struct ExactHash {
+        std::size_t operator()(const PartName& name) const noexcept {
+            return std::hash<std::string>{}(name.str());
+        }
+    };
+    struct ExactEqual {
+        bool operator()(const PartName& a, const PartName& b) const noexcept {
+            return a.str() == b.str();
+        }
+    };
+
+    const Part* find(const PartName& part) const;
+    Part* find(const PartName& part);
+    Origin held_origin(const RawOrigin& origin);
     Relationships* parsed_relationships(const PartName& part);
     std::optional<std::string> mended_xml(const PartName& part, std::string_view bytes,
                                           const References& references,
                                           XmlListener* listener) const;
-    void note_name(const PartName& part);
+    // The part's place, added (and listed in order_) when the part is not there.
+    Part& note_name(const PartName& part);
     void record(const PartName& part);
     void record_content_type(const PartName& part);
     void record_number(const std::string& key);
 
     const SourcePackage* first_source_;
     ContentTypes content_types_;
-    std::vector<PartName> order_;
-    std::unordered_map<std::string, Part> parts_;
+    // Each part's name is held once, as the key of its place; order_ points at those keys,
+    // which stay where they are as parts are added, removed and put back.
+    std::unordered_map<PartName, Part, PartNameHash> parts_;
+    std::vector<const PartName*> order_;
+    std::unordered_set<PartName, ExactHash, ExactEqual> entry_names_;
     std::unordered_map<std::string, unsigned long> highest_number_;
     ChangeJournal journal_;
 };

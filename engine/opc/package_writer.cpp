@@ -20,6 +20,8 @@ namespace {
 // Entries from this size on go from the input to the output on a worker; smaller ones are read
 // here and written with the rest, which saves a seek and a write of their own.
 constexpr std::uint64_t copied_apart = 256 << 10;
+// Fresh bytes from this size on are first deflated into less room than they might need.
+constexpr std::size_t packed_whole = 256 << 10;
 constexpr std::uint64_t zip32_limit = 0xFFFFFFFF;
 constexpr std::uint16_t utf8_names = 1 << 11;
 constexpr std::uint16_t deflated = 8;
@@ -113,6 +115,11 @@ PackageWriter::Record PackageWriter::start_record(const PartName& name) {
     return record;
 }
 
+void PackageWriter::reserve_directory(std::size_t entries, std::size_t name_bytes) {
+    records_.reserve(records_.size() + entries);
+    names_.reserve(names_.size() + name_bytes);
+}
+
 std::string_view PackageWriter::name_of(const Record& record) const {
     return std::string_view(names_).substr(record.name_at, record.name_size);
 }
@@ -138,7 +145,7 @@ void PackageWriter::add_copy(const PartName& name, const SourcePackage& source, 
     record.size = entry.size;
     write_local_header(record);
     CheckedCopy copy{.source = &source,
-                     .entry = &entry,
+                     .entry = entry,
                      .xml = xml,
                      .relationships = std::move(relationships),
                      .listener = listener};
@@ -164,9 +171,18 @@ void PackageWriter::add_bytes(const PartName& name, std::string_view bytes) {
     if (!compressor_)
         compressor_ = std::make_unique<Compressor>();
     auto* compressor = compressor_->compressor;
-    std::string packed(libdeflate_deflate_compress_bound(compressor, bytes.size()), '\0');
+    // XML packs to a fraction of its size: a large part is given room for a quarter of its
+    // bytes first, and for the most they can come to only when that is too little, so that a
+    // list of megabytes is not held about twice while it is written.
+    const auto bound = libdeflate_deflate_compress_bound(compressor, bytes.size());
+    std::string packed(bytes.size() < packed_whole ? bound : bound / 4, '\0');
     auto size = libdeflate_deflate_compress(compressor, bytes.data(), bytes.size(), packed.data(),
                                             packed.size());
+    if (size == 0 && packed.size() < bound) {
+        packed.assign(bound, '\0');
+        size = libdeflate_deflate_compress(compressor, bytes.data(), bytes.size(), packed.data(),
+                                           packed.size());
+    }
     if (size == 0 && !bytes.empty())
         fail(translate("cannot compress %1$s", {name.str()}));
     packed.resize(size);
@@ -187,7 +203,7 @@ void PackageWriter::add_renumbered_copy(const PartName& name, std::string_view b
                                         XmlListener* listener) {
     add_bytes(name, bytes);
     CheckedCopy check{.source = &source,
-                      .entry = &entry,
+                      .entry = entry,
                       .xml = xml,
                       .relationships = std::move(relationships),
                       .listener = listener};

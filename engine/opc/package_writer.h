@@ -55,6 +55,10 @@ public:
     // Sets aside room on the disk for about `bytes` of package before the first entry, which
     // makes writing a large package cheaper; the package is as long as what was added.
     void reserve(std::uint64_t bytes) { output_.reserve(bytes); }
+    // Makes room for the directory of `entries` entries whose names have `name_bytes` in all,
+    // when they are known before the first: grown step by step, the directory of tens of
+    // thousands of entries held twice its size, and more while it moved.
+    void reserve_directory(std::size_t entries, std::size_t name_bytes);
     // Returns the stamp of the file now at the target.
     files::FileStamp commit();
 

@@ -25,6 +25,17 @@ unsigned long long id_number(std::string_view id) {
 
 } // namespace
 
+Relationships::Relationships(const Relationships& other)
+    : items_(other.items_), next_number_(other.next_number_) {
+    reindex();
+}
+
+Relationships& Relationships::operator=(const Relationships& other) {
+    if (this != &other)
+        *this = Relationships(other);
+    return *this;
+}
+
 std::optional<Relationships> Relationships::parse(std::string_view xml) {
     pugi::xml_document document;
     if (!parse_xml(document, xml))
@@ -81,17 +92,17 @@ const Relationship* Relationships::find(std::string_view id) const& {
     auto number = id_number(id);
     const std::size_t last = items_.size() - 1;
     const std::size_t guess = number == 0 ? 0 : std::min<std::size_t>(number - 1, last);
-    const std::size_t reach = positions_.empty() ? std::max(guess, last - guess) : 2;
+    const std::size_t reach = !positions_ ? std::max(guess, last - guess) : 2;
     for (std::size_t step = 0; step <= reach; ++step) {
         if (guess + step <= last && items_[guess + step].id == id)
             return &items_[guess + step];
         if (step > 0 && step <= guess && items_[guess - step].id == id)
             return &items_[guess - step];
     }
-    if (positions_.empty())
+    if (!positions_)
         return nullptr;
-    auto found = positions_.find(id);
-    return found == positions_.end() ? nullptr : &items_[found->second];
+    auto found = positions_->find(id);
+    return found == positions_->end() ? nullptr : &items_[found->second];
 }
 
 const Relationship* Relationships::find_type(std::string_view type) const& {
@@ -140,16 +151,17 @@ void Relationships::remove(const std::set<std::string, std::less<>>& doomed) {
 void Relationships::index(std::size_t position) {
     if (items_.size() == unindexed_size + 1)
         reindex();
-    else if (!positions_.empty())
-        positions_.emplace(items_[position].id, position);
+    else if (positions_)
+        positions_->emplace(items_[position].id, position);
 }
 
 void Relationships::reindex() {
-    positions_.clear();
+    positions_.reset();
     if (items_.size() <= unindexed_size)
         return;
+    positions_ = std::make_unique<std::map<std::string, std::size_t, std::less<>>>();
     for (std::size_t i = 0; i < items_.size(); ++i)
-        positions_.emplace(items_[i].id, i);
+        positions_->emplace(items_[i].id, i);
 }
 
 std::optional<PartName> target_part(const PartName& source, const Relationship& relationship) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "engine/opc/package_name.h"
+#include "engine/opc/type_string.h"
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -13,7 +15,7 @@ namespace hapchigi::opc {
 
 struct Relationship {
     std::string id;
-    std::string type;
+    TypeString type;
     std::string target; // as written: relative to the source part unless external
     bool external = false;
 
@@ -23,6 +25,12 @@ struct Relationship {
 // The contents of one .rels part, in document order.
 class Relationships {
 public:
+    Relationships() = default;
+    Relationships(const Relationships& other);
+    Relationships& operator=(const Relationships& other);
+    Relationships(Relationships&&) noexcept = default;
+    Relationships& operator=(Relationships&&) noexcept = default;
+
     // Empty when the bytes are not a relationships part.
     static std::optional<Relationships> parse(std::string_view xml);
     std::string to_xml() const;
@@ -43,6 +51,8 @@ public:
     // Removes every relationship whose id `doomed` holds, in one pass.
     void remove(const std::set<std::string, std::less<>>& doomed);
     bool empty() const noexcept { return items_.empty(); }
+    // Gives back the room the list grew into: kept until a save, as thousands of lists are.
+    void shrink_to_fit() { items_.shrink_to_fit(); }
 
 private:
     void note_id(std::string_view id);
@@ -53,7 +63,7 @@ private:
     // Position of each id, for long lists only: ids that do not follow the "rIdN" pattern would
     // otherwise be searched for one by one, which a part of many links makes quadratic. A tree
     // rather than a hash table, whose ids a file could choose to collide.
-    std::map<std::string, std::size_t, std::less<>> positions_;
+    std::unique_ptr<std::map<std::string, std::size_t, std::less<>>> positions_;
     // Above every "rIdN" in use, so that adding never searches; 0 until first needed.
     unsigned long long next_number_ = 0;
 };

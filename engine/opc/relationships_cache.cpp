@@ -9,7 +9,8 @@ constexpr std::size_t largest_kept = 64 << 10;
 std::size_t size_of(const Relationships& relationships) {
     std::size_t size = sizeof(Relationships);
     for (const auto& item : relationships.items())
-        size += sizeof(Relationship) + item.id.size() + item.type.size() + item.target.size();
+        size += sizeof(Relationship) + item.id.size() + (item.type.known() ? 0 : item.type.size()) +
+                item.target.size();
     return size;
 }
 

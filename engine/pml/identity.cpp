@@ -132,7 +132,7 @@ public:
                 token = identity(*target);
             if (family && relationship.type == schema::rel::slide_layout && target)
                 family->layouts[target->key()] = token;
-            edges.push_back(relationship.type + " " + token);
+            edges.push_back(relationship.type.str() + " " + token);
             tokens[relationship.id] = std::move(token);
         }
         path_.pop_back();

@@ -117,7 +117,7 @@ void mend_document(Document& document, const std::vector<DanglingRelationship>& 
     }
     if (!document.notes_master)
         return;
-    for (const auto& name : std::vector(model.names())) {
+    for (const auto& name : model.name_list()) {
         if (model.content_type(name) != schema::content_type::notes_slide)
             continue;
         auto relationships = model.relationships(name);

@@ -256,7 +256,7 @@ Presentation Presentation::open(const std::filesystem::path& file,
         for (const auto& master : outline.masters)
             link_layouts_to_master(document.model, master);
         mend_document(document, deck->dangling_relationships());
-        for (const auto& part : std::vector(document.model.names()))
+        for (const auto& part : document.model.name_list())
             if (deck->left_out(part))
                 document.model.remove(part);
         auto notes = deck->notes();

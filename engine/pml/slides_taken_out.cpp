@@ -74,7 +74,8 @@ void unlist_slides(opc::Package& model, const opc::PartName& presentation) {
 
     auto relationships = model.relationships(presentation);
     for (const auto& relationship : std::vector(relationships.items())) {
-        if (std::ranges::find(slide_relationships, relationship.type) != slide_relationships.end())
+        if (std::ranges::find(slide_relationships, relationship.type.view()) !=
+            slide_relationships.end())
             relationships.remove(relationship.id);
     }
     model.set_relationships(presentation, relationships);

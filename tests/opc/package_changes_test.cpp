@@ -83,6 +83,40 @@ TEST(LiveParts, a_copy_of_the_model_changes_apart_from_the_original) {
     EXPECT_NE(copy.read(presentation), xml_before);
 }
 
+// A part removed is gone from the list of names, one put again comes last, and taking the run
+// back puts each where it was, as it was; a copy lists the same names.
+TEST(LiveParts, a_removed_part_comes_back_in_its_place_when_taken_back) {
+    ScratchDir dir;
+    write_deck(dir / "a.pptx", {.slides = {{.text = "A1"}, {.text = "A2"}}});
+    opc::InputPackage input(std::make_unique<opc::SourcePackage>(dir / "a.pptx"));
+    opc::Package model(input);
+    const opc::PartName slide("/ppt/slides/slide1.xml");
+    const auto names_before = model.name_list();
+    const auto bytes_before = model.read(slide);
+    ASSERT_TRUE(model.contains(slide.rels_name()));
+    ASSERT_NE(names_before.back(), slide);
+
+    auto changes = std::make_optional<opc::PendingChanges>(model);
+    model.remove(slide);
+    EXPECT_FALSE(model.contains(slide));
+    EXPECT_FALSE(model.contains(slide.rels_name()));
+    EXPECT_EQ(model.name_list().size(), names_before.size() - 2);
+    model.put(slide, "<x/>");
+    EXPECT_EQ(model.name_list().back(), slide);
+    EXPECT_EQ(changes->changed_names(), (std::vector{slide, slide.rels_name()}));
+    opc::Package copy = model;
+    EXPECT_EQ(copy.name_list(), model.name_list());
+    changes.reset();
+
+    EXPECT_EQ(model.name_list(), names_before);
+    EXPECT_EQ(model.read(slide), bytes_before);
+    ASSERT_TRUE(model.origin(slide));
+    EXPECT_EQ(model.origin(slide)->entry.name, slide);
+    EXPECT_EQ(model.file_of(slide), dir / "a.pptx");
+    EXPECT_EQ(copy.read(slide), "<x/>");
+    EXPECT_FALSE(copy.contains(slide.rels_name()));
+}
+
 // A renumbered part reads and saves with its new numbers, and names its own input, while the
 // model holds only the numbers; undo gives back the entry, copied as it is again.
 TEST(LiveParts, a_renumbered_part_is_read_saved_and_taken_back) {

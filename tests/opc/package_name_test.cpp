@@ -13,6 +13,9 @@
 namespace hapchigi::opc {
 namespace {
 
+constexpr std::string_view slide_layout =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/slideLayout";
+
 TEST(PartName, resolves_targets_the_way_relationships_write_them) {
     struct Case {
         std::string source, target;
@@ -139,6 +142,8 @@ TEST(Relationships, are_written_as_the_xml_library_writes_them) {
         {{"rId1", "t/slide", "slides/slide1.xml", false},
          {"rId2", "t/hyperlink", "https://x.org/?a=1&b=2<3>\"q\"'s'", true}},
         {{"r&<\"", "t\tab\nline\rreturn\x01\x1f", "../media/발표 사진.png", false}},
+        {{"rId1", std::string(slide_layout), "../slideLayouts/slideLayout1.xml", false},
+         {"rId2", std::string(slide_layout).replace(40, 1, "d"), "x.xml", false}},
     };
     for (const auto& items : lists) {
         Relationships relationships;
@@ -149,7 +154,7 @@ TEST(Relationships, are_written_as_the_xml_library_writes_them) {
             relationships.add_with_id(item);
             auto node = root.append_child("Relationship");
             node.append_attribute("Id") = item.id.c_str();
-            node.append_attribute("Type") = item.type.c_str();
+            node.append_attribute("Type") = item.type.str().c_str();
             node.append_attribute("Target") = item.target.c_str();
             if (item.external)
                 node.append_attribute("TargetMode") = "External";
@@ -219,6 +224,35 @@ TEST(Relationships, after_removals_finds_what_is_left_and_nothing_removed) {
         ASSERT_NE(relationships.find("rId1"), nullptr);
         EXPECT_EQ(relationships.find("rId1")->target, "new.xml");
     }
+}
+
+// The types of common parts are held as the table's, any other as its own text: each reads
+// back exactly as given, a near miss of a known type included.
+TEST(TypeString, reads_back_each_type_exactly_as_given) {
+    const std::string layout(slide_layout);
+    ASSERT_EQ(layout[40], 'D');
+    struct Case {
+        std::string text;
+        bool known;
+    };
+    const std::vector<Case> cases{
+        {layout, true},
+        {"application/vnd.openxmlformats-officedocument.theme+xml", true},
+        {std::string(layout).replace(40, 1, "d"), false}, // officedocument, as some writers have it
+        {layout + " ", false},
+        {layout.substr(0, layout.size() - 1), false},
+        {"t/slide", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        TypeString type(c.text);
+        EXPECT_EQ(type.view(), c.text);
+        EXPECT_EQ(type.known(), c.known) << c.text;
+        TypeString copy = type;
+        EXPECT_EQ(copy, type);
+        EXPECT_EQ(copy.str(), c.text);
+    }
+    EXPECT_NE(TypeString(layout), TypeString(layout + " "));
 }
 
 } // namespace

@@ -20,8 +20,10 @@ constexpr std::size_t most_queued = 64;
 constexpr std::size_t most_queued_bytes = 8 << 20;
 constexpr std::size_t batch_copies = 32;
 constexpr std::size_t batch_bytes = 1 << 20;
-// What is remembered of the copies handed over, so that a save of many inputs stays small.
-constexpr std::size_t most_remembered_bytes = 8 << 20;
+// What is remembered of the copies handed over, so that a save of many inputs stays small: the
+// first seen, which on decks made alike are those met again. Each holds its part's bytes, and
+// thousands of themes of their own filled several megabytes that no later copy matched.
+constexpr std::size_t most_remembered_bytes = 1 << 20;
 
 std::size_t worker_count() {
     return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
@@ -73,12 +75,14 @@ void CopyWorkers::add(CheckedCopy copy) {
         for (std::size_t i = 0; i < worker_count(); ++i)
             threads_.emplace_back([this] { run(); });
     const bool large = !copy.bytes;
-    if (!large && !copy.listener && handed_over_bytes_ < most_remembered_bytes) {
+    if (!large && !copy.listener) {
         auto key = check_key(copy);
-        const auto size = key.size();
-        if (!handed_over_.insert(std::move(key)).second)
+        if (handed_over_.contains(key))
             return;
-        handed_over_bytes_ += size;
+        if (handed_over_bytes_ < most_remembered_bytes) {
+            handed_over_bytes_ += key.size();
+            handed_over_.insert(std::move(key));
+        }
     }
     if (large && !hand_over())
         finish();

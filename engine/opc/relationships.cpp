@@ -11,6 +11,8 @@ namespace {
 
 // Lists up to this long are searched from the guessed position, as most lists are short.
 constexpr std::size_t unindexed_size = 32;
+// How far from the guessed position a longer list is searched before its index.
+constexpr std::size_t near = 2;
 
 // N of an id "rIdN"; 0 for any other id.
 unsigned long long id_number(std::string_view id) {
@@ -92,7 +94,7 @@ const Relationship* Relationships::find(std::string_view id) const& {
     auto number = id_number(id);
     const std::size_t last = items_.size() - 1;
     const std::size_t guess = number == 0 ? 0 : std::min<std::size_t>(number - 1, last);
-    const std::size_t reach = !positions_ ? std::max(guess, last - guess) : 2;
+    const std::size_t reach = indexed_ ? near : std::max(guess, last - guess);
     for (std::size_t step = 0; step <= reach; ++step) {
         if (guess + step <= last && items_[guess + step].id == id)
             return &items_[guess + step];
@@ -151,17 +153,32 @@ void Relationships::remove(const std::set<std::string, std::less<>>& doomed) {
 void Relationships::index(std::size_t position) {
     if (items_.size() == unindexed_size + 1)
         reindex();
-    else if (positions_)
-        positions_->emplace(items_[position].id, position);
+    else if (indexed_ && !found_near(position))
+        index_apart(position);
 }
 
 void Relationships::reindex() {
     positions_.reset();
-    if (items_.size() <= unindexed_size)
+    indexed_ = items_.size() > unindexed_size;
+    if (!indexed_)
         return;
-    positions_ = std::make_unique<std::map<std::string, std::size_t, std::less<>>>();
     for (std::size_t i = 0; i < items_.size(); ++i)
-        positions_->emplace(items_[i].id, i);
+        if (!found_near(i))
+            index_apart(i);
+}
+
+// Whether the short search from the position its id suggests finds the item at `position`
+// however long the list grows: the guess moves only while the list is shorter than the id's
+// number, and then towards that number.
+bool Relationships::found_near(std::size_t position) const {
+    auto number = id_number(items_[position].id);
+    return number != 0 && number - 1 <= position + near && position <= number - 1 + near;
+}
+
+void Relationships::index_apart(std::size_t position) {
+    if (!positions_)
+        positions_ = std::make_unique<std::map<std::string, std::size_t, std::less<>>>();
+    positions_->emplace(items_[position].id, position);
 }
 
 std::optional<PartName> target_part(const PartName& source, const Relationship& relationship) {

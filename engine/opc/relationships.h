@@ -58,11 +58,16 @@ private:
     void note_id(std::string_view id);
     void index(std::size_t position);
     void reindex();
+    bool found_near(std::size_t position) const;
+    void index_apart(std::size_t position);
 
     std::vector<Relationship> items_;
-    // Position of each id, for long lists only: ids that do not follow the "rIdN" pattern would
-    // otherwise be searched for one by one, which a part of many links makes quadratic. A tree
-    // rather than a hash table, whose ids a file could choose to collide.
+    // Whether the list is long enough for positions_: ids that do not follow the "rIdN"
+    // pattern, or stand far from the position it suggests, would otherwise be searched for
+    // one by one, which a part of many links makes quadratic. Only those ids are indexed: a
+    // presentation's thousands of links, added in order, need none. A tree rather than a hash
+    // table, whose ids a file could choose to collide.
+    bool indexed_ = false;
     std::unique_ptr<std::map<std::string, std::size_t, std::less<>>> positions_;
     // Above every "rIdN" in use, so that adding never searches; 0 until first needed.
     unsigned long long next_number_ = 0;

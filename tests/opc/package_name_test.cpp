@@ -173,6 +173,14 @@ std::vector<std::string> numbered_ids(const std::string& stem, int count, bool b
     return ids;
 }
 
+// "rIdN" ids with N ahead of their place by `ahead`.
+std::vector<std::string> offset_ids(int ahead, int count) {
+    std::vector<std::string> ids;
+    for (int i = 0; i < count; ++i)
+        ids.push_back("rId" + std::to_string(i + 1 + ahead));
+    return ids;
+}
+
 // Every id is found wherever it stands, whether the "rIdN" ids run in order, with gaps,
 // backwards or mixed with other names, in short lists and in long ones (looked up in an
 // index), and an id not there is not found.
@@ -185,6 +193,16 @@ TEST(Relationships, finds_every_id_in_any_order) {
         {"rId90"},
         numbered_ids("link", 100, false),
         numbered_ids("rId", 100, true),
+        numbered_ids("rId", 100, false),
+        // each number a little or a lot ahead of its place, and one in the middle out of turn
+        offset_ids(2, 100),
+        offset_ids(3, 100),
+        [] {
+            auto ids = numbered_ids("rId", 100, false);
+            std::swap(ids[10], ids[60]);
+            ids.insert(ids.begin() + 50, "middle");
+            return ids;
+        }(),
     };
     for (const auto& ids : orders) {
         Relationships relationships;
@@ -223,6 +241,27 @@ TEST(Relationships, after_removals_finds_what_is_left_and_nothing_removed) {
         }
         ASSERT_NE(relationships.find("rId1"), nullptr);
         EXPECT_EQ(relationships.find("rId1")->target, "new.xml");
+    }
+}
+
+// A long list numbered in order, its first links removed so that the rest stand away from the
+// places their numbers suggest, still finds each, and those added after.
+TEST(Relationships, a_long_list_finds_every_link_after_its_first_are_removed) {
+    Relationships relationships;
+    for (const auto& id : numbered_ids("rId", 100, false))
+        relationships.add_with_id({id, "t/" + id, id + ".xml", false});
+    relationships.remove(std::set<std::string, std::less<>>{"rId1", "rId2", "rId3", "rId4"});
+    const auto added = relationships.add("t/new", "new.xml");
+    EXPECT_EQ(added, "rId101");
+    for (int n = 1; n <= 101; ++n) {
+        const auto id = "rId" + std::to_string(n);
+        const auto* found = relationships.find(id);
+        if (n <= 4) {
+            EXPECT_EQ(found, nullptr) << id;
+        } else {
+            ASSERT_NE(found, nullptr) << id;
+            EXPECT_EQ(found->id, id);
+        }
     }
 }
 

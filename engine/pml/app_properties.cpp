@@ -23,6 +23,12 @@ AppProperties::AppProperties(const Document& document) : document_(document) {
     part_ = std::move(part);
     auto outline = read_outline(model, {});
     masters_ = std::move(outline.masters);
+    for (const auto& master : masters_)
+        themes_.push_back(opc::linked_part(static_cast<const opc::PackageView&>(model), master,
+                                           schema::rel::theme));
+    for (const auto& theme : themes_)
+        if (theme)
+            theme_namers_.try_emplace(theme->key());
     std::unordered_map<std::string_view, std::size_t> listed;
     for (std::size_t i = 0; i < outline.slides.size(); ++i)
         listed.emplace(outline.slides[i].key(), i);
@@ -49,8 +55,10 @@ opc::PartWatch AppProperties::watch() {
 opc::XmlListener* AppProperties::listener(const opc::PartName& part,
                                           const opc::Relationships* relationships) {
     auto found = slide_index_.find(part.key());
-    if (found == slide_index_.end())
-        return nullptr;
+    if (found == slide_index_.end()) {
+        auto theme = theme_namers_.find(part.key());
+        return theme == theme_namers_.end() ? nullptr : &theme->second;
+    }
     auto& slide = slides_[found->second];
     if (relationships)
         slide.has_notes = relationships->has_type(schema::rel::notes_slide);
@@ -76,7 +84,14 @@ void AppProperties::write(opc::PackageWriter& writer) {
     set_child_text(root, "Slides", slides_.size());
     set_child_text(root, "Notes", notes);
     set_child_text(root, "HiddenSlides", hidden);
-    write_title_lists(root, document_, masters_, std::move(titles));
+    std::vector<std::string> theme_names;
+    theme_names.reserve(masters_.size());
+    for (std::size_t i = 0; i < masters_.size(); ++i) {
+        // A theme the save did not check as XML is read for its name.
+        const auto* heard = themes_[i] ? &theme_namers_.at(themes_[i]->key()).name() : nullptr;
+        theme_names.push_back(heard && *heard ? **heard : theme_name(document_.model, masters_[i]));
+    }
+    write_title_lists(root, std::move(theme_names), std::move(titles));
     writer.add_bytes(*part_, opc::write_xml(xml_));
 }
 

@@ -15,9 +15,9 @@
 namespace hapchigi::pml {
 
 // docProps/app.xml brought in line with the slides as a save writes them: slide, notes and
-// hidden-slide counts, and the lists of theme and slide titles. What it says of each slide is
-// learnt from the check of the slide's XML on its way out (watch()), so no slide is read for
-// it; the part itself is written last (write()).
+// hidden-slide counts, and the lists of theme and slide titles. What it says of each slide and
+// theme is learnt from the check of its XML on its way out (watch()), so none is read for it;
+// the part itself is written last (write()).
 class AppProperties {
 public:
     explicit AppProperties(const Document& document);
@@ -44,6 +44,9 @@ private:
     std::optional<opc::PartName> part_;
     pugi::xml_document xml_;
     std::vector<opc::PartName> masters_;
+    // The theme of each master, and its name as the save's check hears it, by the theme's key.
+    std::vector<std::optional<opc::PartName>> themes_;
+    std::unordered_map<std::string_view, ThemeNamer> theme_namers_;
     std::vector<Slide> slides_; // in the presentation's order
     std::unordered_map<std::string_view, std::size_t> slide_index_;
 };

@@ -6,6 +6,7 @@
 #include "engine/pml/schema.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace hapchigi::pml {
@@ -25,14 +26,6 @@ std::string_view attribute(const char* const* attributes, std::string_view name)
         if (name == attributes[0])
             return attributes[1];
     return {};
-}
-
-std::string theme_name(const opc::PackageView& package, const opc::PartName& master) {
-    auto theme = opc::linked_part(package, master, schema::rel::theme);
-    pugi::xml_document xml;
-    if (!theme || !opc::parse_xml(xml, package.read(*theme)))
-        return {};
-    return xml.document_element().attribute("name").value();
 }
 
 // A vt:vector of `type` holding `size` items, replacing the element `local` of `properties`.
@@ -114,13 +107,28 @@ SlideSummary SlideSummariser::take_summary() {
     return {found_ ? std::move(text_) : untitled, hidden_};
 }
 
-void write_title_lists(pugi::xml_node properties, const Document& document,
-                       const std::vector<opc::PartName>& masters,
+void ThemeNamer::begin() {
+    *this = ThemeNamer();
+}
+
+void ThemeNamer::start_element(std::string_view, const char* const* attributes) {
+    if (std::exchange(started_, true))
+        return;
+    name_ = std::string(attribute(attributes, "name"));
+}
+
+std::string theme_name(const opc::PackageView& package, const opc::PartName& master) {
+    auto theme = opc::linked_part(package, master, schema::rel::theme);
+    pugi::xml_document xml;
+    if (!theme || !opc::parse_xml(xml, package.read(*theme)))
+        return {};
+    return xml.document_element().attribute("name").value();
+}
+
+void write_title_lists(pugi::xml_node properties, std::vector<std::string> theme_names,
                        std::vector<std::string> slide_titles) {
     std::vector<std::pair<std::string, std::vector<std::string>>> groups{
-        {"Theme", {}}, {"Slide Titles", std::move(slide_titles)}};
-    for (const auto& master : masters)
-        groups[0].second.push_back(theme_name(document.model, master));
+        {"Theme", std::move(theme_names)}, {"Slide Titles", std::move(slide_titles)}};
     auto vt = opc::namespace_prefix(properties, schema::doc_props_vtypes_ns.data(), "vt");
     auto pairs = fresh_vector(properties, vt, "HeadingPairs", "variant", groups.size() * 2);
     std::size_t total = 0;

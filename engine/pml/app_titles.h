@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,11 +48,29 @@ private:
     std::string text_;
 };
 
+// Learns a theme's name from its XML as the save checks it: thousands of masters, each on a
+// theme of its own, then cost no reading or parsing of their themes.
+class ThemeNamer : public opc::XmlListener {
+public:
+    void begin() override;
+    void start_element(std::string_view name, const char* const* attributes) override;
+    void end_element() override {}
+    void text(std::string_view) override {}
+    // The name, once the theme has been heard.
+    const std::optional<std::string>& name() const noexcept { return name_; }
+
+private:
+    bool started_ = false;
+    std::optional<std::string> name_;
+};
+
+// The name of the theme of `master`, read from the theme itself.
+std::string theme_name(const opc::PackageView& package, const opc::PartName& master);
+
 // docProps/app.xml names the document's parts by group: HeadingPairs gives each group's name
 // and size, TitlesOfParts the names. They are rebuilt from the presentation as it now is: the
-// themes of its `masters`, then the titles of its slides in their order.
-void write_title_lists(pugi::xml_node properties, const Document& document,
-                       const std::vector<opc::PartName>& masters,
+// names of the themes of its masters, then the titles of its slides in their order.
+void write_title_lists(pugi::xml_node properties, std::vector<std::string> theme_names,
                        std::vector<std::string> slide_titles);
 
 } // namespace hapchigi::pml

@@ -5,8 +5,6 @@
 #include "engine/opc/messages.h"
 #include "engine/opc/source_package.h"
 
-#include <libdeflate.h>
-
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -20,11 +18,9 @@ namespace {
 // Entries from this size on go from the input to the output on a worker; smaller ones are read
 // here and written with the rest, which saves a seek and a write of their own.
 constexpr std::uint64_t copied_apart = 256 << 10;
-// Fresh bytes from this size on are first deflated into less room than they might need.
-constexpr std::size_t packed_whole = 256 << 10;
 constexpr std::uint64_t zip32_limit = 0xFFFFFFFF;
 constexpr std::uint16_t utf8_names = 1 << 11;
-constexpr std::uint16_t deflated = 8;
+constexpr std::uint16_t deflated_method = 8;
 
 // Little-endian fields of the zip format.
 class Fields {
@@ -76,18 +72,11 @@ std::uint32_t clamp32(std::uint64_t value) {
 
 } // namespace
 
-// One for all the parts a writer deflates. libdeflate rather than zlib: a zlib stream clears
-// its tables on every reset, which costs more than deflating a small part. Its fastest level:
-// the parts written fresh are XML, which it packs almost as small as the default level does,
-// in a third of the time, and a long presentation's lists are written at every save.
-struct PackageWriter::Compressor {
-    libdeflate_compressor* compressor = libdeflate_alloc_compressor(1);
-    Compressor() {
-        if (!compressor)
-            throw std::bad_alloc();
-    }
-    ~Compressor() { libdeflate_free_compressor(compressor); }
-};
+// Fresh bytes from this size on are deflated where they are given, rather than held twice until
+// the deflating thread has them.
+constexpr std::size_t deflated_here = 256 << 10;
+// Waiting entries hold their bytes until written: enough to keep the deflating thread busy.
+constexpr std::size_t most_waiting_bytes = 1 << 20;
 
 PackageWriter::PackageWriter(const files::SaveTarget& target,
                              std::optional<files::FileStamp> own_file)
@@ -138,12 +127,6 @@ void PackageWriter::write_local_header(const Record& record) {
 void PackageWriter::add_copy(const PartName& name, const SourcePackage& source, const Entry& entry,
                              bool xml, std::optional<Relationships> relationships,
                              XmlListener* listener) {
-    auto record = start_record(name);
-    record.method = static_cast<std::uint16_t>(entry.method);
-    record.crc = entry.crc;
-    record.compressed_size = entry.compressed_size;
-    record.size = entry.size;
-    write_local_header(record);
     CheckedCopy copy{.source = &source,
                      .entry = entry,
                      .xml = xml,
@@ -153,55 +136,42 @@ void PackageWriter::add_copy(const PartName& name, const SourcePackage& source, 
         try {
             copy.bytes = read_compressed(source, entry);
         } catch (const Error&) {
-            copies_.finish(); // an earlier entry's failure, when there is one, comes first
+            finish_copies(); // an earlier entry's failure, when there is one, comes first
             throw;
         }
-        write(*copy.bytes);
-    } else {
-        copy.to = offset_;
-        offset_ += entry.compressed_size;
-        if (std::fflush(file_) != 0 || ::fseeko(file_, static_cast<off_t>(offset_), SEEK_SET) != 0)
-            fail(std::strerror(errno));
+        auto held = copy.bytes->size();
+        wait({.name = name, .check = std::move(copy), .bytes = held});
+        return;
     }
+    // Its place in the output is fixed in advance: every entry before it is written first.
+    write_waiting(true);
+    auto record = start_record(name);
+    record.method = static_cast<std::uint16_t>(entry.method);
+    record.crc = entry.crc;
+    record.compressed_size = entry.compressed_size;
+    record.size = entry.size;
+    write_local_header(record);
+    copy.to = offset_;
+    offset_ += entry.compressed_size;
+    if (std::fflush(file_) != 0 || ::fseeko(file_, static_cast<off_t>(offset_), SEEK_SET) != 0)
+        fail(std::strerror(errno));
     copies_.add(std::move(copy));
     records_.push_back(std::move(record));
 }
 
 void PackageWriter::add_bytes(const PartName& name, std::string_view bytes) {
-    if (!compressor_)
-        compressor_ = std::make_unique<Compressor>();
-    auto* compressor = compressor_->compressor;
-    // XML packs to a fraction of its size: a large part is given room for a quarter of its
-    // bytes first, and for the most they can come to only when that is too little, so that a
-    // list of megabytes is not held about twice while it is written.
-    const auto bound = libdeflate_deflate_compress_bound(compressor, bytes.size());
-    std::string packed(bytes.size() < packed_whole ? bound : bound / 4, '\0');
-    auto size = libdeflate_deflate_compress(compressor, bytes.data(), bytes.size(), packed.data(),
-                                            packed.size());
-    if (size == 0 && packed.size() < bound) {
-        packed.assign(bound, '\0');
-        size = libdeflate_deflate_compress(compressor, bytes.data(), bytes.size(), packed.data(),
-                                           packed.size());
+    if (bytes.size() < deflated_here) {
+        wait({.name = name, .fresh = deflater_.add(std::string(bytes)), .bytes = bytes.size()});
+        return;
     }
-    if (size == 0 && !bytes.empty())
-        fail(translate("cannot compress %1$s", {name.str()}));
-    packed.resize(size);
-    auto crc = libdeflate_crc32(0, bytes.data(), bytes.size());
-    auto record = start_record(name);
-    record.method = deflated;
-    record.crc = crc;
-    record.compressed_size = packed.size();
-    record.size = bytes.size();
-    write_local_header(record);
-    write(packed);
-    records_.push_back(std::move(record));
+    write_waiting(true);
+    write_deflated(name, Deflater::deflate_here(bytes));
 }
 
-void PackageWriter::add_renumbered_copy(const PartName& name, std::string_view bytes,
+void PackageWriter::add_renumbered_copy(const PartName& name, std::string bytes,
                                         const SourcePackage& source, const Entry& entry, bool xml,
                                         std::optional<Relationships> relationships,
                                         XmlListener* listener) {
-    add_bytes(name, bytes);
     CheckedCopy check{.source = &source,
                       .entry = entry,
                       .xml = xml,
@@ -210,10 +180,64 @@ void PackageWriter::add_renumbered_copy(const PartName& name, std::string_view b
     try {
         check.bytes = read_compressed(source, entry);
     } catch (const Error&) {
-        copies_.finish();
+        finish_copies();
         throw;
     }
-    copies_.add(std::move(check));
+    auto held = bytes.size() + check.bytes->size();
+    wait({.name = name,
+          .fresh = deflater_.add(std::move(bytes)),
+          .check = std::move(check),
+          .bytes = held});
+}
+
+void PackageWriter::wait(Waiting waiting) {
+    waiting_bytes_ += waiting.bytes;
+    waiting_.push_back(std::move(waiting));
+    write_waiting(false);
+}
+
+void PackageWriter::write_waiting(bool all) {
+    while (!waiting_.empty()) {
+        auto& next = waiting_.front();
+        if (next.fresh && !all && waiting_bytes_ < most_waiting_bytes &&
+            !deflater_.ready(*next.fresh))
+            return;
+        if (next.fresh) {
+            write_deflated(next.name, deflater_.take(*next.fresh));
+        } else {
+            const auto& entry = next.check->entry;
+            write_entry(next.name, static_cast<std::uint16_t>(entry.method), entry.crc, entry.size,
+                        *next.check->bytes);
+        }
+        // Checks are handed over as their entries are written, in the order they were added.
+        if (next.check)
+            copies_.add(std::move(*next.check));
+        waiting_bytes_ -= next.bytes;
+        waiting_.pop_front();
+    }
+}
+
+void PackageWriter::write_deflated(const PartName& name, const Deflater::Packed& packed) {
+    if (packed.bytes.empty() && packed.size > 0)
+        fail(translate("cannot compress %1$s", {name.str()}));
+    write_entry(name, deflated_method, packed.crc, packed.size, packed.bytes);
+}
+
+void PackageWriter::write_entry(const PartName& name, std::uint16_t method, std::uint32_t crc,
+                                std::uint64_t size, std::string_view packed) {
+    auto record = start_record(name);
+    record.method = method;
+    record.crc = crc;
+    record.size = size;
+    record.compressed_size = packed.size();
+    write_local_header(record);
+    write(packed);
+    records_.push_back(std::move(record));
+}
+
+void PackageWriter::finish_copies() {
+    write_waiting(true);
+    copies_.finish();
 }
 
 void PackageWriter::write_central_header(const Record& record) {
@@ -254,7 +278,7 @@ void PackageWriter::write_end_records(std::uint64_t directory_start, std::uint64
 }
 
 files::FileStamp PackageWriter::commit() {
-    copies_.finish();
+    finish_copies();
     auto directory_start = offset_;
     for (const auto& record : records_)
         write_central_header(record);

@@ -2,12 +2,15 @@
 
 #include "engine/files/output_file.h"
 #include "engine/opc/copy_workers.h"
+#include "engine/opc/deflater.h"
 #include "engine/opc/package_name.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,13 +46,13 @@ public:
                   bool xml = false, std::optional<Relationships> relationships = std::nullopt,
                   XmlListener* listener = nullptr);
     // Waits for the copies added so far and their checks; throws the first failure among them.
-    void finish_copies() { copies_.finish(); }
-    // Deflates fresh bytes.
+    void finish_copies();
+    // Deflates fresh bytes; small ones on a thread of their own while the next parts are added.
     void add_bytes(const PartName& name, std::string_view bytes);
     // Deflates `bytes`, the entry's own with numbers put in that leave them as sound as they
     // were (see Package::renumber), and checks the entry as add_copy() does.
-    void add_renumbered_copy(const PartName& name, std::string_view bytes,
-                             const SourcePackage& source, const Entry& entry, bool xml,
+    void add_renumbered_copy(const PartName& name, std::string bytes, const SourcePackage& source,
+                             const Entry& entry, bool xml,
                              std::optional<Relationships> relationships,
                              XmlListener* listener = nullptr);
     // Sets aside room on the disk for about `bytes` of package before the first entry, which
@@ -78,7 +81,21 @@ private:
     // A record of the entry `name`, starting here, its name kept.
     Record start_record(const PartName& name);
     std::string_view name_of(const Record& record) const;
-    struct Compressor;
+    // An entry waiting for the fresh parts before it, which are being deflated: a fresh part (its
+    // ticket), a copy whose compressed bytes are held (its check), or a fresh part written in
+    // place of a copy (both).
+    struct Waiting {
+        PartName name;
+        std::optional<Deflater::Ticket> fresh;
+        std::optional<CheckedCopy> check;
+        std::size_t bytes = 0; // held meanwhile
+    };
+    void wait(Waiting waiting);
+    // Writes the waiting entries whose turn has come; with `all`, waits for every one.
+    void write_waiting(bool all);
+    void write_deflated(const PartName& name, const Deflater::Packed& packed);
+    void write_entry(const PartName& name, std::uint16_t method, std::uint32_t crc,
+                     std::uint64_t size, std::string_view packed);
     void write_local_header(const Record& record);
     void write_central_header(const Record& record);
     // The zip64 end record and its locator when the directory needs them, then the end of the
@@ -95,7 +112,9 @@ private:
     std::uint64_t offset_ = 0;
     std::vector<Record> records_;
     std::string names_; // of every record, one after another
-    std::unique_ptr<Compressor> compressor_;
+    Deflater deflater_;
+    std::deque<Waiting> waiting_;
+    std::size_t waiting_bytes_ = 0;
     // Last: stopped before the output they write to is closed.
     CopyWorkers copies_;
 };

@@ -46,6 +46,37 @@ TEST(PackageWriter, copies_entries_as_their_compressed_bytes_and_writes_fresh_on
     EXPECT_EQ(output.read(*output.find(PartName("/fresh.xml"))), "<fresh/>");
 }
 
+// Fresh parts are deflated while the next are added, yet every entry stands where it was added,
+// before and after a copy large enough to be placed in advance.
+TEST(PackageWriter, entries_stand_in_the_order_they_were_added) {
+    ScratchDir dir;
+    testing::write_zip(dir / "in.zip", {{"large.png", testing::picture_bytes(2, 400000)},
+                                        {"small.xml", std::string(3000, 'y')}});
+    SourcePackage source(dir / "in.zip");
+    const auto& large = *source.find(PartName("/large.png"));
+    const auto& small = *source.find(PartName("/small.xml"));
+    const std::vector<std::string> order{"/a.xml", "/small.xml", "/b.xml", "/large.png", "/c.xml"};
+    {
+        PackageWriter writer(files::SaveTarget{dir / "out.zip"});
+        for (const auto& name : order) {
+            if (name == "/small.xml" || name == "/large.png")
+                writer.add_copy(PartName(name), source, name == "/large.png" ? large : small);
+            else
+                writer.add_bytes(PartName(name), std::string(20000, name[1]));
+        }
+        writer.commit();
+    }
+    SourcePackage output(dir / "out.zip");
+    std::vector<std::string> written;
+    for (const auto& entry : output.entries()) {
+        written.push_back(entry.name.str());
+        auto expected = entry.name.str().size() == 6 ? std::string(20000, entry.name.str()[1])
+                                                     : source.read(*source.find(entry.name));
+        EXPECT_EQ(output.read(entry), expected) << entry.name.str();
+    }
+    EXPECT_EQ(written, order);
+}
+
 TEST(PackageWriter, more_entries_than_the_classic_format_holds_read_back) {
     ScratchDir dir;
     {

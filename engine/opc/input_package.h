@@ -22,7 +22,7 @@ public:
         return std::move(package_);
     }
     // The file errors name (see SourcePackage::display_name).
-    const std::filesystem::path& display_name() const noexcept { return package_->display_name(); }
+    std::filesystem::path display_name() const { return package_->display_name(); }
     const ContentTypes& content_types() const noexcept { return content_types_; }
 
     bool contains(const PartName& part) const override;
@@ -40,7 +40,7 @@ private:
     std::unique_ptr<SourcePackage> package_;
     ContentTypes content_types_;
     mutable std::unordered_map<std::string, Relationships> relationships_;
-    SourcePackage::Listed forgotten_;
+    std::unique_ptr<SourcePackage::Listed> forgotten_;
 };
 
 } // namespace hapchigi::opc

@@ -147,7 +147,7 @@ Relationships Package::relationships(const PartName& part) const {
     return read_relationships(*this, part, file_of(rels));
 }
 
-const std::filesystem::path& Package::file_of(const PartName& part) const {
+std::filesystem::path Package::file_of(const PartName& part) const {
     const auto* found = find(part);
     if (found && found->origin)
         return found->origin.package->display_name();

@@ -56,7 +56,7 @@ public:
     std::optional<RawOrigin> origin(const PartName& part) const override;
     // The input a part still held as an entry comes from, else the first input: the file an
     // error about the part names.
-    const std::filesystem::path& file_of(const PartName& part) const;
+    std::filesystem::path file_of(const PartName& part) const;
 
     void put(const PartName& part, std::string bytes);
     void put_copy(const PartName& part, RawOrigin origin);

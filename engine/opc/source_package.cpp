@@ -417,33 +417,33 @@ std::string header_key(const Entry& entry) {
 }
 
 SourcePackage::SourcePackage(std::filesystem::path file, const Limits& limits)
-    : path_(std::move(file)), limits_(limits), serial_(next_serial()) {
+    : path_(file.native()), limits_(limits), serial_(next_serial()) {
     raise_open_file_limit();
     descriptor_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor_ < 0)
-        throw Error(ErrorKind::io, path_, cannot_read());
+        throw Error(ErrorKind::io, file, cannot_read());
     try {
-        file_size_ = file_size_of(descriptor_, path_);
+        file_size_ = file_size_of(descriptor_, file);
         ArchiveBytes bytes(descriptor_, file_size_);
         // Only for listing the entries: parts are then read and copied straight from the file.
         const auto* whole = bytes.whole();
-        auto archive = whole ? open_archive(*whole, path_) : open_archive(path_);
+        auto archive = whole ? open_archive(*whole, file) : open_archive(file);
         const auto count = zip_get_num_entries(archive.get(), 0);
         held_whole_ =
             whole || (count > 0 && worth_holding(file_size_, static_cast<std::uint64_t>(count)));
         if (!whole && held_whole_)
             bytes.hold_whole();
-        Listing listing(archive.get(), bytes, path_, limits_);
-        listing_.entries.reserve(static_cast<std::size_t>(listing.size()));
+        Listing listing(archive.get(), bytes, file, limits_);
+        listing_->entries.reserve(static_cast<std::size_t>(listing.size()));
         for (zip_uint64_t i = 0; i < listing.size(); ++i) {
-            auto entry = listing.entry(i, listing_.by_key);
+            auto entry = listing.entry(i, listing_->by_key);
             if (!entry)
                 continue;
-            listing_.by_key.emplace(entry->name.key(), listing_.entries.size());
-            listing_.entries.push_back(std::move(*entry));
+            listing_->by_key.emplace(entry->name.key(), listing_->entries.size());
+            listing_->entries.push_back(std::move(*entry));
         }
         listing.refuse_overlaps();
-        listing_.whole_file = std::move(bytes).take_whole();
+        listing_->whole_file = std::move(bytes).take_whole();
     } catch (...) {
         if (descriptor_ >= 0)
             ::close(descriptor_);
@@ -455,9 +455,16 @@ SourcePackage::~SourcePackage() {
     ::close(descriptor_);
 }
 
+const std::vector<Entry>& SourcePackage::entries() const noexcept {
+    static const std::vector<Entry> none;
+    return listing_ ? listing_->entries : none;
+}
+
 const Entry* SourcePackage::find(const PartName& name) const {
-    auto found = listing_.by_key.find(name.key());
-    return found == listing_.by_key.end() ? nullptr : &listing_.entries[found->second];
+    if (!listing_)
+        return nullptr;
+    auto found = listing_->by_key.find(name.key());
+    return found == listing_->by_key.end() ? nullptr : &listing_->entries[found->second];
 }
 
 // Read straight from the file rather than through libzip, whose reads seek and set up a zlib
@@ -508,12 +515,14 @@ std::string SourcePackage::unpack(const Entry& entry, std::string_view stored) c
 }
 
 bool SourcePackage::read_file(std::uint64_t offset, void* into, std::size_t size) const {
-    if (listing_.whole_file.empty() && held_whole_) {
+    static const std::vector<unsigned char> not_held;
+    const auto& held = listing_ ? listing_->whole_file : not_held;
+    if (held.empty() && held_whole_) {
         thread_local RecentFiles recent;
         if (const auto* whole = recent.find(serial_, descriptor_, file_size_))
             return read_at(descriptor_, *whole, 0, offset, into, size);
     }
-    return read_at(descriptor_, listing_.whole_file, 0, offset, into, size);
+    return read_at(descriptor_, held, 0, offset, into, size);
 }
 
 bool SourcePackage::same_bytes(const Entry& entry, const SourcePackage& other,

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -34,13 +35,13 @@ public:
     SourcePackage& operator=(const SourcePackage&) = delete;
     ~SourcePackage();
 
-    const std::filesystem::path& path() const noexcept { return path_; }
+    std::filesystem::path path() const { return path_; }
     // The file errors about the package name: the one the user gave, when the package is a
     // converted or translated copy of it. Its path until told otherwise.
-    const std::filesystem::path& display_name() const noexcept {
+    std::filesystem::path display_name() const {
         return display_name_.empty() ? path_ : display_name_;
     }
-    void set_display_name(std::filesystem::path file) { display_name_ = std::move(file); }
+    void set_display_name(const std::filesystem::path& file) { display_name_ = file.native(); }
     // The entries, and a small package's file, read whole to list it: its parts are read from
     // there while it is listed, not with a system call each.
     struct Listed {
@@ -48,12 +49,14 @@ public:
         std::unordered_map<std::string, std::size_t> by_key;
         std::vector<unsigned char> whole_file;
     };
-    const std::vector<Entry>& entries() const noexcept { return listing_.entries; }
+    const std::vector<Entry>& entries() const noexcept;
     // Drops the listing once every part wanted from the package is held elsewhere (see
     // RawOrigin): an input kept open only to be copied from costs its file handle and little
     // more, however many inputs a merge has. entries() and find() know nothing from then on.
     // The listing is handed over, so that the caller chooses the thread that frees it.
-    [[nodiscard]] Listed forget_entries() noexcept { return std::exchange(listing_, {}); }
+    [[nodiscard]] std::unique_ptr<Listed> forget_entries() noexcept {
+        return std::exchange(listing_, nullptr);
+    }
     const Entry* find(const PartName& name) const;
 
     // The whole uncompressed entry; refuses entries above the read limit.
@@ -73,14 +76,17 @@ public:
     bool read_file(std::uint64_t offset, void* into, std::size_t size) const;
 
 private:
-    std::filesystem::path path_;
-    std::filesystem::path display_name_;
+    // Held as text, and the listing apart: an input kept open only to be copied from holds
+    // little more than its file handle (see forget_entries()), and of thousands of inputs each
+    // held a path parsed into its parts and an empty listing of a hundred bytes.
+    std::string path_;
+    std::string display_name_;
     Limits limits_;
     int descriptor_ = -1;
     std::uint64_t file_size_ = 0;
     std::uint64_t serial_ = 0; // tells packages apart for as long as the process runs
     bool held_whole_ = false;  // read whole to be listed, and again once the listing has gone
-    Listed listing_;
+    std::unique_ptr<Listed> listing_ = std::make_unique<Listed>();
 };
 
 } // namespace hapchigi::opc

@@ -8,11 +8,12 @@
 
 #include <pugixml.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
-#include <ranges>
 #include <unordered_map>
 #include <unordered_set>
 #include <variant>
@@ -92,11 +93,43 @@ public:
     PartName free_name(const PartName& like);
 
     // The names of the parts, in the order they were added: a view of the package, changed by
-    // any change to it.
-    auto names() const {
-        return order_ |
-               std::views::transform([](const PartName* name) -> const PartName& { return *name; });
-    }
+    // any change to it. Written out rather than as a std::views::transform, which clang 14 (the
+    // fuzzer's compiler) cannot build over libstdc++ 12.
+    class Names {
+    public:
+        class iterator {
+        public:
+            using value_type = PartName;
+            using difference_type = std::ptrdiff_t;
+            using reference = const PartName&;
+            using pointer = const PartName*;
+            using iterator_category = std::forward_iterator_tag;
+            iterator() = default;
+            explicit iterator(std::vector<const PartName*>::const_iterator at) : at_(at) {}
+            const PartName& operator*() const { return **at_; }
+            const PartName* operator->() const { return *at_; }
+            iterator& operator++() {
+                ++at_;
+                return *this;
+            }
+            iterator operator++(int) {
+                auto was = *this;
+                ++at_;
+                return was;
+            }
+            bool operator==(const iterator&) const = default;
+
+        private:
+            std::vector<const PartName*>::const_iterator at_{};
+        };
+        explicit Names(const std::vector<const PartName*>& order) : order_(&order) {}
+        iterator begin() const { return iterator(order_->begin()); }
+        iterator end() const { return iterator(order_->end()); }
+
+    private:
+        const std::vector<const PartName*>* order_;
+    };
+    Names names() const { return Names(order_); }
     // The names as they are now, for going through them while the package changes.
     std::vector<PartName> name_list() const { return {names().begin(), names().end()}; }
     void write(PackageWriter& writer, const Progress& progress = {},

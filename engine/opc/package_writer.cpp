@@ -95,12 +95,19 @@ void PackageWriter::write(std::string_view bytes) {
     offset_ += bytes.size();
 }
 
-PackageWriter::Record PackageWriter::start_record(const PartName& name) {
+PackageWriter::Record PackageWriter::write_header(const PartName& name, std::uint16_t method,
+                                                  std::uint32_t crc, std::uint64_t size,
+                                                  std::uint64_t compressed_size) {
     auto entry = name.entry();
     Record record{.name_at = names_.size(),
                   .name_size = static_cast<std::uint32_t>(entry.size()),
+                  .method = method,
+                  .crc = crc,
+                  .compressed_size = compressed_size,
+                  .size = size,
                   .offset = offset_};
     names_ += entry;
+    write_local_header(record);
     return record;
 }
 
@@ -145,12 +152,8 @@ void PackageWriter::add_copy(const PartName& name, const SourcePackage& source, 
     }
     // Its place in the output is fixed in advance: every entry before it is written first.
     write_waiting(true);
-    auto record = start_record(name);
-    record.method = static_cast<std::uint16_t>(entry.method);
-    record.crc = entry.crc;
-    record.compressed_size = entry.compressed_size;
-    record.size = entry.size;
-    write_local_header(record);
+    auto record = write_header(name, static_cast<std::uint16_t>(entry.method), entry.crc,
+                               entry.size, entry.compressed_size);
     copy.to = offset_;
     offset_ += entry.compressed_size;
     if (std::fflush(file_) != 0 || ::fseeko(file_, static_cast<off_t>(offset_), SEEK_SET) != 0)
@@ -225,12 +228,7 @@ void PackageWriter::write_deflated(const PartName& name, const Deflater::Packed&
 
 void PackageWriter::write_entry(const PartName& name, std::uint16_t method, std::uint32_t crc,
                                 std::uint64_t size, std::string_view packed) {
-    auto record = start_record(name);
-    record.method = method;
-    record.crc = crc;
-    record.size = size;
-    record.compressed_size = packed.size();
-    write_local_header(record);
+    auto record = write_header(name, method, crc, size, packed.size());
     write(packed);
     records_.push_back(std::move(record));
 }

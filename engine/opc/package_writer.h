@@ -78,16 +78,18 @@ private:
         std::uint64_t size = 0;
         std::uint64_t offset = 0;
     };
-    // A record of the entry `name`, starting here, its name kept.
-    Record start_record(const PartName& name);
+    // Writes the local header of the entry `name`, starting here, and returns its record, its
+    // name kept for the directory.
+    Record write_header(const PartName& name, std::uint16_t method, std::uint32_t crc,
+                        std::uint64_t size, std::uint64_t compressed_size);
     std::string_view name_of(const Record& record) const;
     // An entry waiting for the fresh parts before it, which are being deflated: a fresh part (its
     // ticket), a copy whose compressed bytes are held (its check), or a fresh part written in
     // place of a copy (both).
     struct Waiting {
         PartName name;
-        std::optional<Deflater::Ticket> fresh;
-        std::optional<CheckedCopy> check;
+        std::optional<Deflater::Ticket> fresh{};
+        std::optional<CheckedCopy> check{};
         std::size_t bytes = 0; // held meanwhile
     };
     void wait(Waiting waiting);

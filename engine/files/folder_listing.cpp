@@ -1,11 +1,10 @@
 #include "engine/files/folder_listing.h"
 
-#include <unicode/coll.h>
+#include "engine/files/korean_collator.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <memory>
 #include <string>
 
 namespace hapchigi::files {
@@ -19,25 +18,11 @@ std::string lower_case(std::string text) {
     return text;
 }
 
-// ICU's Korean collation puts Hangul (and Hanja, by their reading) before other scripts, as
-// Korean users expect; numeric collation compares runs of digits by value.
-std::unique_ptr<icu::Collator> korean_collator() {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Collator> collator(
-        icu::Collator::createInstance(icu::Locale::getKorean(), status));
-    if (U_FAILURE(status))
-        return nullptr;
-    collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
-    return collator;
-}
-
-// Names the collation holds equal (or that are not UTF-8) still get one order, by their bytes.
-bool comes_before(const icu::Collator* collator, std::string_view a, std::string_view b) {
-    UErrorCode status = U_ZERO_ERROR;
-    auto order = collator ? collator->compareUTF8(a, b, status) : UCOL_EQUAL;
-    if (U_FAILURE(status) || order == UCOL_EQUAL)
-        return a < b;
-    return order == UCOL_LESS;
+// Korean collation puts Hangul (and Hanja, by their reading) before other scripts, as Korean
+// users expect. Names it holds equal (or that are not UTF-8) still get one order, by their bytes.
+bool comes_before(const KoreanCollator& collator, std::string_view a, std::string_view b) {
+    auto order = collator.compare(a, b);
+    return order == 0 ? a < b : order < 0;
 }
 
 } // namespace
@@ -49,7 +34,7 @@ bool has_presentation_name(const std::filesystem::path& file) {
 }
 
 bool comes_before(std::string_view a, std::string_view b) {
-    return comes_before(korean_collator().get(), a, b);
+    return comes_before(KoreanCollator(), a, b);
 }
 
 std::vector<std::filesystem::path> presentations_in(const std::filesystem::path& folder) {
@@ -63,9 +48,9 @@ std::vector<std::filesystem::path> presentations_in(const std::filesystem::path&
             !entry.is_directory(unknown))
             found.push_back(entry.path());
     }
-    const auto collator = korean_collator();
+    const KoreanCollator collator;
     std::ranges::sort(found, [&](const auto& a, const auto& b) {
-        return comes_before(collator.get(), a.filename().native(), b.filename().native());
+        return comes_before(collator, a.filename().native(), b.filename().native());
     });
     return found;
 }

@@ -5,6 +5,7 @@
 // leaves no temporary files and the output as it was, as a failed one does.
 #include "engine/automation/server.h"
 #include "engine/files/signal_cleanup.h"
+#include "engine/files/time_zone.h"
 #include "engine/pml/messages.h"
 #include "server_window/progress_window.h"
 #include "vcl/Forms.h"
@@ -12,6 +13,7 @@
 namespace {
 const TInitialization install_server(
     [] {
+        hapchigi::files::read_time_zone_once();
         hapchigi::automation::register_server();
         hapchigi::files::clean_up_on_signals();
         hapchigi::pml::use_message_language("ko");

@@ -18,6 +18,7 @@
 #include "app/Merge.h"
 #include "com/registry.h"
 #include "engine/automation/server.h"
+#include "engine/files/time_zone.h"
 #include "server_window/progress_window.h"
 
 namespace {
@@ -57,6 +58,8 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     CoInitialize(nullptr);
+    // as the window program sets itself up
+    hapchigi::files::read_time_zone_once();
     hapchigi::automation::register_server();
     hapchigi::automation::set_progress_view_factory(hapchigi::server_window::make_progress_window);
 

@@ -2,13 +2,13 @@
 #include "cli/folder_inputs.h"
 #include "cli/merge_command.h"
 #include "engine/files/signal_cleanup.h"
+#include "engine/files/time_zone.h"
 #include "engine/pml/presentation.h"
 #include "engine/pml/printable.h"
 #include "i18n/messages.h"
 
 #include <cerrno>
 #include <clocale>
-#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <stdexcept>
@@ -37,10 +37,7 @@ int main(int argc, char** argv) {
     // Messages in the user's language; numbers and the rest stay as the engine writes them.
     std::setlocale(LC_CTYPE, "");
     std::setlocale(LC_MESSAGES, "");
-    // The time zone is read once, before any thread starts: with TZ unset, glibc looks at
-    // /etc/localtime again on every local time conversion, and libzip converts the time of
-    // every entry it lists, thousands in a merge of many small decks.
-    setenv("TZ", ":/etc/localtime", 0);
+    hapchigi::files::read_time_zone_once();
     hapchigi::files::clean_up_on_signals();
     try {
         auto request = parse_command_line({argv + 1, argv + argc});

@@ -1,29 +1,22 @@
 #include "app/Merge.h"
 
 #include <filesystem>
-#include <system_error>
 
 #include "app/Messages.h"
 #include "com/hresult.h"
+#include "engine/files/same_file.h"
 #include "vcl/ComObj.h"
 #include "vcl/Dialogs.h"
 
 namespace {
 
-std::filesystem::path resolved(const UnicodeString& file) {
-    std::error_code error;
-    const auto absolute = std::filesystem::absolute(std::filesystem::path(file.u16()), error);
-    const auto real = std::filesystem::weakly_canonical(absolute, error);
-    return error ? absolute.lexically_normal() : real;
-}
-
 // Saving over an input before its slides are read would lose that file.
 bool names_an_input(TStringList* MyList, const UnicodeString& Result) {
     if (Result.IsEmpty())
         return false;
-    const auto output = resolved(Result);
+    const std::filesystem::path output(Result.u16());
     for (int i = 0; i < MyList->Count; ++i)
-        if (resolved(MyList->Strings[i]) == output)
+        if (hapchigi::files::same_file(std::filesystem::path(MyList->Strings[i].u16()), output))
             return true;
     return false;
 }

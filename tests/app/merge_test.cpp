@@ -259,7 +259,8 @@ TEST_F(Merger, a_member_the_server_does_not_know_is_named_in_the_error) {
     EXPECT_EQ(script_.alive, 0);
 }
 
-// Spellings of the output path relative to a folder holding a.pptx, a link to it, and sub/.
+// Spellings of the output path relative to a folder holding a.pptx, links of both kinds to it,
+// and sub/.
 class OutputNamingAnInput : public Merger, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(OutputNamingAnInput, is_refused_before_the_server_starts) {
@@ -267,6 +268,7 @@ TEST_P(OutputNamingAnInput, is_refused_before_the_server_starts) {
     std::filesystem::create_directories(dir / "sub");
     std::ofstream(dir / "a.pptx") << "input";
     std::filesystem::create_symlink(dir / "a.pptx", dir / "link.pptx");
+    std::filesystem::create_hard_link(dir / "a.pptx", dir / "hard.pptx");
     std::string output = GetParam();
     if (output.starts_with("DIR"))
         output.replace(0, 3, dir.path().string());
@@ -284,7 +286,7 @@ TEST_P(OutputNamingAnInput, is_refused_before_the_server_starts) {
 
 INSTANTIATE_TEST_SUITE_P(Spellings, OutputNamingAnInput,
                          ::testing::Values("DIR/a.pptx", "../a.pptx", "DIR/sub/../a.pptx",
-                                           "../link.pptx", "DIR//./a.pptx"));
+                                           "../link.pptx", "../hard.pptx", "DIR//./a.pptx"));
 
 // The window passes whatever Edit1 holds, an empty path included, to the merger as it is.
 TEST_F(Merger, the_window_passes_an_empty_path_on_unchanged) {

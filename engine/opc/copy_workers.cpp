@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <typeinfo>
 #include <unistd.h>
 
 namespace hapchigi::opc {
@@ -49,6 +50,13 @@ std::string check_key(const CheckedCopy& copy) {
     return (key += '\n') += *copy.bytes;
 }
 
+// Whether a copy's listener can be told what another's heard of the same XML.
+bool heard_alike(const XmlListener* listener, const XmlListener* heard) {
+    if (!listener || !heard)
+        return listener == heard;
+    return listener != heard && typeid(*listener) == typeid(*heard);
+}
+
 } // namespace
 
 CopyWorkers::CopyWorkers(int output, std::function<void(const std::string&)> write_failed)
@@ -75,13 +83,17 @@ void CopyWorkers::add(CheckedCopy copy) {
         for (std::size_t i = 0; i < worker_count(); ++i)
             threads_.emplace_back([this] { run(); });
     const bool large = !copy.bytes;
-    if (!large && !copy.listener) {
+    if (!large) {
         auto key = check_key(copy);
-        if (handed_over_.contains(key))
-            return;
-        if (handed_over_bytes_ < most_remembered_bytes) {
+        if (auto seen = handed_over_.find(key); seen != handed_over_.end()) {
+            if (heard_alike(copy.listener, seen->second)) {
+                if (copy.listener)
+                    heard_as_.emplace_back(copy.listener, seen->second);
+                return;
+            }
+        } else if (handed_over_bytes_ < most_remembered_bytes) {
             handed_over_bytes_ += key.size();
-            handed_over_.insert(std::move(key));
+            handed_over_.emplace(std::move(key), copy.listener);
         }
     }
     if (large && !hand_over())
@@ -120,6 +132,8 @@ void CopyWorkers::finish() {
     done.swap(done_);
     if (failure_)
         std::rethrow_exception(failure_);
+    for (auto [listener, heard] : std::exchange(heard_as_, {}))
+        listener->heard_as(*heard);
 }
 
 void CopyWorkers::run() {

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 #include <thread>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -28,7 +28,9 @@ struct CheckedCopy {
     bool xml = false;
     // With `xml`: the part's relationships, the only ids its XML may name.
     std::optional<Relationships> relationships = std::nullopt;
-    // With `xml`: told of the part's XML as it is checked; it must live until finish() returns.
+    // With `xml`: told of the part's XML as it is checked, or of the same XML another copy's
+    // listener heard (XmlListener::heard_as); it must live until finish() returns, and be
+    // given to no other copy.
     XmlListener* listener = nullptr;
     // The compressed bytes when the save wrote them itself; else the worker reads them from the
     // input and writes them to the output at `to`.
@@ -92,12 +94,16 @@ private:
     std::condition_variable work_;     // workers: a copy queued, or stopping
     std::condition_variable progress_; // add() and finish(): room, a failure, or all done
     Batch gathering_;                  // by add(), not yet queued
-    // The small copies handed over without a listener, by what the check depends on: one with
-    // the same compressed bytes, and the same relationship ids to name, passes or fails with the
-    // first, and the save fails if that one does. Decks made on one template hold the same
-    // relationships part for slide after slide, and decks whose templates differ only in their
-    // themes the same master and layouts.
-    std::unordered_set<std::string> handed_over_;
+    // The small copies handed over, by what the check depends on, with the listener told of
+    // each: one with the same compressed bytes, and the same relationship ids to name, passes
+    // or fails with the first, and the save fails if that one does. Decks made on one template
+    // hold the same relationships part for slide after slide, decks whose templates differ only
+    // in their themes the same master and layouts, and a deck merged with itself every slide
+    // twice.
+    std::unordered_map<std::string, XmlListener*> handed_over_;
+    // Listeners of copies not checked again, each with the listener of the copy checked in
+    // their place, told once the checks are done.
+    std::vector<std::pair<XmlListener*, const XmlListener*>> heard_as_;
     std::size_t handed_over_bytes_ = 0;
     std::deque<Batch> queue_;
     // Batches done with, freed by the thread that filled them: freed on a worker, each of

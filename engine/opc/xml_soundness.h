@@ -32,6 +32,9 @@ public:
     virtual void start_element(std::string_view name, const char* const* attributes) = 0;
     virtual void end_element() = 0;
     virtual void text(std::string_view characters) = 0;
+    // Told instead, of a part whose XML is the same as one `heard` was told of: the part is
+    // checked once for both. `heard` is of the listener's own type and has heard all of it.
+    virtual void heard_as(const XmlListener& heard) = 0;
 };
 
 // Checks, chunk by chunk as a part's bytes pass, that they are one well-formed XML document with

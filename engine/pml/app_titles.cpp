@@ -103,6 +103,10 @@ void SlideSummariser::text(std::string_view characters) {
         text_ += characters;
 }
 
+void SlideSummariser::heard_as(const opc::XmlListener& heard) {
+    *this = static_cast<const SlideSummariser&>(heard);
+}
+
 SlideSummary SlideSummariser::take_summary() {
     return {found_ ? std::move(text_) : untitled, hidden_};
 }
@@ -115,6 +119,10 @@ void ThemeNamer::start_element(std::string_view, const char* const* attributes) 
     if (std::exchange(started_, true))
         return;
     name_ = std::string(attribute(attributes, "name"));
+}
+
+void ThemeNamer::heard_as(const opc::XmlListener& heard) {
+    *this = static_cast<const ThemeNamer&>(heard);
 }
 
 std::string theme_name(const opc::PackageView& package, const opc::PartName& master) {

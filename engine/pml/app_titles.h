@@ -28,6 +28,7 @@ public:
     void start_element(std::string_view name, const char* const* attributes) override;
     void end_element() override;
     void text(std::string_view characters) override;
+    void heard_as(const opc::XmlListener& heard) override;
     // Once the slide has been heard, and once only; a slide without a title gets the office
     // suite's name for it.
     SlideSummary take_summary();
@@ -56,6 +57,7 @@ public:
     void start_element(std::string_view name, const char* const* attributes) override;
     void end_element() override {}
     void text(std::string_view) override {}
+    void heard_as(const opc::XmlListener& heard) override;
     // The name, once the theme has been heard.
     const std::optional<std::string>& name() const noexcept { return name_; }
 

@@ -306,8 +306,9 @@ TEST_F(Fidelity, app_properties_list_the_themes_and_every_slide_title) {
 }
 
 // Each slide is listed under the text of its first title placeholder that has any, as the office
-// suite lists it, whether it was copied as it was (the first deck's) or rewritten (scaled to
-// the output's slide size); `show` says whether it is counted hidden.
+// suite lists it, whether it was copied as it was (the first deck's), rewritten (scaled to the
+// output's slide size) or copied as the same bytes again (checked once with the first); `show`
+// says whether it is counted hidden.
 TEST_F(Fidelity, app_properties_read_each_slide_title_and_whether_it_is_shown) {
     auto shape = [](const std::string& type, const std::string& paragraphs) {
         return "<p:sp><p:nvSpPr><p:cNvPr id=\"9\" name=\"T\"/><p:cNvSpPr/><p:nvPr><p:ph type=\"" +
@@ -351,11 +352,13 @@ TEST_F(Fidelity, app_properties_read_each_slide_title_and_whether_it_is_shown) {
     auto other_size = source;
     replace(other_size["ppt/presentation.xml"], "<p:sldSz cx=\"12192000\" cy=\"6858000\"/>",
             "<p:sldSz cx=\"9144000\" cy=\"6858000\"/>");
-    auto app = PackageProbe(merge({source, other_size})).app_xml;
-    auto listed = titles + titles + "</vt:vector>";
-    EXPECT_NE(app.find(listed), std::string::npos) << listed << "\n" << app;
-    auto counted = "<HiddenSlides>" + std::to_string(hidden) + "</HiddenSlides>";
-    EXPECT_NE(app.find(counted), std::string::npos) << counted << "\n" << app;
+    for (const auto& second : {other_size, source}) {
+        auto app = PackageProbe(merge({source, second})).app_xml;
+        auto listed = titles + titles + "</vt:vector>";
+        EXPECT_NE(app.find(listed), std::string::npos) << listed << "\n" << app;
+        auto counted = "<HiddenSlides>" + std::to_string(hidden) + "</HiddenSlides>";
+        EXPECT_NE(app.find(counted), std::string::npos) << counted << "\n" << app;
+    }
 }
 
 // ---------------------------------------------------------------- slide size

@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QThread>
 #include <QWidget>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -19,6 +20,26 @@ namespace {
 // A call shorter than this (a property, a count) is waited for without an event loop: no
 // paint falls due in so short a time, and the loop would cost more than the call.
 constexpr auto short_call = std::chrono::milliseconds(2);
+// Before either side sleeps, it watches for the other's answer this long, giving its core to
+// any other thread that wants it meanwhile: most calls answer within a few microseconds, and
+// waking a sleeping thread costs more than that here (about 20 µs a round trip on a virtual
+// machine), which the window's merge of 200 small decks paid some 800 times. On one core the
+// other side cannot answer while this one watches.
+constexpr auto spin = std::chrono::microseconds(50);
+
+// Whether `ready` became true within the spin.
+template <class Ready> bool spun_until(Ready ready) {
+    static const bool other_cores = std::thread::hardware_concurrency() > 1;
+    if (!other_cores)
+        return ready();
+    const auto end = std::chrono::steady_clock::now() + spin;
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
 
 bool is_user_input(const QEvent& event) {
     switch (event.type()) {
@@ -80,15 +101,20 @@ public:
         // turn, in an event loop of its own like any other.
         Job job{&work};
         queue_.push_back(&job);
+        queued_.store(true, std::memory_order_relaxed);
         ready_.notify_all();
-        if (!ready_.wait_for(lock, short_call, [&] { return job.done; })) {
+        lock.unlock();
+        spun_until([&] { return job.done.load(std::memory_order_acquire); });
+        // Taken again even when the call is seen done: the server lets go of the job only then.
+        lock.lock();
+        if (!ready_.wait_for(lock, short_call, [&] { return job.done.load(); })) {
             QEventLoop loop;
             job.loop = &loop;
             lock.unlock();
             const CallerInputRefused refused;
             loop.exec();
             lock.lock();
-            ready_.wait(lock, [&] { return job.done; });
+            ready_.wait(lock, [&] { return job.done.load(); });
         }
         if (job.failure)
             std::rethrow_exception(job.failure);
@@ -98,18 +124,24 @@ private:
     struct Job {
         const std::function<void()>* work;
         QEventLoop* loop = nullptr; // set once the caller waits in one
-        bool done = false;
+        std::atomic<bool> done = false;
         std::exception_ptr failure;
     };
 
     void serve() {
         std::unique_lock lock(mutex_);
         while (true) {
+            if (queue_.empty() && !stopping_) {
+                lock.unlock();
+                spun_until([&] { return queued_.load(std::memory_order_relaxed); });
+                lock.lock();
+            }
             ready_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
             if (stopping_)
                 return;
             auto* job = queue_.front();
             queue_.pop_front();
+            queued_.store(!queue_.empty(), std::memory_order_relaxed);
             lock.unlock();
             try {
                 (*job->work)();
@@ -117,7 +149,7 @@ private:
                 job->failure = std::current_exception();
             }
             lock.lock();
-            job->done = true;
+            job->done.store(true, std::memory_order_release);
             // Queued: quitting before exec() has started still ends the loop.
             if (job->loop)
                 QMetaObject::invokeMethod(job->loop, &QEventLoop::quit, Qt::QueuedConnection);
@@ -127,7 +159,8 @@ private:
 
     std::mutex mutex_;
     std::condition_variable ready_;
-    std::deque<Job*> queue_; // calls not yet started, in the order they were made
+    std::deque<Job*> queue_;           // calls not yet started, in the order they were made
+    std::atomic<bool> queued_ = false; // whether queue_ holds any, for the spin to watch
     bool stopping_ = false;
     std::thread thread_;
 };

@@ -5,11 +5,16 @@
 #include "engine/opc/package_name.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <vector>
 
 namespace hapchigi::opc {
 namespace {
+
+char lower(char c) noexcept {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 int hex_value(char c) {
     if (c >= '0' && c <= '9')
@@ -85,10 +90,7 @@ bool ends_with_ascii_case(std::string_view text, std::string_view lower_suffix) 
         return false;
     auto tail = text.substr(text.size() - lower_suffix.size());
     for (std::size_t i = 0; i < tail.size(); ++i) {
-        char c = tail[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != lower_suffix[i])
+        if (lower(tail[i]) != lower_suffix[i])
             return false;
     }
     return true;
@@ -121,10 +123,7 @@ bool normalise(std::string& absolute) {
 
 std::string lower_ascii(std::string_view text) {
     std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
+    std::transform(out.begin(), out.end(), out.begin(), lower);
     return out;
 }
 
@@ -135,8 +134,38 @@ PartName::PartName(std::string absolute, Owned) : name_(std::move(absolute)) {
         throw std::invalid_argument("part name is not absolute: " + name_);
     if (!normalise(name_)) // which leaves it as it was
         throw std::invalid_argument("part name leaves the package: " + name_);
-    if (std::any_of(name_.begin(), name_.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
-        key_ = lower_ascii(name_);
+}
+
+bool PartName::operator==(const PartName& other) const noexcept {
+    return name_.size() == other.name_.size() &&
+           std::equal(name_.begin(), name_.end(), other.name_.begin(),
+                      [](char a, char b) { return lower(a) == lower(b); });
+}
+
+// As the names in lower case compare as strings: by their bytes unsigned, then by length.
+std::strong_ordering PartName::operator<=>(const PartName& other) const noexcept {
+    auto size = std::min(name_.size(), other.name_.size());
+    for (std::size_t i = 0; i < size; ++i) {
+        auto a = static_cast<unsigned char>(lower(name_[i]));
+        auto b = static_cast<unsigned char>(lower(other.name_[i]));
+        if (a != b)
+            return a <=> b;
+    }
+    return name_.size() <=> other.name_.size();
+}
+
+std::size_t PartNameHash::operator()(const PartName& name) const noexcept {
+    // Lowered on the stack a piece at a time: names are hashed at every look-up.
+    std::array<char, 256> lowered;
+    std::string_view rest = name.str();
+    std::size_t hash = 0;
+    do {
+        auto size = std::min(rest.size(), lowered.size());
+        std::transform(rest.begin(), rest.begin() + size, lowered.begin(), lower);
+        hash = hash * 31 + std::hash<std::string_view>{}(std::string_view(lowered.data(), size));
+        rest.remove_prefix(size);
+    } while (!rest.empty());
+    return hash;
 }
 
 std::optional<PartName> PartName::from_entry(std::string_view entry) {

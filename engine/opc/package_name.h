@@ -1,16 +1,22 @@
 #pragma once
 
 #include <compare>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace hapchigi::opc {
+
+std::string lower_ascii(std::string_view text);
 
 // The name of a part inside a package: absolute ("/ppt/slides/slide1.xml"), with "." and ".."
 // segments and percent-escapes resolved once, at construction. "/" names the package itself,
 // the source of the package relationships. Names compare without regard to ASCII case, as
-// part names do.
+// part names do, character by character: a package of tens of thousands of parts holds each
+// name in several places, and most names ("slideLayout12.xml") hold a capital, whose lower-case
+// copy for comparing made each name two blocks of memory rather than one.
 class PartName {
 public:
     // Throws std::invalid_argument when the name is not absolute or climbs above the root.
@@ -41,11 +47,10 @@ public:
     // The target to write in this part's relationships to reach `to`.
     std::string relative_target(const PartName& to) const;
 
-    const std::string& key() const noexcept { return key_.empty() ? name_ : key_; }
-    bool operator==(const PartName& other) const noexcept { return key() == other.key(); }
-    std::strong_ordering operator<=>(const PartName& other) const noexcept {
-        return key() <=> other.key();
-    }
+    // The name in lower case, by which names compare.
+    std::string key() const { return lower_ascii(name_); }
+    bool operator==(const PartName& other) const noexcept;
+    std::strong_ordering operator<=>(const PartName& other) const noexcept;
 
 private:
     struct Owned {};
@@ -54,15 +59,17 @@ private:
     PartName(std::string absolute, Owned);
 
     std::string name_;
-    std::string key_; // empty when the name is in lower case already, as most are
 };
 
+// The hash of the name in lower case.
 struct PartNameHash {
-    std::size_t operator()(const PartName& name) const noexcept {
-        return std::hash<std::string>{}(name.key());
-    }
+    std::size_t operator()(const PartName& name) const noexcept;
 };
 
-std::string lower_ascii(std::string_view text);
+// A name held elsewhere, as the key of a table that lives no longer than it.
+using PartNameRef = std::reference_wrapper<const PartName>;
+template <typename Value>
+using PartNameRefMap =
+    std::unordered_map<PartNameRef, Value, PartNameHash, std::equal_to<PartName>>;
 
 } // namespace hapchigi::opc

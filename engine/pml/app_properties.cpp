@@ -28,15 +28,15 @@ AppProperties::AppProperties(const Document& document) : document_(document) {
                                            schema::rel::theme));
     for (const auto& theme : themes_)
         if (theme)
-            theme_namers_.try_emplace(theme->key());
-    std::unordered_map<std::string_view, std::size_t> listed;
+            theme_namers_.try_emplace(*theme);
+    opc::PartNameRefMap<std::size_t> listed;
     for (std::size_t i = 0; i < outline.slides.size(); ++i)
-        listed.emplace(outline.slides[i].key(), i);
+        listed.emplace(outline.slides[i], i);
     slides_ = std::vector<Slide>(outline.slides.size());
     slide_index_.reserve(listed.size());
     for (const auto& name : model.names()) {
-        if (auto found = listed.find(name.key()); found != listed.end()) {
-            slide_index_.emplace(name.key(), found->second);
+        if (auto found = listed.find(name); found != listed.end()) {
+            slide_index_.emplace(name, found->second);
             slides_[found->second].name = &name;
         }
     }
@@ -54,9 +54,9 @@ opc::PartWatch AppProperties::watch() {
 
 opc::XmlListener* AppProperties::listener(const opc::PartName& part,
                                           const opc::Relationships* relationships) {
-    auto found = slide_index_.find(part.key());
+    auto found = slide_index_.find(part);
     if (found == slide_index_.end()) {
-        auto theme = theme_namers_.find(part.key());
+        auto theme = theme_namers_.find(part);
         return theme == theme_namers_.end() ? nullptr : &theme->second;
     }
     auto& slide = slides_[found->second];
@@ -88,7 +88,7 @@ void AppProperties::write(opc::PackageWriter& writer) {
     theme_names.reserve(masters_.size());
     for (std::size_t i = 0; i < masters_.size(); ++i) {
         // A theme the save did not check as XML is read for its name.
-        const auto* heard = themes_[i] ? &theme_namers_.at(themes_[i]->key()).name() : nullptr;
+        const auto* heard = themes_[i] ? &theme_namers_.at(*themes_[i]).name() : nullptr;
         theme_names.push_back(heard && *heard ? **heard : theme_name(document_.model, masters_[i]));
     }
     write_title_lists(root, std::move(theme_names), std::move(titles));

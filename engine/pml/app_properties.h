@@ -44,11 +44,11 @@ private:
     std::optional<opc::PartName> part_;
     pugi::xml_document xml_;
     std::vector<opc::PartName> masters_;
-    // The theme of each master, and its name as the save's check hears it, by the theme's key.
+    // The theme of each master, and its name as the save's check hears it, by the theme's name.
     std::vector<std::optional<opc::PartName>> themes_;
-    std::unordered_map<std::string_view, ThemeNamer> theme_namers_;
+    opc::PartNameRefMap<ThemeNamer> theme_namers_;
     std::vector<Slide> slides_; // in the presentation's order
-    std::unordered_map<std::string_view, std::size_t> slide_index_;
+    opc::PartNameRefMap<std::size_t> slide_index_;
 };
 
 } // namespace hapchigi::pml

@@ -67,6 +67,35 @@ TEST(PartName, knows_its_relationships_part_and_back) {
     EXPECT_EQ(PartName("/ppt/Media/IMAGE.PNG"), PartName("/ppt/media/image.png"));
 }
 
+// Names compare, sort and hash as their lower-case forms do, bytes beyond ASCII unsigned: the
+// order of a package's content types follows.
+TEST(PartName, compares_sorts_and_hashes_as_its_lower_case_form) {
+    const std::vector<std::string> names{
+        "/ppt/slideLayouts/slideLayout10.xml",
+        "/ppt/slidelayouts/SLIDELAYOUT1.xml",
+        "/ppt/slideLayouts/slideLayout1.xml",
+        "/ppt/slideLayouts/slideLayout1.xml.rels",
+        "/ppt/slides/Z.xml",
+        "/ppt/slides/_a.xml",
+        "/ppt/slides/\xEC\x8A\xAC.xml",
+        "/ppt/slides/[.xml",
+        "/PPT",
+        "/ppt/",
+    };
+    for (const auto& a : names) {
+        for (const auto& b : names) {
+            auto expected = lower_ascii(a) <=> lower_ascii(b);
+            EXPECT_EQ(PartName(a) <=> PartName(b), expected) << a << " " << b;
+            EXPECT_EQ(PartName(a) == PartName(b), expected == 0) << a << " " << b;
+            if (expected == 0)
+                EXPECT_EQ(PartNameHash{}(PartName(a)), PartNameHash{}(PartName(b))) << a;
+        }
+    }
+    std::string long_name = "/" + std::string(300, 'A');
+    EXPECT_EQ(PartNameHash{}(PartName(long_name)),
+              PartNameHash{}(PartName(lower_ascii(long_name))));
+}
+
 TEST(PartName, refuses_unsafe_entry_names) {
     for (std::string entry :
          {"../x.xml", "/abs.xml", "ppt\\slides\\slide1.xml", "ppt/../../x", "a/./b", ""})

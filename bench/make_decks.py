@@ -4,6 +4,7 @@
   pictures/deckNN.pptx  20 decks, each five stored (incompressible) 2 MB pictures
   text/deckNNN.pptx     200 decks of three text-only slides
   long.pptx             one deck of 500 text slides
+  long-other.pptx       another deck of 500 text slides, with texts of its own
   long10k.pptx          one deck of 10,000 text slides
   template/deckNNNN.pptx 5,000 one-slide decks as office suites save them: each carries its
                         own master with full text styles, two layouts and a theme (the same
@@ -254,6 +255,7 @@ def main():
         write_deck(os.path.join(out, "text", "deck%03d.pptx" % d),
                    [("Deck %d slide %d" % (d, s), []) for s in range(3)])
     write_deck(os.path.join(out, "long.pptx"), [("Slide %d" % s, []) for s in range(500)])
+    write_deck(os.path.join(out, "long-other.pptx"), [("Other slide %d" % s, []) for s in range(500)])
     write_deck(os.path.join(out, "long10k.pptx"), [("Slide %d" % s, []) for s in range(10000)])
     for d in range(5000):
         write_template_deck(os.path.join(out, "template", "deck%04d.pptx" % d), "Deck %d" % d, "Text of deck %d" % d)

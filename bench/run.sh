@@ -103,6 +103,9 @@ run_case "5,000 one-slide template decks" "$out/template.pptx" new "$out"/templa
 run_case "5,000 decks, each its own template" "$out/distinct.pptx" new "$out"/distinct/*.pptx
 run_case "500 slides merged with itself" "$out/long2.pptx" new "$out/long.pptx" "$out/again/self-long.pptx"
 five_hundred=$last_merge
+# two decks that share no slide's bytes: merged with itself, a deck's second copy is checked
+# by the first's
+run_case "two different decks of 500 slides" "$out/long-other2.pptx" new "$out/long.pptx" "$out/long-other.pptx"
 # what of that is starting a process: the merge loads its libraries, cp a few
 rm -f "$out"/t.cp* "$out"/t.merge*
 for ((i = 0; i < runs; i++)); do

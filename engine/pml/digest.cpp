@@ -45,16 +45,20 @@ Digest& Digest::add(std::string_view bytes) {
     return *this;
 }
 
-std::string Digest::hex() {
-    unsigned char value[EVP_MAX_MD_SIZE];
+std::array<unsigned char, 32> Digest::value() {
+    std::array<unsigned char, 32> value;
     unsigned int size = 0;
-    if (EVP_DigestFinal_ex(context_.get(), value, &size) != 1)
+    if (EVP_DigestFinal_ex(context_.get(), value.data(), &size) != 1 || size != value.size())
         throw std::bad_alloc();
+    return value;
+}
+
+std::string Digest::hex() {
     static constexpr char digits[] = "0123456789abcdef";
     std::string out;
-    for (unsigned int i = 0; i < size; ++i) {
-        out += digits[value[i] >> 4];
-        out += digits[value[i] & 15];
+    for (auto byte : value()) {
+        out += digits[byte >> 4];
+        out += digits[byte & 15];
     }
     return out;
 }

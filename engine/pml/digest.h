@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,6 +17,8 @@ public:
     Digest(Digest&&) noexcept;
     ~Digest();
     Digest& add(std::string_view bytes);
+    // The digest's 32 bytes; the object is spent afterwards.
+    std::array<unsigned char, 32> value();
     // The digest as 64 hex digits; the object is spent afterwards.
     std::string hex();
 

@@ -93,10 +93,10 @@ Shape unpacked(std::string_view text) {
     return shape;
 }
 
-// The context by its digest: it names every relationship and the identity of its target, a few
-// hundred bytes that thousands of masters would otherwise each keep.
-std::string cache_key(const std::string& context, const opc::Entry& entry) {
-    return digest_of(context) + '\0' + opc::header_key(entry);
+// The context names every relationship and the identity of its target, a few hundred bytes
+// that thousands of masters would otherwise each keep.
+std::array<unsigned char, 32> cache_key(const std::string& context, const opc::Entry& entry) {
+    return Digest().add(context).add(std::string_view("\0", 1)).add(opc::header_key(entry)).value();
 }
 
 class IdentityWalk {
@@ -200,22 +200,30 @@ private:
 
 } // namespace
 
+std::size_t IdentityCache::KeyHash::operator()(const Key& key) const noexcept {
+    return std::hash<std::string_view>{}(
+        std::string_view(reinterpret_cast<const char*>(key.data()), key.size()));
+}
+
 std::optional<std::string> IdentityCache::find(const std::string& context,
                                                const opc::RawOrigin& origin) const {
-    auto found = known_.find(cache_key(context, origin.entry));
-    if (found == known_.end())
+    auto [first, last] = known_.equal_range(cache_key(context, origin.entry));
+    if (first == last)
         return std::nullopt;
-    for (const auto& known : found->second) {
+    auto entry = origin.entry;
+    for (auto known = first; known != last; ++known) {
         // The same compressed bytes inflate to the same part.
-        if (known.origin.package->same_bytes(known.origin.entry, *origin.package, origin.entry))
-            return known.identity;
+        entry.data_offset = known->second.data_offset;
+        if (known->second.package->same_bytes(entry, *origin.package, origin.entry))
+            return known->second.identity;
     }
     return std::nullopt;
 }
 
 void IdentityCache::add(const std::string& context, const opc::RawOrigin& origin,
                         std::string identity) {
-    known_[cache_key(context, origin.entry)].push_back({origin, std::move(identity)});
+    known_.emplace(cache_key(context, origin.entry),
+                   Known{origin.package, origin.entry.data_offset, std::move(identity)});
 }
 
 FamilyIdentity family_identity(const opc::PackageView& package, const opc::PartName& master,

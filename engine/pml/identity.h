@@ -2,6 +2,8 @@
 
 #include "engine/opc/package_view.h"
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -32,11 +34,20 @@ public:
     void clear() noexcept { known_.clear(); }
 
 private:
+    // The digest of the context and of what the entry's header says of its bytes. Thousands of
+    // masters, layouts and themes of decks on templates of their own are each kept, and their
+    // keys as text held more than what was worked out.
+    using Key = std::array<unsigned char, 32>;
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const noexcept;
+    };
+    // Where the entry's bytes lie, all the rest of its header being in the key.
     struct Known {
-        opc::RawOrigin origin;
+        const opc::SourcePackage* package;
+        std::uint64_t data_offset;
         std::string identity;
     };
-    std::unordered_map<std::string, std::vector<Known>> known_;
+    std::unordered_multimap<Key, Known, KeyHash> known_;
 };
 
 FamilyIdentity family_identity(const opc::PackageView& package, const opc::PartName& master,

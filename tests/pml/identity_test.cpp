@@ -1,5 +1,8 @@
+#include "engine/opc/source_package.h"
 #include "engine/pml/identity.h"
 #include "engine/pml/schema.h"
+#include "tests/support/deck_builder.h"
+#include "tests/support/tools.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 namespace hapchigi::pml {
@@ -202,6 +206,58 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      false, true, true}),
     [](const auto& info) { return info.param.name; });
+
+std::uint32_t crc32(std::string_view bytes) {
+    std::uint32_t crc = 0xFFFFFFFF;
+    for (unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320 : crc >> 1;
+    }
+    return ~crc;
+}
+
+// Two byte strings of the same length and CRC-32: an entry's header cannot tell them apart.
+std::pair<std::string, std::string> same_checksum() {
+    // Eight bytes each, well mixed (splitmix64): among some 80,000 two share a checksum.
+    std::unordered_map<std::uint32_t, std::string> seen;
+    for (std::uint64_t state = 0;;) {
+        std::uint64_t mixed = state += 0x9E3779B97F4A7C15;
+        mixed = (mixed ^ (mixed >> 30)) * 0xBF58476D1CE4E5B9;
+        mixed = (mixed ^ (mixed >> 27)) * 0x94D049BB133111EB;
+        mixed ^= mixed >> 31;
+        std::string bytes(reinterpret_cast<const char*>(&mixed), sizeof mixed);
+        auto [place, added] = seen.emplace(crc32(bytes), bytes);
+        if (!added && place->second != bytes)
+            return {place->second, bytes};
+    }
+}
+
+// What was worked out from an entry is found again for the same bytes wherever they lie, and
+// not for bytes under the same header, nor in another context.
+TEST(IdentityCache, finds_the_same_bytes_anywhere_and_no_others) {
+    auto [bytes, lookalike] = same_checksum();
+    ASSERT_EQ(crc32(bytes), crc32(lookalike));
+    testing::ScratchDir dir;
+    testing::write_zip(dir / "a.zip", {{"a.png", "what lies before"}, {"x.png", bytes}});
+    testing::write_zip(dir / "b.zip", {{"x.png", bytes}});
+    testing::write_zip(dir / "c.zip", {{"x.png", lookalike}});
+    opc::SourcePackage a(dir / "a.zip"), b(dir / "b.zip"), c(dir / "c.zip");
+    auto origin = [](const opc::SourcePackage& package) {
+        return opc::RawOrigin{&package, *package.find(PartName("/x.png"))};
+    };
+    ASSERT_NE(origin(a).entry.data_offset, origin(b).entry.data_offset);
+    ASSERT_EQ(opc::header_key(origin(b).entry), opc::header_key(origin(c).entry));
+
+    IdentityCache cache;
+    cache.add("context", origin(a), "worked out");
+    EXPECT_EQ(cache.find("context", origin(b)), "worked out");
+    EXPECT_EQ(cache.find("context", origin(c)), std::nullopt);
+    EXPECT_EQ(cache.find("another context", origin(b)), std::nullopt);
+    cache.add("context", origin(c), "worked out for the lookalike");
+    EXPECT_EQ(cache.find("context", origin(c)), "worked out for the lookalike");
+    EXPECT_EQ(cache.find("context", origin(b)), "worked out");
+}
 
 } // namespace
 } // namespace hapchigi::pml

@@ -45,8 +45,8 @@ Digest& Digest::add(std::string_view bytes) {
     return *this;
 }
 
-std::array<unsigned char, 32> Digest::value() {
-    std::array<unsigned char, 32> value;
+DigestValue Digest::value() {
+    DigestValue value;
     unsigned int size = 0;
     if (EVP_DigestFinal_ex(context_.get(), value.data(), &size) != 1 || size != value.size())
         throw std::bad_alloc();
@@ -65,6 +65,11 @@ std::string Digest::hex() {
 
 std::string digest_of(std::string_view bytes) {
     return Digest().add(bytes).hex();
+}
+
+std::size_t DigestValueHash::operator()(const DigestValue& value) const noexcept {
+    return std::hash<std::string_view>{}(
+        std::string_view(reinterpret_cast<const char*>(value.data()), value.size()));
 }
 
 } // namespace hapchigi::pml

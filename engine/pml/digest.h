@@ -9,6 +9,8 @@ struct evp_md_ctx_st;
 
 namespace hapchigi::pml {
 
+using DigestValue = std::array<unsigned char, 32>;
+
 // SHA-256, for content identities: parts are reused on equal digests. A cryptographic digest,
 // as the inputs may be crafted: two different masters must not pass for one.
 class Digest {
@@ -17,8 +19,8 @@ public:
     Digest(Digest&&) noexcept;
     ~Digest();
     Digest& add(std::string_view bytes);
-    // The digest's 32 bytes; the object is spent afterwards.
-    std::array<unsigned char, 32> value();
+    // The digest's own bytes; the object is spent afterwards.
+    DigestValue value();
     // The digest as 64 hex digits; the object is spent afterwards.
     std::string hex();
 
@@ -30,5 +32,9 @@ private:
 };
 
 std::string digest_of(std::string_view bytes);
+
+struct DigestValueHash {
+    std::size_t operator()(const DigestValue& value) const noexcept;
+};
 
 } // namespace hapchigi::pml

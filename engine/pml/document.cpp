@@ -7,6 +7,8 @@
 #include "engine/pml/messages.h"
 #include "engine/pml/outline.h"
 
+#include <algorithm>
+
 namespace hapchigi::pml {
 namespace {
 
@@ -18,6 +20,12 @@ std::vector<opc::PartName> layouts_of(const opc::Package& model, const opc::Part
             layouts.push_back(*target);
     }
     return layouts;
+}
+
+auto layout_of(const std::vector<std::pair<DigestValue, opc::PartName>>& layouts,
+               const DigestValue& identity) {
+    return std::find_if(layouts.begin(), layouts.end(),
+                        [&](const auto& layout) { return layout.first == identity; });
 }
 
 } // namespace
@@ -52,6 +60,17 @@ PresentationXml presentation_xml(Document& document) {
     return std::move(*xml);
 }
 
+const opc::PartName* Family::layout(std::string_view identity) const {
+    auto found = layout_of(layouts, identity_value(identity));
+    return found == layouts.end() ? nullptr : &found->second;
+}
+
+void Family::add_layout(std::string_view identity, const opc::PartName& layout) {
+    auto value = identity_value(identity);
+    if (layout_of(layouts, value) == layouts.end())
+        layouts.emplace_back(value, layout);
+}
+
 void index_document(Document& document) {
     if (document.indexed)
         return;
@@ -72,9 +91,10 @@ void index_document(Document& document) {
         for (const auto& layout : layouts_of(model, *part)) {
             auto found = identity.layouts.find(layout.key());
             if (found != identity.layouts.end())
-                family.layouts.emplace(found->second, layout);
+                family.add_layout(found->second, layout);
         }
-        document.families.emplace(identity.master, std::move(family));
+        family.layouts.shrink_to_fit();
+        document.families.emplace(identity_value(identity.master), std::move(family));
     }
     for (const auto& name : model.names()) {
         auto type = model.content_type(name).value_or("");

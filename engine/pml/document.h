@@ -14,7 +14,12 @@ namespace hapchigi::pml {
 // A slide master of the presentation with its layouts, found by content identity.
 struct Family {
     opc::PartName master;
-    std::unordered_map<std::string, opc::PartName> layouts; // by layout identity
+    // By identity: a master has a few layouts, and thousands of masters each held a table.
+    std::vector<std::pair<DigestValue, opc::PartName>> layouts;
+
+    const opc::PartName* layout(std::string_view identity) const;
+    // Keeps the first layout of each identity.
+    void add_layout(std::string_view identity, const opc::PartName& layout);
 };
 
 // Everything a presentation is made of. An insertion changes it in place; when it fails, its
@@ -29,7 +34,7 @@ struct Document {
 
     // What insertions look up, built when the first one starts.
     bool indexed = false;
-    std::unordered_map<std::string, Family> families{};                  // by master identity
+    std::unordered_map<DigestValue, Family, DigestValueHash> families{}; // by master identity
     std::unordered_map<std::string, std::vector<opc::PartName>> media{}; // by media_key()
     IdentityCache identities{};
     IdPool slide_ids{schema::first_slide_id, schema::last_slide_id};

@@ -95,7 +95,7 @@ Shape unpacked(std::string_view text) {
 
 // The context names every relationship and the identity of its target, a few hundred bytes
 // that thousands of masters would otherwise each keep.
-std::array<unsigned char, 32> cache_key(const std::string& context, const opc::Entry& entry) {
+DigestValue cache_key(const std::string& context, const opc::Entry& entry) {
     return Digest().add(context).add(std::string_view("\0", 1)).add(opc::header_key(entry)).value();
 }
 
@@ -200,11 +200,6 @@ private:
 
 } // namespace
 
-std::size_t IdentityCache::KeyHash::operator()(const Key& key) const noexcept {
-    return std::hash<std::string_view>{}(
-        std::string_view(reinterpret_cast<const char*>(key.data()), key.size()));
-}
-
 std::optional<std::string> IdentityCache::find(const std::string& context,
                                                const opc::RawOrigin& origin) const {
     auto [first, last] = known_.equal_range(cache_key(context, origin.entry));
@@ -224,6 +219,20 @@ void IdentityCache::add(const std::string& context, const opc::RawOrigin& origin
                         std::string identity) {
     known_.emplace(cache_key(context, origin.entry),
                    Known{origin.package, origin.entry.data_offset, std::move(identity)});
+}
+
+DigestValue identity_value(std::string_view identity) {
+    DigestValue value;
+    auto digit = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    };
+    bool digest = identity.size() == 2 * value.size();
+    for (std::size_t i = 0; digest && i < value.size(); ++i) {
+        int high = digit(identity[2 * i]), low = digit(identity[2 * i + 1]);
+        digest = high >= 0 && low >= 0;
+        value[i] = static_cast<unsigned char>(high * 16 + low);
+    }
+    return digest ? value : Digest().add(identity).value();
 }
 
 FamilyIdentity family_identity(const opc::PackageView& package, const opc::PartName& master,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/opc/package_view.h"
+#include "engine/pml/digest.h"
 
 #include <array>
 #include <cstdint>
@@ -37,18 +38,18 @@ private:
     // The digest of the context and of what the entry's header says of its bytes. Thousands of
     // masters, layouts and themes of decks on templates of their own are each kept, and their
     // keys as text held more than what was worked out.
-    using Key = std::array<unsigned char, 32>;
-    struct KeyHash {
-        std::size_t operator()(const Key& key) const noexcept;
-    };
     // Where the entry's bytes lie, all the rest of its header being in the key.
     struct Known {
         const opc::SourcePackage* package;
         std::uint64_t data_offset;
         std::string identity;
     };
-    std::unordered_multimap<Key, Known, KeyHash> known_;
+    std::unordered_multimap<DigestValue, Known, DigestValueHash> known_;
 };
+
+// An identity in 32 bytes, for keeping thousands: a digest's own bytes, or the digest of what
+// is not a digest (a part missing, a part met again on the path).
+DigestValue identity_value(std::string_view identity);
 
 FamilyIdentity family_identity(const opc::PackageView& package, const opc::PartName& master,
                                IdentityCache* cache = nullptr);

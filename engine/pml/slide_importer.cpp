@@ -164,13 +164,12 @@ opc::PartName SlideImporter::master(const opc::PartName& part) {
     if (auto found = copied_.find(part.key()); found != copied_.end())
         return found->second;
     auto identity = family_identity(source_, part, &destination_.identities);
-    if (auto existing = destination_.families.find(identity.master);
+    if (auto existing = destination_.families.find(identity_value(identity.master));
         existing != destination_.families.end()) {
         copied_.emplace(part.key(), existing->second.master);
         for (const auto& [layout_key, layout_identity] : identity.layouts) {
-            auto layout = existing->second.layouts.find(layout_identity);
-            if (layout != existing->second.layouts.end())
-                copied_.emplace(layout_key, layout->second);
+            if (const auto* layout = existing->second.layout(layout_identity))
+                copied_.emplace(layout_key, *layout);
         }
         return existing->second.master;
     }
@@ -180,10 +179,11 @@ opc::PartName SlideImporter::master(const opc::PartName& part) {
     Family family{name, {}};
     for (const auto& [layout_key, layout_identity] : identity.layouts) {
         if (auto copied = copied_.find(layout_key); copied != copied_.end())
-            family.layouts.emplace(layout_identity, copied->second);
+            family.add_layout(layout_identity, copied->second);
     }
+    family.layouts.shrink_to_fit();
     link_layouts_to_master(model, name);
-    destination_.families.emplace(identity.master, std::move(family));
+    destination_.families.emplace(identity_value(identity.master), std::move(family));
     result_.masters.push_back(name);
     return name;
 }

@@ -86,14 +86,15 @@ std::string Relationships::to_xml() const {
     return std::move(out).finish();
 }
 
-// Ids are mostly "rIdN" handed out in order, so that rIdN sits at or near position N - 1: a
-// short search outward from there finds it at once, with no look-up in the index.
+// Ids are mostly "rIdN" handed out in order, so that rIdN sits at or near position N - 1, or
+// as far before it as the list's numbers run ahead of their places: a short search outward
+// from there finds it at once, with no look-up in the index.
 const Relationship* Relationships::find(std::string_view id) const& {
     if (items_.empty())
         return nullptr;
     auto number = id_number(id);
     const std::size_t last = items_.size() - 1;
-    const std::size_t guess = number == 0 ? 0 : std::min<std::size_t>(number - 1, last);
+    const std::size_t guess = number == 0 ? 0 : std::min<std::size_t>(place_of(number), last);
     const std::size_t reach = indexed_ ? near : std::max(guess, last - guess);
     for (std::size_t step = 0; step <= reach; ++step) {
         if (guess + step <= last && items_[guess + step].id == id)
@@ -159,9 +160,14 @@ void Relationships::index(std::size_t position) {
 
 void Relationships::reindex() {
     positions_.reset();
+    ahead_ = 0;
     indexed_ = items_.size() > unindexed_size;
     if (!indexed_)
         return;
+    // As far as the last number runs ahead: a deck whose first links were taken out numbers
+    // its slides from rId11 or so, and every one of them would stand apart.
+    if (auto number = id_number(items_.back().id); number > items_.size())
+        ahead_ = number - items_.size();
     for (std::size_t i = 0; i < items_.size(); ++i)
         if (!found_near(i))
             index_apart(i);
@@ -172,7 +178,14 @@ void Relationships::reindex() {
 // number, and then towards that number.
 bool Relationships::found_near(std::size_t position) const {
     auto number = id_number(items_[position].id);
-    return number != 0 && number - 1 <= position + near && position <= number - 1 + near;
+    if (number == 0)
+        return false;
+    auto place = place_of(number);
+    return place <= position + near && position <= place + near;
+}
+
+std::size_t Relationships::place_of(unsigned long long number) const {
+    return number - 1 > ahead_ ? static_cast<std::size_t>(number - 1 - ahead_) : 0;
 }
 
 void Relationships::index_apart(std::size_t position) {

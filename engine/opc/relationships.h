@@ -59,6 +59,8 @@ private:
     void index(std::size_t position);
     void reindex();
     bool found_near(std::size_t position) const;
+    // Where the short search for "rIdN" starts, N given.
+    std::size_t place_of(unsigned long long number) const;
     void index_apart(std::size_t position);
 
     std::vector<Relationship> items_;
@@ -69,6 +71,9 @@ private:
     // table, whose ids a file could choose to collide.
     bool indexed_ = false;
     std::unique_ptr<std::map<std::string, std::size_t, std::less<>>> positions_;
+    // How far the numbers of a long list's ids run ahead of their places, as its index was
+    // last built.
+    unsigned long long ahead_ = 0;
     // Above every "rIdN" in use, so that adding never searches; 0 until first needed.
     unsigned long long next_number_ = 0;
 };

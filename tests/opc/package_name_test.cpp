@@ -226,6 +226,13 @@ TEST(Relationships, finds_every_id_in_any_order) {
         // each number a little or a lot ahead of its place, and one in the middle out of turn
         offset_ids(2, 100),
         offset_ids(3, 100),
+        // a deck's slides numbered from rId10 after its master, and one out of turn
+        [] {
+            auto ids = offset_ids(9, 100);
+            ids.insert(ids.begin(), "rId1");
+            ids.insert(ids.begin() + 50, "rId5");
+            return ids;
+        }(),
         [] {
             auto ids = numbered_ids("rId", 100, false);
             std::swap(ids[10], ids[60]);

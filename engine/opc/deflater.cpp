@@ -66,10 +66,10 @@ Deflater::~Deflater() {
         thread_.join();
 }
 
-Deflater::Ticket Deflater::add(std::string bytes) {
+Deflater::Ticket Deflater::add(std::string bytes, Check check) {
     {
         std::lock_guard lock(mutex_);
-        given_.push_back(std::move(bytes));
+        given_.emplace_back(std::move(bytes), std::move(check));
     }
     if (!thread_.joinable())
         thread_ = std::thread([this] { run(); });
@@ -102,10 +102,13 @@ void Deflater::run() {
             return;
         Done done;
         {
-            auto bytes = std::move(given_.front());
+            auto [bytes, check] = std::move(given_.front());
             given_.pop_front();
             lock.unlock();
             try {
+                if (check)
+                    if (auto replaced = check(bytes))
+                        bytes = std::move(*replaced);
                 if (!compressor)
                     compressor = fastest_compressor();
                 done.packed = deflated(compressor.get(), bytes);

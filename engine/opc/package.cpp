@@ -352,6 +352,25 @@ std::optional<std::string> Package::mended_xml(const PartName& part, std::string
     return mended;
 }
 
+// The check of a part written anew runs beside the save, as copies' checks do: the
+// presentation's list of thousands of slides took as long to check as the rest of its writing.
+// Its relationships are those `held` by the package, which stay as they are meanwhile, or
+// those `read` for it.
+Deflater::Check Package::fresh_check(const PartName& part, const Relationships* held,
+                                     std::optional<Relationships> read,
+                                     XmlListener* listener) const {
+    if (held || read)
+        return [this, part, held, read = std::move(read), listener](std::string_view bytes) {
+            return mended_xml(part, bytes, {schema::rel_ns, read ? *read : *held}, listener);
+        };
+    if (listener)
+        return [listener](std::string_view bytes) -> std::optional<std::string> {
+            xml_fault(bytes, nullptr, listener);
+            return std::nullopt;
+        };
+    return {};
+}
+
 void Package::write(PackageWriter& writer, const Progress& progress, const PartWatch& watch) const {
     // The parts copied as they are: all but a little of a package large enough for the room
     // set aside to matter.
@@ -407,17 +426,12 @@ void Package::write(PackageWriter& writer, const Progress& progress, const PartW
             writer.add_renumbered_copy(name, read(name), *part.origin.package, part.origin.entry(),
                                        xml, handed_over(), listener);
         } else {
-            std::optional<References> references;
-            if (relationships)
-                references.emplace(References{schema::rel_ns, *relationships});
             const auto* bytes_held = part.bytes();
             std::string written = bytes_held ? std::string() : read(name);
             std::string_view bytes = bytes_held ? std::string_view(**bytes_held) : written;
-            auto mended =
-                references ? mended_xml(name, bytes, *references, listener) : std::nullopt;
-            if (listener && !references)
-                xml_fault(bytes, nullptr, listener);
-            writer.add_bytes(name, mended ? *mended : bytes);
+            writer.add_bytes(name, bytes,
+                             fresh_check(name, read_relationships ? nullptr : relationships,
+                                         std::move(read_relationships), listener));
         }
         if (progress)
             progress(++done, total);

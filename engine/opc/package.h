@@ -2,6 +2,7 @@
 
 #include "engine/opc/byte_runs.h"
 #include "engine/opc/change_journal.h"
+#include "engine/opc/deflater.h"
 #include "engine/opc/package_view.h"
 #include "engine/opc/progress.h"
 #include "engine/opc/xml_editor.h"
@@ -198,6 +199,8 @@ private:
     std::optional<std::string> mended_xml(const PartName& part, std::string_view bytes,
                                           const References& references,
                                           XmlListener* listener) const;
+    Deflater::Check fresh_check(const PartName& part, const Relationships* held,
+                                std::optional<Relationships> read, XmlListener* listener) const;
     // The part's place, added (and listed in order_) when the part is not there.
     Part& note_name(const PartName& part);
     void record(const PartName& part);

@@ -162,13 +162,16 @@ void PackageWriter::add_copy(const PartName& name, const SourcePackage& source, 
     records_.push_back(std::move(record));
 }
 
-void PackageWriter::add_bytes(const PartName& name, std::string_view bytes) {
+void PackageWriter::add_bytes(const PartName& name, std::string_view bytes, Deflater::Check check) {
     if (bytes.size() < deflated_here) {
-        wait({.name = name, .fresh = deflater_.add(std::string(bytes)), .bytes = bytes.size()});
+        wait({.name = name,
+              .fresh = deflater_.add(std::string(bytes), std::move(check)),
+              .bytes = bytes.size()});
         return;
     }
     write_waiting(true);
-    write_deflated(name, Deflater::deflate_here(bytes));
+    auto replaced = check ? check(bytes) : std::nullopt;
+    write_deflated(name, Deflater::deflate_here(replaced ? *replaced : bytes));
 }
 
 void PackageWriter::add_renumbered_copy(const PartName& name, std::string bytes,

@@ -47,8 +47,9 @@ public:
                   XmlListener* listener = nullptr);
     // Waits for the copies added so far and their checks; throws the first failure among them.
     void finish_copies();
-    // Deflates fresh bytes; small ones on a thread of their own while the next parts are added.
-    void add_bytes(const PartName& name, std::string_view bytes);
+    // Deflates fresh bytes; small ones on a thread of their own while the next parts are added,
+    // `check` first (see Deflater::Check), its error thrown when their turn comes to be written.
+    void add_bytes(const PartName& name, std::string_view bytes, Deflater::Check check = {});
     // Deflates `bytes`, the entry's own with numbers put in that leave them as sound as they
     // were (see Package::renumber), and checks the entry as add_copy() does.
     void add_renumbered_copy(const PartName& name, std::string bytes, const SourcePackage& source,

@@ -1,7 +1,10 @@
+#include "engine/opc/error.h"
 #include "engine/opc/input_package.h"
 #include "engine/opc/package.h"
 #include "engine/opc/package_writer.h"
+#include "engine/opc/source_package.h"
 #include "tests/support/deck_builder.h"
+#include "tests/support/file_snapshot.h"
 #include "tests/support/tools.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +159,47 @@ TEST(LiveParts, a_renumbered_part_is_read_saved_and_taken_back) {
     changes.reset();
     EXPECT_EQ(model.read(slide), original);
     EXPECT_TRUE(model.origin(slide));
+}
+
+// A part written anew is checked beside the save as a copy is, small or large: a reference its
+// relationships lack is emptied, as an office suite would empty it, and XML that is not sound
+// fails the save, naming the part, with the previous output left as it was.
+TEST(FreshParts, are_mended_or_refused_as_the_save_checks_them) {
+    ScratchDir dir;
+    write_deck(dir / "a.pptx", {.slides = {{.text = "A1"}}});
+    opc::InputPackage input(std::make_unique<opc::SourcePackage>(dir / "a.pptx"));
+    const opc::PartName slide("/ppt/slides/slide1.xml");
+    auto save = [&](const std::string& xml) {
+        opc::Package model(input);
+        model.put(slide, xml);
+        opc::PackageWriter writer(files::SaveTarget{dir / "out.pptx"});
+        model.write(writer);
+        writer.commit();
+        opc::SourcePackage output(dir / "out.pptx");
+        return output.read(*output.find(slide));
+    };
+    for (std::size_t padding : {0, 300 << 10}) {
+        const std::string start =
+            "<p:sld xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\" "
+            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+            "<p:cSld name=\"" +
+            std::string(padding, 'x') + "\">";
+        auto mended = save(start + "<p:bg r:id=\"rId1\"/><p:bg r:id=\"rId9\"/></p:cSld></p:sld>");
+        EXPECT_NE(mended.find("r:id=\"rId1\""), std::string::npos) << padding;
+        EXPECT_EQ(mended.find("rId9"), std::string::npos) << padding;
+        EXPECT_NE(mended.find("r:id=\"\""), std::string::npos) << padding;
+
+        FileSnapshot before(dir / "out.pptx");
+        try {
+            save(start + "<x:bg/></p:cSld></p:sld>");
+            ADD_FAILURE() << "an unbound prefix was saved, " << padding;
+        } catch (const opc::Error& error) {
+            EXPECT_EQ(error.kind(), opc::ErrorKind::damaged);
+            EXPECT_EQ(error.part(), slide);
+            EXPECT_NE(error.detail().find("unbound prefix"), std::string::npos) << error.detail();
+        }
+        EXPECT_EQ(FileSnapshot(dir / "out.pptx"), before) << padding;
+    }
 }
 
 } // namespace

@@ -34,20 +34,31 @@ std::size_t held_bytes(const CheckedCopy& copy) {
     return copy.bytes ? copy.bytes->size() : 0;
 }
 
+void append_number(std::string& key, std::uint64_t number) {
+    key.append(reinterpret_cast<const char*>(&number), sizeof number);
+}
+
 // All that the check of a small copy depends on: its entry, and for XML the ids its references
-// may name, each after its length, as an id may hold any character.
+// may name, each after its length, as an id may hold any character. Numbers go in as their
+// bytes: a key is made for every small copy a save hands over, thousands of slides among them.
 std::string check_key(const CheckedCopy& copy) {
-    auto key = header_key(copy.entry) + (copy.xml ? " xml" : "");
-    if (copy.relationships) {
-        std::vector<std::string_view> ids;
+    const auto& entry = copy.entry;
+    std::vector<std::string_view> ids;
+    if (copy.relationships)
         for (const auto& relationship : copy.relationships->items())
             ids.push_back(relationship.id);
-        std::sort(ids.begin(), ids.end());
-        key += " names";
-        for (auto id : ids)
-            ((key += ' ') += std::to_string(id.size()) + ':') += id;
+    std::sort(ids.begin(), ids.end());
+    std::string key;
+    key.reserve(8 * (7 + ids.size()) + copy.bytes->size());
+    for (std::uint64_t number : {static_cast<std::uint64_t>(entry.method), std::uint64_t{entry.crc},
+                                 entry.size, entry.compressed_size, std::uint64_t{copy.xml},
+                                 std::uint64_t{copy.relationships.has_value()}, ids.size()})
+        append_number(key, number);
+    for (auto id : ids) {
+        append_number(key, id.size());
+        key += id;
     }
-    return (key += '\n') += *copy.bytes;
+    return key += *copy.bytes;
 }
 
 // Whether a copy's listener can be told what another's heard of the same XML.

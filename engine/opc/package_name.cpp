@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -138,14 +140,25 @@ PartName::PartName(std::string absolute, Owned) : name_(std::move(absolute)) {
 
 bool PartName::operator==(const PartName& other) const noexcept {
     return name_.size() == other.name_.size() &&
-           std::equal(name_.begin(), name_.end(), other.name_.begin(),
-                      [](char a, char b) { return lower(a) == lower(b); });
+           (name_ == other.name_ ||
+            std::equal(name_.begin(), name_.end(), other.name_.begin(),
+                       [](char a, char b) { return lower(a) == lower(b); }));
 }
 
 // As the names in lower case compare as strings: by their bytes unsigned, then by length.
 std::strong_ordering PartName::operator<=>(const PartName& other) const noexcept {
     auto size = std::min(name_.size(), other.name_.size());
-    for (std::size_t i = 0; i < size; ++i) {
+    // Bytes equal as they are are equal lowered: names sorted among thousands share long
+    // beginnings, passed over eight bytes at a time.
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t a = 0, b = 0;
+        std::memcpy(&a, name_.data() + i, 8);
+        std::memcpy(&b, other.name_.data() + i, 8);
+        if (a != b)
+            break;
+    }
+    for (; i < size; ++i) {
         auto a = static_cast<unsigned char>(lower(name_[i]));
         auto b = static_cast<unsigned char>(lower(other.name_[i]));
         if (a != b)

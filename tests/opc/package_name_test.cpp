@@ -87,8 +87,9 @@ TEST(PartName, compares_sorts_and_hashes_as_its_lower_case_form) {
             auto expected = lower_ascii(a) <=> lower_ascii(b);
             EXPECT_EQ(PartName(a) <=> PartName(b), expected) << a << " " << b;
             EXPECT_EQ(PartName(a) == PartName(b), expected == 0) << a << " " << b;
-            if (expected == 0)
+            if (expected == 0) {
                 EXPECT_EQ(PartNameHash{}(PartName(a)), PartNameHash{}(PartName(b))) << a;
+            }
         }
     }
     std::string long_name = "/" + std::string(300, 'A');

@@ -53,6 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
         TakeCase{"above_the_space_falls_back_to_the_first_gap", 256, 1000, {256, 5000}, {257}},
         TakeCase{"at_the_end_fills_the_gaps_then_is_full", 1, 4, {1, 4}, {2, 3, std::nullopt}},
         TakeCase{"single_id_space", 7, 7, {}, {7, std::nullopt}},
+        // Ids used out of order join into runs from either side.
+        TakeCase{"gaps_between_runs_joined_out_of_order", 1, 6, {6, 2, 4, 3}, {1, 5, std::nullopt}},
         TakeCase{"full_space_stays_full", 1, 2, {1, 2}, {std::nullopt, std::nullopt}},
         TakeCase{"master_space_ends_at_its_last_id",
                  schema::first_master_id,

@@ -25,6 +25,10 @@ constexpr std::size_t batch_bytes = 1 << 20;
 // first seen, which on decks made alike are those met again. Each holds its part's bytes, and
 // thousands of themes of their own filled several megabytes that no later copy matched.
 constexpr std::size_t most_remembered_bytes = 1 << 20;
+// Copies told to a listener (slides, themes) are remembered in a room of their own, a quarter
+// as large: they match only where a deck comes twice, and thousands of slides of their own
+// kept a megabyte that no later copy matched.
+constexpr std::size_t most_remembered_heard_bytes = 256 << 10;
 
 std::size_t worker_count() {
     return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
@@ -102,8 +106,10 @@ void CopyWorkers::add(CheckedCopy copy) {
                     heard_as_.emplace_back(copy.listener, seen->second);
                 return;
             }
-        } else if (handed_over_bytes_ < most_remembered_bytes) {
-            handed_over_bytes_ += key.size();
+        } else if (auto& remembered = copy.listener ? heard_bytes_ : handed_over_bytes_;
+                   remembered <
+                   (copy.listener ? most_remembered_heard_bytes : most_remembered_bytes)) {
+            remembered += key.size();
             handed_over_.emplace(std::move(key), copy.listener);
         }
     }

@@ -104,7 +104,8 @@ private:
     // Listeners of copies not checked again, each with the listener of the copy checked in
     // their place, told once the checks are done.
     std::vector<std::pair<XmlListener*, const XmlListener*>> heard_as_;
-    std::size_t handed_over_bytes_ = 0;
+    std::size_t handed_over_bytes_ = 0; // of the copies without a listener
+    std::size_t heard_bytes_ = 0;       // of those with one
     std::deque<Batch> queue_;
     // Batches done with, freed by the thread that filled them: freed on a worker, each of
     // their blocks would take that thread's allocator lock while it writes the package.

@@ -76,9 +76,13 @@ TEST(PartName, compares_sorts_and_hashes_as_its_lower_case_form) {
         "/ppt/slideLayouts/slideLayout1.xml",
         "/ppt/slideLayouts/slideLayout1.xml.rels",
         "/ppt/slides/Z.xml",
+        "/ppt/slides/z.xml",
         "/ppt/slides/_a.xml",
         "/ppt/slides/\xEC\x8A\xAC.xml",
         "/ppt/slides/[.xml",
+        "/ppt/slides/@`{.xml",
+        "/ppt/slides/\xC3\x81\xDA.xml",
+        "/ppt/slides/\xE3\x81\xFA.xml",
         "/PPT",
         "/ppt/",
     };

@@ -125,7 +125,7 @@ private:
         const std::function<void()>* work;
         QEventLoop* loop = nullptr; // set once the caller waits in one
         std::atomic<bool> done = false;
-        std::exception_ptr failure;
+        std::exception_ptr failure{};
     };
 
     void serve() {

@@ -30,7 +30,7 @@ void ChangeJournal::add_step(std::function<void()> step) {
 }
 
 void ChangeJournal::note_part(const PartName& part, bool present) {
-    if (recording_ && existed_.try_emplace(part.key(), present).second)
+    if (recording_ && existed_.try_emplace(part, present).second)
         (present ? changed_ : added_).push_back(part);
 }
 
@@ -55,7 +55,7 @@ bool ChangeJournal::inside_new_node(pugi::xml_node node) const {
 }
 
 std::optional<bool> ChangeJournal::existed(const PartName& part) const {
-    auto found = existed_.find(part.key());
+    auto found = existed_.find(part);
     return found != existed_.end() ? std::optional(found->second) : std::nullopt;
 }
 

@@ -7,7 +7,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -49,7 +48,7 @@ public:
 private:
     bool recording_ = false;
     std::vector<std::function<void()>> steps_;
-    std::unordered_map<std::string, bool> existed_; // by part key, at first change
+    PartNameMap<bool> existed_; // at first change
     std::vector<PartName> added_;
     std::vector<PartName> changed_;
     std::vector<std::pair<PartName, std::string>> added_relationships_;

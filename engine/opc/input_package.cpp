@@ -44,9 +44,9 @@ std::optional<std::string> InputPackage::content_type(const PartName& part) cons
 }
 
 Relationships InputPackage::relationships(const PartName& part) const {
-    auto found = relationships_.find(part.key());
+    auto found = relationships_.find(part);
     if (found == relationships_.end())
-        found = relationships_.emplace(part.key(), read_relationships_of(part)).first;
+        found = relationships_.emplace(part, read_relationships_of(part)).first;
     return found->second;
 }
 

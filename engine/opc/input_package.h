@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <unordered_map>
 
 namespace hapchigi::opc {
 
@@ -39,7 +38,7 @@ protected:
 private:
     std::unique_ptr<SourcePackage> package_;
     ContentTypes content_types_;
-    mutable std::unordered_map<std::string, Relationships> relationships_;
+    mutable PartNameMap<Relationships> relationships_;
     std::unique_ptr<SourcePackage::Listed> forgotten_;
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace hapchigi::opc {
 
@@ -65,6 +66,10 @@ private:
 struct PartNameHash {
     std::size_t operator()(const PartName& name) const noexcept;
 };
+
+// Tables by part name, looked up as names compare, with no lower-case copy made for each look-up.
+template <typename Value> using PartNameMap = std::unordered_map<PartName, Value, PartNameHash>;
+using PartNameSet = std::unordered_set<PartName, PartNameHash>;
 
 // A name held elsewhere, as the key of a table that lives no longer than it.
 using PartNameRef = std::reference_wrapper<const PartName>;

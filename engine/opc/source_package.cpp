@@ -333,8 +333,7 @@ public:
 
     // The entry at `index`, none for a folder entry. One that is unsafe, unpacks too large, has
     // a name among `known` or lies outside the file refuses the whole archive.
-    std::optional<Entry> entry(zip_uint64_t index,
-                               const std::unordered_map<std::string, std::size_t>& known) {
+    std::optional<Entry> entry(zip_uint64_t index, const PartNameMap<std::size_t>& known) {
         zip_stat_t stat;
         if (zip_stat_index(archive_, index, ZIP_FL_ENC_GUESS, &stat) != 0 || !stat.name)
             throw Error(ErrorKind::damaged, path_, translate("unreadable entry in the archive"));
@@ -346,7 +345,7 @@ public:
             throw Error(ErrorKind::damaged, path_,
                         translate("unsafe entry name \"%1$s\"", {std::string(entry_name)}));
         count_size(stat);
-        if (known.contains(name->key()))
+        if (known.contains(*name))
             throw refused(ErrorKind::damaged,
                           translate("entry \"%1$s\" appears twice", {stat.name}));
         auto data = data_offset(index, stat);
@@ -436,10 +435,10 @@ SourcePackage::SourcePackage(std::filesystem::path file, const Limits& limits)
         Listing listing(archive.get(), bytes, file, limits_);
         listing_->entries.reserve(static_cast<std::size_t>(listing.size()));
         for (zip_uint64_t i = 0; i < listing.size(); ++i) {
-            auto entry = listing.entry(i, listing_->by_key);
+            auto entry = listing.entry(i, listing_->by_name);
             if (!entry)
                 continue;
-            listing_->by_key.emplace(entry->name.key(), listing_->entries.size());
+            listing_->by_name.emplace(entry->name, listing_->entries.size());
             listing_->entries.push_back(std::move(*entry));
         }
         listing.refuse_overlaps();
@@ -463,8 +462,8 @@ const std::vector<Entry>& SourcePackage::entries() const noexcept {
 const Entry* SourcePackage::find(const PartName& name) const {
     if (!listing_)
         return nullptr;
-    auto found = listing_->by_key.find(name.key());
-    return found == listing_->by_key.end() ? nullptr : &listing_->entries[found->second];
+    auto found = listing_->by_name.find(name);
+    return found == listing_->by_name.end() ? nullptr : &listing_->entries[found->second];
 }
 
 // Read straight from the file rather than through libzip, whose reads seek and set up a zlib

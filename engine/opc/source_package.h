@@ -46,7 +46,7 @@ public:
     // there while it is listed, not with a system call each.
     struct Listed {
         std::vector<Entry> entries;
-        std::unordered_map<std::string, std::size_t> by_key;
+        PartNameMap<std::size_t> by_name;
         std::vector<unsigned char> whole_file;
     };
     const std::vector<Entry>& entries() const noexcept;

@@ -79,9 +79,9 @@ const Outline& SourceDeck::outline(const std::filesystem::path& file) const {
 }
 
 const SlideScan& SourceDeck::scan(const opc::PartName& slide) const {
-    auto found = scans_.find(slide.key());
+    auto found = scans_.find(slide);
     if (found == scans_.end())
-        found = scans_.emplace(slide.key(), scan_slide(read(slide))).first;
+        found = scans_.emplace(slide, scan_slide(read(slide))).first;
     return found->second;
 }
 
@@ -122,7 +122,7 @@ opc::Relationships SourceDeck::read_relationships_of(const opc::PartName& part) 
         if (auto master = master_listing(part)) {
             relationships.add(std::string(schema::rel::slide_master),
                               part.relative_target(*master));
-            mended_.insert(part.key());
+            mended_.insert(part);
         }
     }
     return relationships;
@@ -130,7 +130,7 @@ opc::Relationships SourceDeck::read_relationships_of(const opc::PartName& part) 
 
 bool SourceDeck::relationships_as_written(const opc::PartName& part) const {
     relationships(part); // reads them, and so mends them, once
-    return !mended_.contains(part.key());
+    return !mended_.contains(part);
 }
 
 std::optional<opc::PartName> SourceDeck::master_listing(const opc::PartName& layout) const {

@@ -9,8 +9,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace hapchigi::pml {
@@ -55,11 +53,11 @@ private:
     bool unreadable_custom_data(const opc::Relationship& relationship,
                                 const opc::PartName& target) const;
 
-    mutable std::unordered_set<std::string> mended_;      // part keys
+    mutable opc::PartNameSet mended_;
     mutable std::map<std::string, std::string> left_out_; // part key: part name
     mutable std::optional<std::vector<DanglingRelationship>> dangling_;
     mutable std::optional<Outline> outline_;
-    mutable std::unordered_map<std::string, SlideScan> scans_; // by part key
+    mutable opc::PartNameMap<SlideScan> scans_;
 };
 
 } // namespace hapchigi::pml
